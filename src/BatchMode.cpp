@@ -1,0 +1,83 @@
+#include "BatchMode.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "conversion/ConversionState.h"
+#include "conversion/UserServices.h"
+
+namespace skelvane {
+
+namespace {
+
+void WriteLine(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fputc('\n', stream);
+}
+
+// The user services on the terminal. Both streams are block-buffered for speed on big boards and
+// flushed whenever the user is asked something.
+class TerminalServices : public UserServices {
+ public:
+  explicit TerminalServices(bool verbose) : verbose_(verbose) {}
+
+  void Log(std::string_view text) override { WriteLine(stdout, text); }
+
+  void DebugLog(std::string_view text) override {
+    if (verbose_) WriteLine(stderr, text);
+  }
+
+  void ClearDebug() override {}
+
+  bool AskText(const ShortText& caption, const ShortText& prompt, ShortText* answer) override {
+    std::string question = caption.str() + ": " + prompt.str();
+    std::fflush(stdout);
+    WriteLine(stderr, question);
+    std::fflush(stderr);
+    if (!ReadAnswer(answer)) {
+      std::fprintf(stderr, "skelvane: no answer to \"%s\": end of input\n", question.c_str());
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  // Reads one line of standard input without its LF or CR LF. A line longer than 255 bytes keeps
+  // its first 255. Returns false at the end of input.
+  static bool ReadAnswer(ShortText* answer) {
+    answer->Clear();
+    std::string line;
+    int c;
+    int last = EOF;
+    while ((c = std::getchar()) != EOF && c != '\n') {
+      if (line.size() <= kMaxTextLength) line += static_cast<char>(c);
+      last = c;
+    }
+    if (c == EOF && last == EOF) return false;
+    if (last == '\r' && line.size() <= kMaxTextLength) line.pop_back();
+    *answer = line;
+    return true;
+  }
+
+  bool verbose_;
+};
+
+}  // namespace
+
+int RunBatch(const BatchOptions& options) {
+  static char out_buffer[1 << 16];
+  static char err_buffer[1 << 16];
+  std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
+  std::setvbuf(stderr, err_buffer, _IOFBF, sizeof err_buffer);
+  TerminalServices services(options.verbose);
+  ConversionState state;
+  InitConversionState(state, options.home);
+  if (!SelectInputFile(state, services, options.report)) state.InputFileName = options.report;
+  RunResult result = RunConversion(state, services);
+  DoneConversionState(state);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  return result == RunResult::kDone ? 0 : 1;
+}
+
+}  // namespace skelvane

@@ -1,0 +1,140 @@
+#include "conversion/Components.h"
+
+#include <string>
+#include <unordered_map>
+
+#include "conversion/ConversionState.h"
+#include "conversion/ReportText.h"
+#include "conversion/UserServices.h"
+
+namespace skelvane {
+
+namespace {
+
+// A component line, trimmed and then padded or cut to 60 characters, holds the type in columns
+// 1-30, the reference in 31-40 and the package (form) in 41-60.
+constexpr std::size_t kLineWidth = 60;
+
+// A library map line holds the form in columns 1-20 and the library in 21-28.
+constexpr std::size_t kMapFormWidth = 20;
+constexpr std::size_t kMapLibraryWidth = 8;
+
+// The library map, with the position of each form's first entry so that a component finds its
+// library without a search through the map.
+struct LibraryMap {
+  StringChain Forms;
+  StringChain Libraries;
+  std::unordered_map<std::string, std::int32_t> first;
+
+  void Add(const ShortText& form, const ShortText& library) {
+    first.emplace(form.str(), Forms.Count());
+    Forms.Add(form);
+    Libraries.Add(library);
+  }
+  std::int32_t IndexOf(const ShortText& form) const {
+    auto it = first.find(form.str());
+    return it == first.end() ? -1 : it->second;
+  }
+};
+
+// Reads the map; lines of 20 characters or fewer after trimming hold no library and are ignored.
+// A file that cannot be opened leaves the map empty.
+void ReadLibraryMap(const std::string& name, LibraryMap& map) {
+  TextReader file;
+  if (!file.Open(name)) return;
+  ShortText line;
+  while (file.ReadLine(&line)) {
+    std::string_view t = TrimView(line);
+    if (t.size() <= kMapFormWidth) continue;
+    map.Add(UpperCase(TrimView(Columns(t, 1, kMapFormWidth))),
+            UpperCase(TrimView(Columns(t, kMapFormWidth + 1, kMapLibraryWidth))));
+  }
+}
+
+// Rewrites the map whole: the entries read first, then the new ones in the order they were asked.
+void WriteLibraryMap(ConversionState& state, UserServices& services, const std::string& name,
+                     const LibraryMap& map) {
+  TextWriter file;
+  if (!CreateDatabase(services, name, &file)) return;
+  for (std::int32_t i = 0; i < map.Forms.Count(); ++i) {
+    file.WriteLine((PadRight(map.Forms.Get(i), kMapFormWidth) + map.Libraries.Get(i)).view());
+  }
+  FinishDatabase(state, services, name, &file);
+}
+
+// Asks until the answer is not empty. Returns false when the user stops the run.
+[[nodiscard]] bool AskLibrary(UserServices& services, const ShortText& form, ShortText* library) {
+  ShortText answer;
+  do {
+    if (!services.AskText("Enter Library", "Component : " + form, &answer)) return false;
+  } while (answer.empty());
+  *library = UpperCase(TrimView(answer)).view().substr(0, kMapLibraryWidth);
+  return true;
+}
+
+}  // namespace
+
+std::string_view RecordLibrary(std::string_view record) {
+  return TrimView(Columns(record, kLibraryColumn, kLibraryWidth));
+}
+std::string_view RecordReference(std::string_view record) {
+  return TrimView(Columns(record, kReferenceColumn, kReferenceWidth));
+}
+std::string_view RecordType(std::string_view record) {
+  return TrimView(Columns(record, kTypeColumn, kTypeWidth));
+}
+std::string_view RecordForm(std::string_view record) {
+  return TrimView(Columns(record, kFormColumn, kFormWidth));
+}
+
+bool LoadComponents(ConversionState& state, UserServices& services) {
+  services.Log("Loading components ");
+  bool inside = false;
+  ShortText line;
+  while (state.InFile.ReadLine(&line)) {
+    std::string_view t = TrimView(line);
+    if (!inside) {
+      inside = IsMarker(t, kComponentMarker);
+      continue;
+    }
+    if (t.empty() || IsMarker(t, kWireMarker)) break;
+    ShortText padded = PadRight(t, kLineWidth);
+    state.PartsDb.Add(ShortText(Columns(padded, 31, 10)) + Columns(padded, 1, 30) +
+                      Columns(padded, 41, 20));
+  }
+  if (state.PartsDb.Count() == 0) services.Log("No Parts found.");
+  state.InFile.Rewind();
+  return state.PartsDb.Count() > 0;
+}
+
+bool ResolveLibraries(ConversionState& state, UserServices& services) {
+  std::string name = LibraryMapFileName(state);
+  LibraryMap map;
+  ReadLibraryMap(name, map);
+  bool changed = false;
+  StringChain& parts = state.PartsDb;
+  for (std::int32_t i = 0; i < parts.Count(); ++i) {
+    ShortText record = parts.Get(i);
+    // Before this pass a record is reference, type, form: the form is in columns 41-60.
+    ShortText form = UpperCase(TrimView(Columns(record, 41, 20)));
+    ShortText library;
+    std::int32_t k = map.IndexOf(form);
+    if (k >= 0) {
+      library = map.Libraries.Get(k);
+    } else {
+      if (!AskLibrary(services, form, &library)) return false;
+      map.Add(form, library);
+      changed = true;
+    }
+    parts.Put(i, PadRight(library, kLibraryWidth) + record.view());
+  }
+  if (changed) WriteLibraryMap(state, services, name, map);
+  return true;
+}
+
+void SortComponents(ConversionState& state, UserServices& services) {
+  services.Log("Sorting Components ");
+  Sort(state.PartsDb, false, false, false);
+}
+
+}  // namespace skelvane

@@ -1,0 +1,35 @@
+// The component pass: the component section of the report into PartsDb, a layout library for
+// every package from the library map (asking for the ones it lacks), and the sort that groups the
+// components by library.
+#pragma once
+
+#include <string_view>
+
+#include "support/ShortText.h"
+
+namespace skelvane {
+
+struct ConversionState;
+class UserServices;
+
+// The columns of a PartRecord, 1-based as the record is laid out.
+inline constexpr std::size_t kLibraryColumn = 1, kLibraryWidth = 10;
+inline constexpr std::size_t kReferenceColumn = 11, kReferenceWidth = 10;
+inline constexpr std::size_t kTypeColumn = 21, kTypeWidth = 30;
+inline constexpr std::size_t kFormColumn = 51, kFormWidth = 20;
+
+// A field of a finished PartRecord, trimmed.
+std::string_view RecordLibrary(std::string_view record);
+std::string_view RecordReference(std::string_view record);
+std::string_view RecordType(std::string_view record);
+std::string_view RecordForm(std::string_view record);
+
+// Reads the component section into PartsDb and rewinds the report. Logs "No Parts found." and
+// returns false when there is no component.
+bool LoadComponents(ConversionState& state, UserServices& services);
+// Puts the library of its package in front of every record. Returns false when the user stopped
+// the run at a prompt.
+[[nodiscard]] bool ResolveLibraries(ConversionState& state, UserServices& services);
+void SortComponents(ConversionState& state, UserServices& services);
+
+}  // namespace skelvane

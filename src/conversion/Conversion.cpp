@@ -1,0 +1,175 @@
+#include "conversion/ConversionState.h"
+
+#include <algorithm>
+
+#include "conversion/Components.h"
+#include "conversion/Placements.h"
+#include "conversion/UserServices.h"
+#include "conversion/WireList.h"
+#include "settings/IniReader.h"
+#include "support/FileNames.h"
+
+namespace skelvane {
+
+namespace {
+
+constexpr std::string_view kSettings = "Settings";
+constexpr char kMarker = '\xFF';  // stands in for "%%" while the placeholders are replaced
+
+std::string Message(std::string_view text, std::string_view name) {
+  std::string line(text);
+  line += name;
+  return line;
+}
+
+std::int32_t NumericSetting(const ConversionState& state, std::string_view key) {
+  return RealSettingToInt(ReadIniString(state.IniFileName, kSettings, key));
+}
+
+[[nodiscard]] bool OpenFiles(ConversionState& state, UserServices& services) {
+  if (!state.InFile.Open(state.InputFileName)) {
+    services.Log(Message("Couldn't open ", state.InputFileName));
+    return false;
+  }
+  ShortText ext = ReadIniString(state.IniFileName, kSettings, "OutputExt");
+  if (ext.empty()) ext = "SCR";
+  ShortText dest = Trim(ReadIniString(state.IniFileName, kSettings, "DestPath"));
+  std::string dir = dest.empty() ? std::string() : AddBackslash(dest);
+  state.OutputFileName = dir + UpperCase(ExtractBaseName(state.InputFileName) + "." + ext).str();
+  services.Log(Message("Output File Name : ", state.OutputFileName));
+  // Writing the script over the report it is made from would destroy the report.
+  if (SameFile(state.OutputFileName, state.InputFileName) ||
+      !state.OutFile.Create(state.OutputFileName)) {
+    services.Log(Message("Couldn't create ", state.OutputFileName));
+    state.InFile.Close();
+    return false;
+  }
+  state.Rotation = ReadIniString(state.IniFileName, kSettings, "Rotation");
+  state.PosIncX = NumericSetting(state, "PosIncX");
+  state.PosIncY = NumericSetting(state, "PosIncY");
+  state.PosMaxX = NumericSetting(state, "PosMaxX");
+  return true;
+}
+
+// Closes both files. Returns false when the script could not be written in full.
+[[nodiscard]] bool CloseFiles(ConversionState& state) {
+  state.InFile.Close();
+  Replacement script;
+  if (!state.OutFile.Finish(/*durable=*/false, &script)) return false;
+  state.Pending.Add(std::move(script));
+  return true;
+}
+
+// Ends a run that wrote nothing: every file it began is removed.
+void Abandon(ConversionState& state) {
+  state.InFile.Close();
+  state.OutFile.Discard();
+  state.Pending.Discard();
+}
+
+}  // namespace
+
+void InitConversionStateFor(ConversionState& state, const std::string& exe_path,
+                            const std::string& home) {
+  state.PartsDb.Clear();
+  state.ExeDir = home.empty() ? DirectoryOf(exe_path) : AddBackslash(home);
+  state.ExeBaseName = UpperCase(ExtractBaseName(exe_path));
+  if (state.ExeBaseName.empty()) state.ExeBaseName = "SKELVANE";
+  state.IniFileName = SettingsFileName(state);
+}
+
+void InitConversionState(ConversionState& state, const std::string& home) {
+  InitConversionStateFor(state, ExecutablePath(), home);
+}
+
+void DoneConversionState(ConversionState& state) { state.PartsDb.Done(); }
+
+std::string SettingsFileName(const ConversionState& state) {
+  return FindCompanionFile(state.ExeDir, (state.ExeBaseName + ".INI").view());
+}
+
+std::string LibraryMapFileName(const ConversionState& state) {
+  return FindCompanionFile(state.ExeDir, (state.ExeBaseName + ".ldf").view());
+}
+
+std::string PinDefinitionsFileName(const ConversionState& state) {
+  return FindCompanionFile(state.ExeDir, (state.ExeBaseName + ".pdf").view());
+}
+
+bool SelectInputFile(ConversionState& state, UserServices& services, const std::string& name) {
+  if (!IsRegularFile(name)) {
+    state.InputFileName.clear();
+    return false;
+  }
+  state.InputFileName = name;
+  services.Log(Message("Input File : ", name));
+  return true;
+}
+
+void WriteTemplate(ConversionState& state, std::string_view section) {
+  ShortText base = ExtractBaseName(state.OutputFileName);
+  for (std::int32_t n = 0;; ++n) {
+    ShortText v = ReadIniString(state.IniFileName, section, ("L" + IntToStr(n)).view());
+    if (v.empty()) return;
+    v = ReplaceAll(v, "%%", std::string_view(&kMarker, 1));
+    v = ReplaceAll(v, "%n", base);
+    v = ReplaceAll(v, "%N", base);
+    v = ReplaceAll(v, std::string_view(&kMarker, 1), "%");
+    state.OutFile.WriteLine(v);
+  }
+}
+
+bool CreateDatabase(UserServices& services, const std::string& name, TextWriter* writer) {
+  if (writer->Create(name)) return true;
+  services.Log(Message("Couldn't create ", name));
+  return false;
+}
+
+void FinishDatabase(ConversionState& state, UserServices& services, const std::string& name,
+                    TextWriter* writer) {
+  Replacement database;
+  if (writer->Finish(/*durable=*/true, &database)) {
+    state.Pending.Add(std::move(database));
+  } else {
+    services.Log(Message("Couldn't create ", name));
+  }
+}
+
+RunResult RunConversion(ConversionState& state, UserServices& services) {
+  services.ClearDebug();
+  Abandon(state);
+  state.IniFileName = SettingsFileName(state);
+  if (!OpenFiles(state, services)) return RunResult::kFailed;
+  state.PartsDb.Clear();
+  WriteTemplate(state, "Header0");
+  bool completed = true;
+  if (LoadComponents(state, services)) {
+    completed = ResolveLibraries(state, services);
+    if (completed) {
+      SortComponents(state, services);
+      WritePlacements(state);
+      WriteTemplate(state, "Footer0");
+      completed = ProcessNodes(state, services);
+      if (completed) WriteTemplate(state, "Header1");
+    }
+  }
+  if (!completed) {
+    Abandon(state);
+    services.Log("Conversion stopped.");
+    return RunResult::kStopped;
+  }
+  WriteTemplate(state, "Footer1");
+  std::string script = state.OutputFileName;
+  if (!CloseFiles(state)) {
+    Abandon(state);
+    services.Log(Message("Couldn't create ", script));
+    return RunResult::kFailed;
+  }
+  std::vector<std::string> failed = state.Pending.Commit();
+  for (const std::string& name : failed) services.Log(Message("Couldn't create ", name));
+  if (std::find(failed.begin(), failed.end(), script) != failed.end()) return RunResult::kFailed;
+  services.Log("Done.");
+  return RunResult::kDone;
+}
+
+}  // namespace skelvane

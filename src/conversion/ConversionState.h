@@ -1,0 +1,72 @@
+// The state a front end keeps between conversions, and the conversion run that turns a netlist
+// report into a layout-editor script: RunConversion is where to start reading.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "support/ShortText.h"
+#include "support/StringChain.h"
+#include "support/TextFile.h"
+
+namespace skelvane {
+
+class UserServices;
+
+struct ConversionState {
+  ShortText ExeBaseName;      // the executable's base name, upper case: SKELVANE
+  std::string ExeDir;         // where the settings file and the databases lie; ends in a separator
+  std::string IniFileName;    // the settings file
+  std::string InputFileName;  // the report to convert; empty until one is chosen
+  std::string OutputFileName;
+  ShortText Rotation;
+  std::int32_t PosIncX = 0;
+  std::int32_t PosIncY = 0;
+  std::int32_t PosMaxX = 0;
+  TextReader InFile;
+  TextWriter OutFile;
+  // The component records of the last run: library, reference, type, form in fixed columns.
+  StringChain PartsDb;
+  // The script and the databases written by the current run, committed when it reaches "Done.".
+  PendingFiles Pending;
+};
+
+// Derives the companion files from the running executable. With a non-empty home they lie in
+// that directory instead of the executable's.
+void InitConversionState(ConversionState& state, const std::string& home = {});
+// The same from a given executable path, for tests and front ends that know better.
+void InitConversionStateFor(ConversionState& state, const std::string& exe_path,
+                            const std::string& home);
+void DoneConversionState(ConversionState& state);
+
+// The companion files, found afresh on every call (a name that differs only in case will do).
+std::string SettingsFileName(const ConversionState& state);
+std::string LibraryMapFileName(const ConversionState& state);
+std::string PinDefinitionsFileName(const ConversionState& state);
+
+// Makes name the report to convert and logs "Input File : " + name when it is a regular file;
+// otherwise clears the choice and returns false.
+bool SelectInputFile(ConversionState& state, UserServices& services, const std::string& name);
+
+enum class RunResult {
+  kDone,     // the script and the databases are written
+  kFailed,   // the input could not be opened or an output not created; nothing was written
+  kStopped,  // the user stopped the run at a prompt; nothing was written
+};
+
+// Converts state.InputFileName. Progress goes to services.Log; the result says how it ended.
+RunResult RunConversion(ConversionState& state, UserServices& services);
+
+// Writes the lines of a template section, with %n and %N replaced by the output's base name and
+// %% by %, up to the first missing or empty line.
+void WriteTemplate(ConversionState& state, std::string_view section);
+
+// Creates a database for rewriting; logs "Couldn't create " + name when it cannot be.
+[[nodiscard]] bool CreateDatabase(UserServices& services, const std::string& name,
+                                  TextWriter* writer);
+// Finishes a database and queues it for the commit at the end of the run; logs
+// "Couldn't create " + its name when it could not be written.
+void FinishDatabase(ConversionState& state, UserServices& services, const std::string& name,
+                    TextWriter* writer);
+
+}  // namespace skelvane

@@ -1,0 +1,171 @@
+#include "conversion/PinDefinitions.h"
+
+#include "conversion/Components.h"
+#include "conversion/ConversionState.h"
+#include "conversion/UserServices.h"
+#include "support/TextFile.h"
+
+namespace skelvane {
+
+namespace {
+
+// A definitions line: the key (type~form) in columns 1-40, the pin name in 41-56 and the pin
+// number from column 57 on, of which five characters are read back.
+constexpr std::size_t kKeyWidth = 40;
+constexpr std::size_t kPinNameWidth = 16;
+constexpr std::size_t kNumberColumn = kKeyWidth + kPinNameWidth + 1;
+constexpr std::size_t kNumberWidth = 5;
+
+// Key and pin name joined without ambiguity: the key's length first.
+std::string EntryKey(std::string_view key, std::string_view pin_name) {
+  std::string joined;
+  joined.reserve(1 + key.size() + pin_name.size());
+  joined += static_cast<char>(key.size());
+  joined += key;
+  joined += pin_name;
+  return joined;
+}
+
+void AddEntry(PinDefinitionState& pins, const ShortText& key, const ShortText& pin_name,
+              const ShortText& number) {
+  pins.first_entry.emplace(EntryKey(key, pin_name), pins.Keys.Count());
+  pins.Keys.Add(key);
+  pins.PinNames.Add(pin_name);
+  pins.PinNumbers.Add(number);
+}
+
+ShortText PartKey(std::string_view type, std::string_view form) {
+  return UpperCase((Trim(type) + "~" + TrimView(form)).view());
+}
+
+std::int32_t FindPart(const PinDefinitionState& pins, std::string_view reference) {
+  auto it = pins.first_part.find(std::string(reference));
+  return it == pins.first_part.end() ? -1 : it->second;
+}
+
+// Asks until the answer is a whole integer. Returns false when the user stops the run.
+[[nodiscard]] bool AskPinNumber(UserServices& services, const ShortText& prompt,
+                                std::int32_t* n) {
+  ShortText answer;
+  for (;;) {
+    if (!services.AskText("Enter PIN number", prompt, &answer)) return false;
+    if (ParseIntegerField(answer, n)) return true;
+  }
+}
+
+}  // namespace
+
+void ResetPinDefinitions(PinDefinitionState& pins) {
+  pins.Keys.Clear();
+  pins.PinNames.Clear();
+  pins.PinNumbers.Clear();
+  pins.first_entry.clear();
+  pins.first_part.clear();
+  pins.Loaded = false;
+  pins.Modified = false;
+}
+
+void LoadPinDefinitions(ConversionState& state, PinDefinitionState& pins) {
+  if (pins.Loaded) return;
+  ResetPinDefinitions(pins);
+  pins.Loaded = true;
+  // The parts do not change during the wire pass, so their references are indexed once here.
+  for (std::int32_t i = 0; i < state.PartsDb.Count(); ++i) {
+    ShortText record = state.PartsDb.Get(i);
+    pins.first_part.emplace(UpperCase(RecordReference(record)).str(), i);
+  }
+  TextReader file;
+  if (!file.Open(PinDefinitionsFileName(state))) return;
+  ShortText line;
+  while (file.ReadLine(&line)) {
+    std::string_view t = TrimView(line);
+    if (t.size() < kNumberColumn) continue;
+    AddEntry(pins, UpperCase(TrimView(Columns(t, 1, kKeyWidth))),
+             UpperCase(TrimView(Columns(t, kKeyWidth + 1, kPinNameWidth))),
+             UpperCase(TrimView(Columns(t, kNumberColumn, kNumberWidth))));
+  }
+}
+
+void SavePinDefinitions(ConversionState& state, UserServices& services, PinDefinitionState& pins) {
+  if (pins.Modified) {
+    services.DebugLog("Saving New Pin Definitions");
+    std::string name = PinDefinitionsFileName(state);
+    TextWriter file;
+    if (CreateDatabase(services, name, &file)) {
+      for (std::int32_t i = 0; i < pins.Keys.Count(); ++i) {
+        ShortText line = PadRight(pins.Keys.Get(i), kKeyWidth);
+        line += PadRight(pins.PinNames.Get(i), kPinNameWidth);
+        line += pins.PinNumbers.Get(i);
+        services.DebugLog(("   " + line).view());
+        file.WriteLine(line);
+      }
+      FinishDatabase(state, services, name, &file);
+    }
+    services.DebugLog("Done Saving Pin Definitions");
+  }
+  if (pins.Loaded) ResetPinDefinitions(pins);
+}
+
+ShortText FindPartForm(const ConversionState& state, const PinDefinitionState& pins,
+                       std::string_view reference) {
+  std::int32_t i = FindPart(pins, reference);
+  return i < 0 ? ShortText() : ShortText(RecordForm(state.PartsDb.Get(i)));
+}
+
+ShortText FindPartType(const ConversionState& state, const PinDefinitionState& pins,
+                       std::string_view reference) {
+  std::int32_t i = FindPart(pins, reference);
+  return i < 0 ? ShortText() : ShortText(RecordType(state.PartsDb.Get(i)));
+}
+
+ShortText FindPinNumber(const PinDefinitionState& pins, std::string_view type,
+                        std::string_view form, std::string_view pin_name) {
+  auto it = pins.first_entry.find(EntryKey(PartKey(type, form), UpperCase(pin_name)));
+  return it == pins.first_entry.end() ? ShortText() : pins.PinNumbers.Get(it->second);
+}
+
+bool GetPin(ConversionState& state, UserServices& services, PinDefinitionState& pins,
+            std::string_view reference, std::string_view pin_number_field,
+            std::string_view pin_name_field, ShortText* number) {
+  ShortText entry = "GetPin : \"";
+  entry += reference;
+  entry += "|";
+  entry += pin_number_field;
+  entry += "|";
+  entry += pin_name_field;
+  entry += "\"  ";
+  std::int32_t n = 0;
+  if (!ParseIntegerField(pin_number_field, &n)) {
+    LoadPinDefinitions(state, pins);
+    ShortText part = UpperCase(TrimView(reference));
+    ShortText form = FindPartForm(state, pins, part);
+    ShortText type = FindPartType(state, pins, part);
+    entry += "Form=\"";
+    entry += form;
+    entry += "\"  Type=\"";
+    entry += type;
+    entry += "\"  ";
+    ShortText found = FindPinNumber(pins, type, form, pin_name_field);
+    if (!found.empty()) {
+      if (!ParseIntegerField(found, &n)) n = 0;
+    } else {
+      entry += "UserInput  ";
+      ShortText prompt = "Pin '" + ShortText(pin_name_field);
+      prompt += "' ";
+      prompt += part;
+      prompt += " (";
+      prompt += type;
+      prompt += " ";
+      prompt += form;
+      prompt += ")";
+      if (!AskPinNumber(services, prompt, &n)) return false;
+      AddEntry(pins, PartKey(type, form), UpperCase(pin_name_field), IntToStr(n));
+      pins.Modified = true;
+    }
+  }
+  *number = IntToStr(n);
+  services.DebugLog((entry + "->  " + *number).view());
+  return true;
+}
+
+}  // namespace skelvane

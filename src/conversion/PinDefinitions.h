@@ -1,0 +1,58 @@
+// The pin definitions: the pin number of a named pin, by the component's type and package and the
+// pin's name, from the report, from the database, or from the user, who is asked once.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "support/ShortText.h"
+#include "support/StringChain.h"
+
+namespace skelvane {
+
+struct ConversionState;
+class UserServices;
+
+// The state of one wire pass. Entry i is record i of the three chains.
+struct PinDefinitionState {
+  StringChain Keys;        // type + "~" + form, upper case
+  StringChain PinNames;    // upper case
+  StringChain PinNumbers;  // decimal
+  bool Loaded = false;     // the chains hold the file
+  bool Modified = false;   // an answer was added in this pass
+
+  // Look-ups that keep a big board linear: the first entry of each key and pin name, and the
+  // first PartsDb record of each upper-cased reference.
+  std::unordered_map<std::string, std::int32_t> first_entry;
+  std::unordered_map<std::string, std::int32_t> first_part;
+};
+
+// Clears both flags and every entry, for a new pass.
+void ResetPinDefinitions(PinDefinitionState& pins);
+
+// Sets *number to the pin number as decimal text: the pin number field when it is an integer,
+// else the number the definitions give for the reference's type and form and the pin name, else
+// the user's answer, which is then remembered. Leaves one line in the debug log. Returns false
+// when the user stopped the run at the prompt.
+[[nodiscard]] bool GetPin(ConversionState& state, UserServices& services, PinDefinitionState& pins,
+                          std::string_view reference, std::string_view pin_number_field,
+                          std::string_view pin_name_field, ShortText* number);
+
+// Reads the definitions file once per pass; a missing file gives no entries.
+void LoadPinDefinitions(ConversionState& state, PinDefinitionState& pins);
+// Rewrites the file when the pass added entries.
+void SavePinDefinitions(ConversionState& state, UserServices& services, PinDefinitionState& pins);
+
+// The trimmed form and type of the first component whose upper-cased reference is reference;
+// empty when there is none. Requires: LoadPinDefinitions.
+ShortText FindPartForm(const ConversionState& state, const PinDefinitionState& pins,
+                       std::string_view reference);
+ShortText FindPartType(const ConversionState& state, const PinDefinitionState& pins,
+                       std::string_view reference);
+// The pin number of the first entry for the type, form and pin name, compared upper-cased; empty
+// when there is none.
+ShortText FindPinNumber(const PinDefinitionState& pins, std::string_view type,
+                        std::string_view form, std::string_view pin_name);
+
+}  // namespace skelvane

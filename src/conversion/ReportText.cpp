@@ -1,0 +1,35 @@
+#include "conversion/ReportText.h"
+
+namespace skelvane {
+
+bool IsMarker(std::string_view trimmed, std::string_view marker) {
+  if (trimmed.size() != marker.size()) return false;
+  for (std::size_t i = 0; i < marker.size(); ++i) {
+    if (UpCaseChar(trimmed[i]) != marker[i]) return false;
+  }
+  return true;
+}
+
+ShortText DoubleApostrophes(std::string_view text) { return ReplaceAll(text, "'", "''"); }
+
+ShortText UnquotedField(std::string_view text, bool blanks_count) {
+  bool risky = text.find_first_of(blanks_count ? "'; " : "';") != std::string_view::npos;
+  if (!risky) return ShortText(text);
+  return "'" + DoubleApostrophes(text) + "'";
+}
+
+ShortText QuotedLine(std::string_view prefix, std::string_view field) {
+  ShortText line(prefix);
+  line += '\'';
+  std::size_t room = kMaxTextLength - 1;  // the closing apostrophe always fits
+  for (char c : field) {
+    std::size_t needed = c == '\'' ? 2 : 1;
+    if (line.size() + needed > room) break;
+    line += c;
+    if (c == '\'') line += c;
+  }
+  line += '\'';
+  return line;
+}
+
+}  // namespace skelvane

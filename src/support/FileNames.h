@@ -1,0 +1,37 @@
+// Splitting file names into directory, name and extension, from which the system derives the
+// names of its companion files and of the output script. Both "/" and "\" separate directories.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "support/ShortText.h"
+
+namespace skelvane {
+
+// The separator this platform writes: "\" on Windows, "/" elsewhere.
+char PlatformSeparator();
+
+struct FileNameParts {
+  ShortText directory;  // up to and including the last separator (or colon), at most 67 characters
+  ShortText name;       // at most 8 characters
+  ShortText extension;  // from the first dot of the name on, at most 4 characters
+};
+
+FileNameParts SplitFileName(std::string_view path);
+
+// The directory part up to and including its first colon; empty when it holds no colon.
+ShortText ExtractDrive(std::string_view path);
+// The directory part after its first colon; empty when it holds no colon.
+ShortText ExtractDirNoDrive(std::string_view path);
+// The name part: no directory, no extension, at most 8 characters.
+ShortText ExtractBaseName(std::string_view path);
+
+// s with the platform separator appended unless it already ends in either separator; the empty
+// text becomes a lone separator. Paths are never cut, so this works on whole strings.
+std::string AddBackslash(std::string_view s);
+
+// The directory of path, whole and uncut, ending with a separator; empty for a bare name.
+std::string DirectoryOf(std::string_view path);
+
+}  // namespace skelvane

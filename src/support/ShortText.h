@@ -1,0 +1,114 @@
+// ShortText, the bounded text of every field, line and name, and the pure text functions on it.
+// Bytes are characters of code page 1252; nothing here allocates, keeps state or touches a file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace skelvane {
+
+inline constexpr std::size_t kMaxTextLength = 255;
+
+// A text of 0 to 255 bytes. Every operation that would make it longer keeps the first 255 bytes.
+class ShortText {
+ public:
+  ShortText() = default;
+  ShortText(std::string_view text) { Assign(text); }  // NOLINT: implicit on purpose
+  ShortText(const char* text) : ShortText(std::string_view(text)) {}  // NOLINT
+  ShortText(const std::string& text) : ShortText(std::string_view(text)) {}  // NOLINT
+  ShortText(const ShortText& other) : size_(other.size_) { std::memcpy(data_, other.data_, size_); }
+  ShortText& operator=(const ShortText& other) {
+    size_ = other.size_;
+    std::memmove(data_, other.data_, size_);
+    return *this;
+  }
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const char* data() const { return data_; }
+  char operator[](std::size_t i) const { return data_[i]; }
+  std::string_view view() const { return std::string_view(data_, size_); }
+  std::string str() const { return std::string(data_, size_); }
+  operator std::string_view() const { return view(); }  // NOLINT
+
+  // Replaces the contents by the first 255 bytes of text.
+  void Assign(std::string_view text) {
+    size_ = static_cast<std::uint8_t>(text.size() < kMaxTextLength ? text.size() : kMaxTextLength);
+    std::memmove(data_, text.data(), size_);
+  }
+  // Appends as much of text as fits.
+  ShortText& operator+=(std::string_view text) {
+    std::size_t room = kMaxTextLength - size_;
+    std::size_t n = text.size() < room ? text.size() : room;
+    std::memmove(data_ + size_, text.data(), n);
+    size_ = static_cast<std::uint8_t>(size_ + n);
+    return *this;
+  }
+  ShortText& operator+=(char c) {
+    if (size_ < kMaxTextLength) data_[size_++] = c;
+    return *this;
+  }
+  void Clear() { size_ = 0; }
+
+  friend bool operator==(const ShortText& a, const ShortText& b) { return a.view() == b.view(); }
+  friend bool operator==(const ShortText& a, std::string_view b) { return a.view() == b; }
+
+ private:
+  std::uint8_t size_ = 0;
+  char data_[kMaxTextLength];  // only the first size_ bytes are meaningful
+};
+
+inline ShortText operator+(ShortText a, const ShortText& b) { return a += b.view(); }
+inline ShortText operator+(ShortText a, std::string_view b) { return a += b; }
+inline ShortText operator+(ShortText a, const char* b) { return a += std::string_view(b); }
+inline ShortText operator+(ShortText a, char c) { return a += c; }
+inline ShortText operator+(std::string_view a, const ShortText& b) { return ShortText(a) += b.view(); }
+inline ShortText operator+(const char* a, const ShortText& b) { return ShortText(a) += b.view(); }
+
+// The code page 1252 upper case of c; bytes below 0x61 are never changed.
+char UpCaseChar(char c);
+ShortText UpperCase(std::string_view s);
+
+// Only the space (0x20) is a blank; tabs and other control characters are kept.
+std::string_view TrimLeftView(std::string_view s);
+std::string_view TrimRightView(std::string_view s);
+std::string_view TrimView(std::string_view s);
+inline ShortText TrimLeft(std::string_view s) { return TrimLeftView(s); }
+inline ShortText TrimRight(std::string_view s) { return TrimRightView(s); }
+inline ShortText Trim(std::string_view s) { return TrimView(s); }
+
+// Appends src to dst character by character, stopping silently when dst is full.
+void AppendCapped(ShortText& dst, std::string_view src);
+
+// n copies of s joined, cut at 255 bytes; n outside 0..255 counts as the nearest limit.
+ShortText Replicate(std::string_view s, int n);
+
+// s padded with blanks to width w, or its first w characters when it is not shorter.
+ShortText PadRight(std::string_view s, int w);
+
+// The characters from 1-based column `first`, at most `width` of them; empty past the end.
+std::string_view Columns(std::string_view s, std::size_t first, std::size_t width);
+
+// s with every occurrence of find replaced by repl, scanning left to right and never searching
+// inserted text again; s unchanged when s or find is empty.
+ShortText ReplaceAll(std::string_view s, std::string_view find, std::string_view repl);
+
+ShortText IntToStr(std::int32_t n);
+
+// The real number that s spells after its leading blanks: an optional sign, digits, an optional
+// fraction and an optional exponent. Anything else, or the empty text, gives 0.
+double StrToReal(std::string_view s);
+
+// A numeric setting: StrToReal of the trimmed text, truncated toward zero and held to the signed
+// 32-bit range.
+std::int32_t RealSettingToInt(std::string_view s);
+
+// The integer-field rule: after any leading blanks, an optional sign and then decimal digits or
+// "$" and hexadecimal digits, nothing else, within the signed 32-bit range.
+// Returns false (and leaves *value alone) when text is no such number.
+[[nodiscard]] bool ParseIntegerField(std::string_view text, std::int32_t* value);
+
+}  // namespace skelvane

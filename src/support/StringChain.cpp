@@ -1,0 +1,194 @@
+#include "support/StringChain.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace skelvane {
+
+namespace {
+
+std::size_t CappedSize(std::size_t size) { return std::min(size, StringChain::kMaxRecordSize); }
+
+// A text record is its length byte followed by the characters.
+std::string_view TextOf(const StringChain::Node& node) {
+  if (node.size == 0) return {};
+  std::size_t n = std::min<std::size_t>(static_cast<unsigned char>(node.data[0]), node.size - 1);
+  return std::string_view(node.data + 1, n);
+}
+
+std::string WithLengthByte(const ShortText& s) {
+  std::string record;
+  record.reserve(s.size() + 1);
+  record += static_cast<char>(s.size());
+  record += s.view();
+  return record;
+}
+
+}  // namespace
+
+bool StringChain::NodeAt(std::int32_t i, Node* node) const {
+  if (!Valid(i)) return false;
+  const std::string& record = records_[static_cast<std::size_t>(i)];
+  node->data = record.data();
+  node->size = static_cast<std::uint16_t>(record.size());
+  return true;
+}
+
+void StringChain::AddRaw(const void* data, std::size_t size) {
+  records_.emplace_back(static_cast<const char*>(data), CappedSize(size));
+}
+
+void StringChain::Delete(std::int32_t i) {
+  if (!Valid(i)) return;
+  records_.erase(records_.begin() + i);
+}
+
+void StringChain::InsertRaw(std::int32_t i, const void* data, std::size_t size) {
+  std::string record(static_cast<const char*>(data), CappedSize(size));
+  if (i >= Count()) {
+    records_.push_back(std::move(record));
+  } else {
+    records_.insert(records_.begin() + std::max<std::int32_t>(i, 0), std::move(record));
+  }
+}
+
+void StringChain::GetRaw(std::int32_t i, void* buffer, std::size_t size) const {
+  if (!Valid(i)) return;
+  const std::string& record = records_[static_cast<std::size_t>(i)];
+  std::copy_n(record.data(), std::min(size, record.size()), static_cast<char*>(buffer));
+}
+
+void StringChain::PutRaw(std::int32_t i, const void* data, std::size_t size) {
+  Delete(i);
+  InsertRaw(i, data, size);
+}
+
+void StringChain::Add(const ShortText& s) {
+  std::string record = WithLengthByte(s);
+  AddRaw(record.data(), record.size());
+}
+
+void StringChain::Insert(std::int32_t i, const ShortText& s) {
+  std::string record = WithLengthByte(s);
+  InsertRaw(i, record.data(), record.size());
+}
+
+ShortText StringChain::Get(std::int32_t i) const {
+  // A zeroed 256-byte buffer, as the length byte can never point past it.
+  char buffer[kMaxTextLength + 1] = {};
+  GetRaw(i, buffer, sizeof buffer);
+  return std::string_view(buffer + 1, static_cast<unsigned char>(buffer[0]));
+}
+
+void StringChain::Put(std::int32_t i, const ShortText& s) {
+  std::string record = WithLengthByte(s);
+  PutRaw(i, record.data(), record.size());
+}
+
+std::int32_t StringChain::IndexOf(const ShortText& s) const {
+  for (std::int32_t i = 0; i < Count(); ++i) {
+    const std::string& record = records_[static_cast<std::size_t>(i)];
+    if (record.size() == s.size() + 1 && std::string_view(record).substr(1) == s.view()) return i;
+  }
+  return -1;
+}
+
+void StringChain::Clear() { records_.clear(); }
+
+void StringChain::Exchange(std::int32_t i, std::int32_t j) {
+  if (i == j || !Valid(i) || !Valid(j)) return;
+  std::swap(records_[static_cast<std::size_t>(i)], records_[static_cast<std::size_t>(j)]);
+}
+
+namespace {
+
+// Compares keys by unsigned byte value, a prefix first.
+int CompareBytes(std::string_view a, std::string_view b) {
+  std::size_t n = std::min(a.size(), b.size());
+  int c = n == 0 ? 0 : std::memcmp(a.data(), b.data(), n);
+  if (c != 0) return c;
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+class Sorter {
+ public:
+  Sorter(StringChain& chain, bool trim_right, bool trim_left, bool upper_case)
+      : chain_(chain), trim_right_(trim_right), trim_left_(trim_left), upper_case_(upper_case) {}
+
+  // The quicksort picks the middle record as pivot and follows it when it is exchanged, so the
+  // pivot's key is read from wherever the pivot record now stands. After a partition, lo..j and
+  // i..hi are disjoint and sorted independently, so the order of the two sorts does not matter:
+  // we recurse into the smaller one and loop on the larger, which bounds the depth by log2 of the
+  // count whatever the input, without changing the result.
+  void Run(std::int32_t lo, std::int32_t hi) {
+    while (lo < hi) {
+      std::int32_t i = lo;
+      std::int32_t j = hi;
+      std::int32_t m = lo + (hi - lo) / 2;
+      while (i < j) {
+        // The pivot record bounds both scans; the range checks only guard against a bug.
+        while (i < hi && Compare(i, m) < 0) ++i;
+        while (j > lo && Compare(j, m) > 0) --j;
+        if (i <= j) {
+          chain_.Exchange(i, j);
+          if (m == i) {
+            m = j;
+          } else if (m == j) {
+            m = i;
+          }
+          ++i;
+          --j;
+        }
+      }
+      bool left = lo < j;
+      bool right = i < hi;
+      if (left && right && j - lo < hi - i) {
+        Run(lo, j);
+        lo = i;
+      } else if (left && right) {
+        Run(i, hi);
+        hi = j;
+      } else if (left) {
+        hi = j;
+      } else if (right) {
+        lo = i;
+      } else {
+        return;
+      }
+    }
+  }
+
+ private:
+  std::string_view Raw(std::int32_t i) const {
+    StringChain::Node node{};
+    if (!chain_.NodeAt(i, &node)) return {};
+    return TextOf(node);
+  }
+
+  int Compare(std::int32_t a, std::int32_t b) const {
+    if (!trim_right_ && !trim_left_ && !upper_case_) return CompareBytes(Raw(a), Raw(b));
+    ShortText ka = Key(Raw(a));
+    ShortText kb = Key(Raw(b));
+    return CompareBytes(ka.view(), kb.view());
+  }
+
+  ShortText Key(std::string_view text) const {
+    if (trim_right_) text = TrimRightView(text);
+    if (trim_left_) text = TrimLeftView(text);
+    return upper_case_ ? UpperCase(text) : ShortText(text);
+  }
+
+  StringChain& chain_;
+  bool trim_right_;
+  bool trim_left_;
+  bool upper_case_;
+};
+
+}  // namespace
+
+void Sort(StringChain& chain, bool trim_right, bool trim_left, bool upper_case) {
+  if (chain.Count() > 1) Sorter(chain, trim_right, trim_left, upper_case).Run(0, chain.Count() - 1);
+}
+
+}  // namespace skelvane

@@ -1,0 +1,75 @@
+// StringChain: the ordered list of variable-length records that holds the component database,
+// the library map and the pin definitions, with positional access, search, exchange and sort.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/ShortText.h"
+
+namespace skelvane {
+
+// A record of any length up to kMaxRecordSize bytes. Text records hold a ShortText with its
+// length byte in front. Positions run from 0 to Count() - 1.
+//
+// The records sit in one vector, so every positional operation is constant time (inserting and
+// deleting move the records behind the position, as pointers). The text operations go through the
+// raw ones by virtual call, so a derived chain that replaces a raw operation changes them too.
+class StringChain {
+ public:
+  static constexpr std::size_t kMaxRecordSize = 65525;
+
+  // A raw record, as NodeAt hands it out; valid until the chain next changes.
+  struct Node {
+    const char* data;
+    std::uint16_t size;
+  };
+
+  StringChain() = default;  // Init: an empty chain
+  StringChain(const StringChain&) = delete;
+  StringChain& operator=(const StringChain&) = delete;
+  virtual ~StringChain() { Clear(); }
+
+  // Clear; the chain stays usable.
+  virtual void Done() { Clear(); }
+  // Returns false when i is negative or not below Count().
+  [[nodiscard]] virtual bool NodeAt(std::int32_t i, Node* node) const;
+  // Appends a copy of size bytes of data (cut to kMaxRecordSize).
+  virtual void AddRaw(const void* data, std::size_t size);
+  // Removes the record at i; nothing happens when there is none.
+  virtual void Delete(std::int32_t i);
+  // Inserts before the record at i; appends when i is not below Count(). A negative i inserts at
+  // the front.
+  virtual void InsertRaw(std::int32_t i, const void* data, std::size_t size);
+  // Copies min(size, record size) bytes of record i into buffer; nothing when there is none.
+  virtual void GetRaw(std::int32_t i, void* buffer, std::size_t size) const;
+  // Delete at i, then InsertRaw at i.
+  virtual void PutRaw(std::int32_t i, const void* data, std::size_t size);
+  virtual void Add(const ShortText& s);
+  virtual void Insert(std::int32_t i, const ShortText& s);
+  // The text record at i; the empty text when there is none.
+  virtual ShortText Get(std::int32_t i) const;
+  virtual void Put(std::int32_t i, const ShortText& s);
+  // The first position holding exactly the text s, or -1.
+  virtual std::int32_t IndexOf(const ShortText& s) const;
+
+  std::int32_t Count() const { return static_cast<std::int32_t>(records_.size()); }
+  void Clear();
+  // Swaps the records at i and j; nothing when they are equal or either is out of range.
+  void Exchange(std::int32_t i, std::int32_t j);
+
+ private:
+  bool Valid(std::int32_t i) const { return i >= 0 && i < Count(); }
+
+  std::vector<std::string> records_;
+};
+
+// Sorts chain in ascending byte order of its keys, in place. The key of a record is its text with
+// trailing blanks removed, then leading blanks removed, then upper-cased, as the switches say. The
+// sort is the classic quicksort with the middle record as pivot, so it is not stable.
+void Sort(StringChain& chain, bool trim_right, bool trim_left, bool upper_case);
+
+}  // namespace skelvane

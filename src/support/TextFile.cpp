@@ -1,0 +1,351 @@
+#include "support/TextFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "support/FileNames.h"
+
+namespace skelvane {
+
+namespace {
+
+constexpr std::size_t kBufferSize = 1 << 16;
+
+// The few system calls, under their POSIX names.
+#ifdef _WIN32
+int OpenForReading(const std::string& path) {
+  if (!IsRegularFile(path)) return -1;
+  return _open(path.c_str(), _O_RDONLY | _O_BINARY);
+}
+long ReadSome(int fd, char* buffer, std::size_t size) {
+  return _read(fd, buffer, static_cast<unsigned>(size));
+}
+long WriteSome(int fd, const char* data, std::size_t size) {
+  return _write(fd, data, static_cast<unsigned>(size));
+}
+void CloseHandle(int fd) { _close(fd); }
+bool SeekStart(int fd) { return _lseek(fd, 0, SEEK_SET) == 0; }
+bool SyncFile(int fd) { return _commit(fd) == 0; }
+int CreateTemp(std::string* name) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string candidate = *name + "XXXXXX";
+    if (_mktemp_s(candidate.data(), candidate.size() + 1) != 0) return -1;
+    int fd = _open(candidate.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+                   _S_IREAD | _S_IWRITE);
+    if (fd >= 0) {
+      *name = candidate;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+void MatchMode(int, const std::string&) {}
+bool Writable(const std::string& path) { return _access(path.c_str(), 2) == 0; }
+#else
+int OpenForReading(const std::string& path) {
+  // Non-blocking, so that a FIFO or a device never stalls the open; fstat then turns away
+  // everything but a regular file.
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return -1;
+  }
+  int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+long ReadSome(int fd, char* buffer, std::size_t size) {
+  for (;;) {
+    ssize_t n = read(fd, buffer, size);
+    if (n >= 0 || errno != EINTR) return static_cast<long>(n);
+  }
+}
+long WriteSome(int fd, const char* data, std::size_t size) {
+  for (;;) {
+    ssize_t n = write(fd, data, size);
+    if (n >= 0 || errno != EINTR) return static_cast<long>(n);
+  }
+}
+void CloseHandle(int fd) { close(fd); }
+bool SeekStart(int fd) { return lseek(fd, 0, SEEK_SET) == 0; }
+bool SyncFile(int fd) { return fsync(fd) == 0; }
+int CreateTemp(std::string* name) {
+  std::string pattern = *name + "XXXXXX";
+  int fd = mkstemp(pattern.data());
+  if (fd < 0) return -1;
+  fcntl(fd, F_SETFD, FD_CLOEXEC);
+  *name = pattern;
+  return fd;
+}
+// mkstemp creates the file for its owner alone; give it the target's mode when the target
+// exists, and the mode a newly created file would get otherwise.
+void MatchMode(int fd, const std::string& target) {
+  struct stat st;
+  mode_t mode;
+  if (stat(target.c_str(), &st) == 0) {
+    mode = st.st_mode & 07777;
+  } else {
+    mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  fchmod(fd, mode);
+}
+bool Writable(const std::string& path) { return access(path.c_str(), W_OK) == 0; }
+#endif
+
+std::string UpperName(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper) c = UpCaseChar(c);
+  return upper;
+}
+
+}  // namespace
+
+TextReader::TextReader() : buffer_(new char[kBufferSize]) {}
+
+TextReader::~TextReader() { Close(); }
+
+bool TextReader::Open(const std::string& path) {
+  Close();
+  handle_ = OpenForReading(path);
+  return handle_ >= 0;
+}
+
+void TextReader::Close() {
+  if (handle_ >= 0) CloseHandle(handle_);
+  handle_ = -1;
+  pos_ = end_ = 0;
+  skip_lf_ = false;
+}
+
+void TextReader::Rewind() {
+  if (handle_ < 0) return;
+  pos_ = end_ = 0;
+  skip_lf_ = false;
+  if (!SeekStart(handle_)) {
+    CloseHandle(handle_);
+    handle_ = -1;
+  }
+}
+
+bool TextReader::Fill() {
+  if (pos_ < end_) return true;
+  if (handle_ < 0) return false;
+  pos_ = end_ = 0;
+  long n = ReadSome(handle_, buffer_.get(), kBufferSize);
+  if (n <= 0) return false;
+  end_ = static_cast<std::size_t>(n);
+  return true;
+}
+
+bool TextReader::ReadLine(ShortText* line) {
+  line->Clear();
+  if (skip_lf_) {
+    skip_lf_ = false;
+    if (Fill() && buffer_[pos_] == '\n') ++pos_;
+  }
+  bool seen = false;
+  while (Fill()) {
+    seen = true;
+    const char* start = buffer_.get() + pos_;
+    std::size_t avail = end_ - pos_;
+    const char* lf = static_cast<const char*>(std::memchr(start, '\n', avail));
+    std::size_t scan = lf ? static_cast<std::size_t>(lf - start) : avail;
+    const char* cr = static_cast<const char*>(std::memchr(start, '\r', scan));
+    if (cr) {
+      std::size_t n = static_cast<std::size_t>(cr - start);
+      *line += std::string_view(start, n);
+      pos_ += n + 1;
+      skip_lf_ = true;
+      return true;
+    }
+    if (lf) {
+      *line += std::string_view(start, scan);
+      pos_ += scan + 1;
+      return true;
+    }
+    *line += std::string_view(start, avail);  // keeps the first 255 bytes, skips the rest
+    pos_ = end_;
+  }
+  return seen;
+}
+
+TextWriter::TextWriter() : buffer_(new char[kBufferSize]) {}
+
+TextWriter::~TextWriter() { Discard(); }
+
+bool TextWriter::Create(const std::string& target) {
+  Discard();
+  std::error_code ec;
+  auto status = std::filesystem::status(target, ec);
+  if (!ec && std::filesystem::exists(status)) {
+    if (!std::filesystem::is_regular_file(status) || !Writable(target)) return false;
+  }
+  std::string dir = DirectoryOf(target);
+  std::string name = target.substr(dir.size());
+  if (name.empty()) return false;
+  temp_name_ = dir + "." + name + ".tmp-";
+  handle_ = CreateTemp(&temp_name_);
+  if (handle_ < 0) {
+    temp_name_.clear();
+    return false;
+  }
+  MatchMode(handle_, target);
+  target_ = target;
+  failed_ = false;
+  used_ = 0;
+  return true;
+}
+
+void TextWriter::Flush() {
+  std::size_t done = 0;
+  while (done < used_ && !failed_) {
+    long n = WriteSome(handle_, buffer_.get() + done, used_ - done);
+    if (n <= 0) {
+      failed_ = true;
+    } else {
+      done += static_cast<std::size_t>(n);
+    }
+  }
+  used_ = 0;
+}
+
+void TextWriter::WriteLine(std::string_view line) {
+  if (handle_ < 0) return;
+  if (used_ + line.size() + 2 > kBufferSize) Flush();
+  while (line.size() + 2 > kBufferSize) {  // a line longer than the buffer goes out in pieces
+    std::memcpy(buffer_.get(), line.data(), kBufferSize);
+    used_ = kBufferSize;
+    Flush();
+    line.remove_prefix(kBufferSize);
+  }
+  std::memcpy(buffer_.get() + used_, line.data(), line.size());
+  used_ += line.size();
+  buffer_[used_++] = '\r';
+  buffer_[used_++] = '\n';
+}
+
+bool TextWriter::Finish(bool durable, Replacement* done) {
+  Flush();
+  if (durable && !failed_ && !SyncFile(handle_)) failed_ = true;
+  CloseHandle(handle_);
+  handle_ = -1;
+  if (failed_) {
+    std::remove(temp_name_.c_str());
+    temp_name_.clear();
+    return false;
+  }
+  done->temp_name = std::move(temp_name_);
+  done->target = std::move(target_);
+  temp_name_.clear();
+  target_.clear();
+  return true;
+}
+
+void TextWriter::Discard() {
+  if (handle_ >= 0) CloseHandle(handle_);
+  handle_ = -1;
+  if (!temp_name_.empty()) std::remove(temp_name_.c_str());
+  temp_name_.clear();
+  target_.clear();
+  used_ = 0;
+}
+
+void PendingFiles::Add(Replacement replacement) {
+  // A later version of the same target supersedes the earlier one.
+  for (Replacement& file : files_) {
+    if (file.target == replacement.target) {
+      std::remove(file.temp_name.c_str());
+      file = std::move(replacement);
+      return;
+    }
+  }
+  files_.push_back(std::move(replacement));
+}
+
+std::vector<std::string> PendingFiles::Commit() {
+  std::vector<std::string> failed;
+  for (Replacement& file : files_) {
+    std::error_code ec;
+    std::filesystem::rename(file.temp_name, file.target, ec);
+    if (ec) {
+      std::remove(file.temp_name.c_str());
+      failed.push_back(file.target);
+    }
+  }
+  files_.clear();
+  return failed;
+}
+
+void PendingFiles::Discard() {
+  for (const Replacement& file : files_) std::remove(file.temp_name.c_str());
+  files_.clear();
+}
+
+bool IsRegularFile(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+bool FileExists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::exists(path, ec);
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  bool same = std::filesystem::equivalent(a, b, ec);
+  return !ec && same;
+}
+
+std::string ExecutablePath() {
+#ifdef _WIN32
+  char buffer[MAX_PATH * 4];
+  DWORD n = GetModuleFileNameA(nullptr, buffer, static_cast<DWORD>(sizeof buffer));
+  if (n == 0 || n >= sizeof buffer) return {};
+  return std::string(buffer, n);
+#else
+  std::error_code ec;
+  std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  return path.string();
+#endif
+}
+
+std::string FindCompanionFile(const std::string& dir, std::string_view name) {
+  std::string exact = dir + std::string(name);
+  if (FileExists(exact)) return exact;
+  std::error_code ec;
+  std::filesystem::directory_iterator it(dir.empty() ? std::string(".") : dir, ec);
+  if (ec) return exact;
+  std::string wanted = UpperName(name);
+  std::string best;
+  for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    std::string candidate = it->path().filename().string();
+    if (UpperName(candidate) == wanted && (best.empty() || candidate < best)) best = candidate;
+  }
+  return best.empty() ? exact : dir + best;
+}
+
+}  // namespace skelvane

@@ -1,0 +1,111 @@
+// The text-file layer: a line reader, a CR LF writer that writes beside its target, the set of
+// replacements that a run commits together, and the few questions asked of the file system.
+// This is the only place that calls the operating system directly.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/ShortText.h"
+
+namespace skelvane {
+
+// Reads a regular file line by line. A line ends at LF, CR LF or a lone CR; a last line without an
+// end is still a line; an empty file has no lines. A longer line keeps its first 255 bytes and the
+// rest of it is skipped. Every other byte is an ordinary character. Read errors end the file.
+class TextReader {
+ public:
+  TextReader();
+  ~TextReader();
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
+
+  // Returns false when path is not a regular file or cannot be opened for reading.
+  [[nodiscard]] bool Open(const std::string& path);
+  bool IsOpen() const { return handle_ >= 0; }
+  // Returns false at the end of the file; *line is then empty.
+  [[nodiscard]] bool ReadLine(ShortText* line);
+  // Goes back to the first line.
+  void Rewind();
+  void Close();
+
+ private:
+  bool Fill();
+
+  int handle_ = -1;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  bool skip_lf_ = false;  // the last line ended at a CR, so an LF that follows belongs to it
+};
+
+// A file written in full beside its target and then renamed over it, so that the target is
+// either as it was or complete.
+struct Replacement {
+  std::string temp_name;
+  std::string target;
+};
+
+// Writes lines ended by CR LF into a temporary file in the target's directory.
+class TextWriter {
+ public:
+  TextWriter();
+  ~TextWriter();  // discards an unfinished file
+  TextWriter(const TextWriter&) = delete;
+  TextWriter& operator=(const TextWriter&) = delete;
+
+  // Returns false when the target cannot be written: its directory is missing or not writable,
+  // or the target exists and is not a writable regular file.
+  [[nodiscard]] bool Create(const std::string& target);
+  bool IsOpen() const { return handle_ >= 0; }
+  void WriteLine(std::string_view line);
+  // Flushes and closes the file. Returns false (and removes the file) when any write failed;
+  // otherwise *done names the file and its target. Requires: IsOpen().
+  [[nodiscard]] bool Finish(bool durable, Replacement* done);
+  // Closes and removes the file.
+  void Discard();
+
+ private:
+  void Flush();
+
+  int handle_ = -1;
+  bool failed_ = false;
+  std::string temp_name_;
+  std::string target_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t used_ = 0;
+};
+
+// The files that a run has written, renamed over their targets together when it succeeds.
+class PendingFiles {
+ public:
+  PendingFiles() = default;
+  ~PendingFiles() { Discard(); }
+  PendingFiles(const PendingFiles&) = delete;
+  PendingFiles& operator=(const PendingFiles&) = delete;
+
+  void Add(Replacement replacement);
+  // Renames every file over its target, in the order added. Returns the targets that could not be
+  // replaced (their temporary files are removed).
+  std::vector<std::string> Commit();
+  // Removes every temporary file; the targets stay as they were.
+  void Discard();
+
+ private:
+  std::vector<Replacement> files_;
+};
+
+bool IsRegularFile(const std::string& path);
+bool FileExists(const std::string& path);
+// True when both names lead to the same existing file.
+bool SameFile(const std::string& a, const std::string& b);
+// The full path of the running executable, or the empty text when the platform does not say.
+std::string ExecutablePath();
+// dir + name when that file exists or no other does; otherwise dir + the first name in dir, in
+// byte order, that differs from name only in case. Requires: dir is empty or ends in a separator.
+std::string FindCompanionFile(const std::string& dir, std::string_view name);
+
+}  // namespace skelvane
