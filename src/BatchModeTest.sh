@@ -1,3 +1,112 @@
 #!/usr/bin/env bash
-# Placeholder: replaced by the fixture runner.
-exit 0
+# End-to-end runs of the built program on the fixture cases: bash BatchModeTest.sh SKELVANE TESTDATA
+#
+# Every directory under TESTDATA is a case. Its files are copied into a fresh temp dir, and the
+# program runs there (that dir is its working directory), so paths in a case are relative to it.
+#   args       the command line, one argument per line; without it: --batch --home home BOARD.NET
+#   answers    standard input; without it the input is empty
+#   setup      run by bash in the temp dir before the program, for inputs a file cannot hold
+#              (a FIFO, a directory, a huge line); TESTDATA is exported for it
+#   expected/  status; stdout; stderr when the run's standard error is fixed (--verbose);
+#              stdout-has and stderr-has: lines that must occur in that stream; every other file
+#              under expected/ is a file the run must leave, at the same path in the temp dir
+# Afterwards the temp dir must hold exactly the case's inputs (after setup) with expected/ laid
+# over them: no file missing, none extra (a leftover temporary fails), every byte the same.
+set -u
+
+prog=$(realpath "$1")
+export TESTDATA=$(realpath "$2")
+controls=(args answers setup expected)
+streams=(status stdout stderr stdout-has stderr-has)
+
+# Lays out the inputs of case $1 in the dir $2 and runs the case's setup there.
+prepare() {
+  cp -a "$1/." "$2/"
+  (cd "$2" && rm -rf "${controls[@]}")
+  [[ ! -f $1/setup ]] || (cd "$2" && bash "$1/setup") || { echo "setup failed"; return 1; }
+}
+
+# Shows how the files $1 (expected) and $2 (actual) differ, with CR, NUL and the other control
+# bytes made visible, and cut short for huge files.
+show_diff() {
+  diff -u --label "expected $3" --label "actual $3" <(cat -A "$1") <(cat -A "$2") |
+    head -n 40 | cut -c 1-200
+}
+
+# Compares two trees: the same paths of the same kinds, and the same bytes in every regular file.
+compare_trees() {
+  local listing_a listing_b path same=0
+  listing_a=$(cd "$1" && find . -mindepth 1 -printf '%y %p\n' | sort)
+  listing_b=$(cd "$2" && find . -mindepth 1 -printf '%y %p\n' | sort)
+  if [[ $listing_a != "$listing_b" ]]; then
+    diff -u --label "expected files" --label "actual files" \
+      <(echo "$listing_a") <(echo "$listing_b")
+    same=1
+  fi
+  while IFS= read -r path; do
+    if [[ -f $2/$path ]] && ! cmp -s "$1/$path" "$2/$path"; then
+      show_diff "$1/$path" "$2/$path" "$path"
+      same=1
+    fi
+  done < <(cd "$1" && find . -type f | sort)
+  return $same
+}
+
+# Checks that every line of the file $1 occurs in the file $2.
+check_has() {
+  local line missing=0
+  while IFS= read -r line; do
+    if ! grep -qF -- "$line" "$2"; then
+      echo "missing from $3: $line"
+      missing=1
+    fi
+  done <"$1"
+  return $missing
+}
+
+run_case() {
+  local dir=$1 tmp=$2 ok=0 stream args=(--batch --home home BOARD.NET) input=/dev/null
+  mkdir "$tmp/run" "$tmp/want" "$tmp/got"
+  prepare "$dir" "$tmp/run" && prepare "$dir" "$tmp/want" || return 1
+  cp -a "$dir/expected/." "$tmp/want/"
+  (cd "$tmp/want" && rm -f "${streams[@]}")
+  [[ -f $dir/args ]] && mapfile -t args <"$dir/args"
+  [[ -f $dir/answers ]] && input=$dir/answers
+
+  # timeout: a report that blocks (a FIFO) must fail the case, not hang the suite.
+  (cd "$tmp/run" && timeout 10 "$prog" "${args[@]}") \
+    <"$input" >"$tmp/got/stdout" 2>"$tmp/got/stderr"
+  echo $? >"$tmp/got/status"
+
+  [[ -f $dir/expected/status ]] || { echo "expected/status is missing"; ok=1; }
+  for stream in status stdout stderr; do
+    local want=$dir/expected/$stream got=$tmp/got/$stream
+    if [[ -f $want ]] && ! cmp -s "$want" "$got"; then
+      show_diff "$want" "$got" "$stream"
+      ok=1
+    fi
+    if [[ -f $want-has ]]; then check_has "$want-has" "$got" "$stream" || ok=1; fi
+  done
+  compare_trees "$tmp/want" "$tmp/run" || ok=1
+  return $ok
+}
+
+failed=()
+for dir in "$TESTDATA"/*/; do
+  name=$(basename "$dir")
+  tmp=$(mktemp -d)
+  if details=$(run_case "${dir%/}" "$tmp" 2>&1); then
+    echo "ok      $name"
+  else
+    echo "FAILED  $name"
+    echo "$details"
+    failed+=("$name")
+  fi
+  rm -rf "$tmp"
+done
+
+if ((${#failed[@]})); then
+  echo "${#failed[@]} case(s) failed: ${failed[*]}"
+  exit 1
+fi
+echo "all cases passed"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace skelvane {
 
@@ -117,12 +118,16 @@ class Sorter {
       : chain_(chain), trim_right_(trim_right), trim_left_(trim_left), upper_case_(upper_case) {}
 
   // The quicksort picks the middle record as pivot and follows it when it is exchanged, so the
-  // pivot's key is read from wherever the pivot record now stands. After a partition, lo..j and
-  // i..hi are disjoint and sorted independently, so the order of the two sorts does not matter:
-  // we recurse into the smaller one and loop on the larger, which bounds the depth by log2 of the
-  // count whatever the input, without changing the result.
-  void Run(std::int32_t lo, std::int32_t hi) {
-    while (lo < hi) {
+  // pivot's key is read from wherever the pivot record now stands. After a partition lo..j is
+  // sorted before i..hi. The order matters: when the scans stop with i equal to j, both parts
+  // hold that record, and records with equal keys may end in other places if the right part
+  // went first. The parts still to sort wait on a stack of our own, popped in the order the
+  // recursive method would reach them, so that no input can exhaust the call stack.
+  void Run(std::int32_t first, std::int32_t last) {
+    std::vector<std::pair<std::int32_t, std::int32_t>> pending{{first, last}};
+    while (!pending.empty()) {
+      auto [lo, hi] = pending.back();
+      pending.pop_back();
       std::int32_t i = lo;
       std::int32_t j = hi;
       std::int32_t m = lo + (hi - lo) / 2;
@@ -141,21 +146,8 @@ class Sorter {
           --j;
         }
       }
-      bool left = lo < j;
-      bool right = i < hi;
-      if (left && right && j - lo < hi - i) {
-        Run(lo, j);
-        lo = i;
-      } else if (left && right) {
-        Run(i, hi);
-        hi = j;
-      } else if (left) {
-        hi = j;
-      } else if (right) {
-        lo = i;
-      } else {
-        return;
-      }
+      if (i < hi) pending.emplace_back(i, hi);
+      if (lo < j) pending.emplace_back(lo, j);  // on top: sorted first
     }
   }
 

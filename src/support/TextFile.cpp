@@ -234,10 +234,11 @@ void TextWriter::WriteLine(std::string_view line) {
   if (handle_ < 0) return;
   if (used_ + line.size() + 2 > kBufferSize) Flush();
   while (line.size() + 2 > kBufferSize) {  // a line longer than the buffer goes out in pieces
-    std::memcpy(buffer_.get(), line.data(), kBufferSize);
-    used_ = kBufferSize;
+    std::size_t n = std::min(line.size(), kBufferSize);
+    std::memcpy(buffer_.get(), line.data(), n);
+    used_ = n;
     Flush();
-    line.remove_prefix(kBufferSize);
+    line.remove_prefix(n);
   }
   std::memcpy(buffer_.get() + used_, line.data(), line.size());
   used_ += line.size();
