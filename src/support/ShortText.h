@@ -37,13 +37,13 @@ class ShortText {
   // Replaces the contents by the first 255 bytes of text.
   void Assign(std::string_view text) {
     size_ = static_cast<std::uint8_t>(text.size() < kMaxTextLength ? text.size() : kMaxTextLength);
-    std::memmove(data_, text.data(), size_);
+    if (size_ > 0) std::memmove(data_, text.data(), size_);  // an empty view may have no data
   }
   // Appends as much of text as fits.
   ShortText& operator+=(std::string_view text) {
     std::size_t room = kMaxTextLength - size_;
     std::size_t n = text.size() < room ? text.size() : room;
-    std::memmove(data_ + size_, text.data(), n);
+    if (n > 0) std::memmove(data_ + size_, text.data(), n);
     size_ = static_cast<std::uint8_t>(size_ + n);
     return *this;
   }

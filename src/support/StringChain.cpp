@@ -47,10 +47,10 @@ void StringChain::Delete(std::int32_t i) {
 
 void StringChain::InsertRaw(std::int32_t i, const void* data, std::size_t size) {
   std::string record(static_cast<const char*>(data), CappedSize(size));
-  if (i >= Count()) {
-    records_.push_back(std::move(record));
+  if (Valid(i)) {
+    records_.insert(records_.begin() + i, std::move(record));
   } else {
-    records_.insert(records_.begin() + std::max<std::int32_t>(i, 0), std::move(record));
+    records_.push_back(std::move(record));  // there is no record at i to insert before
   }
 }
 
@@ -61,8 +61,13 @@ void StringChain::GetRaw(std::int32_t i, void* buffer, std::size_t size) const {
 }
 
 void StringChain::PutRaw(std::int32_t i, const void* data, std::size_t size) {
-  Delete(i);
-  InsertRaw(i, data, size);
+  // Deleting and inserting at i leaves the new record at i; replacing it in place does the same
+  // without moving every record behind it twice.
+  if (Valid(i)) {
+    records_[static_cast<std::size_t>(i)].assign(static_cast<const char*>(data), CappedSize(size));
+  } else {
+    InsertRaw(i, data, size);
+  }
 }
 
 void StringChain::Add(const ShortText& s) {

@@ -41,8 +41,7 @@ class StringChain {
   virtual void AddRaw(const void* data, std::size_t size);
   // Removes the record at i; nothing happens when there is none.
   virtual void Delete(std::int32_t i);
-  // Inserts before the record at i; appends when i is not below Count(). A negative i inserts at
-  // the front.
+  // Inserts before the record at i; appends when there is no record at i.
   virtual void InsertRaw(std::int32_t i, const void* data, std::size_t size);
   // Copies min(size, record size) bytes of record i into buffer; nothing when there is none.
   virtual void GetRaw(std::int32_t i, void* buffer, std::size_t size) const;
