@@ -4,8 +4,10 @@
 #include <unordered_map>
 
 #include "conversion/ConversionState.h"
+#include "conversion/ReportLayout.h"
 #include "conversion/ReportText.h"
 #include "conversion/UserServices.h"
+#include "settings/IniReader.h"
 
 namespace skelvane {
 
@@ -72,6 +74,56 @@ void WriteLibraryMap(ConversionState& state, UserServices& services, const std::
   return true;
 }
 
+enum class SectionEnd { kNoSection, kBlankLine, kWireMarker, kEndOfFile };
+
+// Reads the component section into PartsDb, one line as read per record.
+SectionEnd ReadComponentSection(ConversionState& state) {
+  bool inside = false;
+  ShortText line;
+  while (state.InFile.ReadLine(&line)) {
+    std::string_view t = TrimView(line);
+    if (!inside) {
+      inside = IsMarker(t, kComponentMarker);
+      continue;
+    }
+    if (t.empty()) return SectionEnd::kBlankLine;
+    if (IsMarker(t, kWireMarker)) return SectionEnd::kWireMarker;
+    state.PartsDb.Add(line);
+  }
+  return inside ? SectionEnd::kEndOfFile : SectionEnd::kNoSection;
+}
+
+// Reads on to the first line after the wire marker that is not blank: a report is wide only when
+// that line is the wide layout's column-title line. Every other report reads as narrow.
+ReportLayout DetectLayout(ConversionState& state, SectionEnd end) {
+  ShortText line;
+  bool after_marker = end == SectionEnd::kWireMarker;
+  while (state.InFile.ReadLine(&line)) {
+    std::string_view t = TrimView(line);
+    if (!after_marker) {
+      after_marker = IsMarker(t, kWireMarker);
+    } else if (!t.empty()) {
+      return IsWideTitleLine(line) ? ReportLayout::kWide : ReportLayout::kNarrow;
+    }
+  }
+  return ReportLayout::kNarrow;
+}
+
+// A narrow component line, trimmed, then padded or cut to 60 characters, holds the type in
+// columns 1-30, the reference in 31-40 and the form in 41-60; the record keeps those columns as
+// they stand, inner blanks and all.
+ShortText NarrowRecord(std::string_view line) {
+  ShortText padded = PadRight(TrimView(line), kLineWidth);
+  return ShortText(Columns(padded, 31, 10)) + Columns(padded, 1, 30) + Columns(padded, 41, 20);
+}
+
+// A wide line's fields are trimmed and laid into the record's columns, each cut to its width.
+ShortText WideRecord(std::string_view line) {
+  ComponentFields fields = SplitWideComponent(line);
+  return PadRight(fields.reference, kReferenceWidth) + PadRight(fields.type, kTypeWidth) +
+         PadRight(fields.form, kFormWidth);
+}
+
 }  // namespace
 
 std::string_view RecordLibrary(std::string_view record) {
@@ -89,22 +141,26 @@ std::string_view RecordForm(std::string_view record) {
 
 bool LoadComponents(ConversionState& state, UserServices& services) {
   services.Log("Loading components ");
-  bool inside = false;
-  ShortText line;
-  while (state.InFile.ReadLine(&line)) {
-    std::string_view t = TrimView(line);
-    if (!inside) {
-      inside = IsMarker(t, kComponentMarker);
-      continue;
-    }
-    if (t.empty() || IsMarker(t, kWireMarker)) break;
-    ShortText padded = PadRight(t, kLineWidth);
-    state.PartsDb.Add(ShortText(Columns(padded, 31, 10)) + Columns(padded, 1, 30) +
-                      Columns(padded, 41, 20));
+  ReportLayout setting =
+      ParseReportLayout(ReadIniString(state.IniFileName, "Settings", "ReportLayout"));
+  // The lines are kept as read until the layout is known, then turned into records in place.
+  SectionEnd end = ReadComponentSection(state);
+  state.Layout = setting;
+  if (setting == ReportLayout::kAuto) {
+    state.Layout = end == SectionEnd::kNoSection ? ReportLayout::kNarrow : DetectLayout(state, end);
   }
-  if (state.PartsDb.Count() == 0) services.Log("No Parts found.");
+  if (setting != ReportLayout::kAuto || state.Layout == ReportLayout::kWide) {
+    services.Log(state.Layout == ReportLayout::kWide ? "Report layout : Wide"
+                                                     : "Report layout : Narrow");
+  }
+  StringChain& parts = state.PartsDb;
+  for (std::int32_t i = 0; i < parts.Count(); ++i) {
+    ShortText line = parts.Get(i);
+    parts.Put(i, state.Layout == ReportLayout::kWide ? WideRecord(line) : NarrowRecord(line));
+  }
+  if (parts.Count() == 0) services.Log("No Parts found.");
   state.InFile.Rewind();
-  return state.PartsDb.Count() > 0;
+  return parts.Count() > 0;
 }
 
 bool ResolveLibraries(ConversionState& state, UserServices& services) {

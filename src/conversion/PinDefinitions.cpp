@@ -134,6 +134,12 @@ bool GetPin(ConversionState& state, UserServices& services, PinDefinitionState& 
   entry += "|";
   entry += pin_name_field;
   entry += "\"  ";
+  // A wide report names pads by letters and digits (AA24, EP); such a pad stands as it is.
+  if (state.Layout == ReportLayout::kWide && IsPadName(pin_number_field)) {
+    *number = pin_number_field;
+    services.DebugLog((entry + "->  " + *number).view());
+    return true;
+  }
   std::int32_t n = 0;
   if (!ParseIntegerField(pin_number_field, &n)) {
     LoadPinDefinitions(state, pins);

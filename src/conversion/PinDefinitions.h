@@ -31,7 +31,8 @@ struct PinDefinitionState {
 // Clears both flags and every entry, for a new pass.
 void ResetPinDefinitions(PinDefinitionState& pins);
 
-// Sets *number to the pin number as decimal text: the pin number field when it is an integer,
+// Sets *number to the pin number as decimal text: the pin number field when it is an integer (or,
+// in a wide report, the pad's name when the field is one),
 // else the number the definitions give for the reference's type and form and the pin name, else
 // the user's answer, which is then remembered. Leaves one line in the debug log. Returns false
 // when the user stopped the run at the prompt.

@@ -2,6 +2,7 @@
 
 #include "conversion/ConversionState.h"
 #include "conversion/PinDefinitions.h"
+#include "conversion/ReportLayout.h"
 #include "conversion/ReportText.h"
 #include "conversion/UserServices.h"
 
@@ -10,19 +11,6 @@ namespace skelvane {
 namespace {
 
 constexpr std::string_view kEndLine = "   ;";
-
-// A pin line, without its leading blanks, holds the reference in columns 1-16, the pin number in
-// 17-24 and the pin name in 25-40.
-struct PinFields {
-  std::string_view reference;
-  std::string_view number;
-  std::string_view name;
-};
-
-PinFields SplitPinLine(std::string_view line) {
-  std::string_view p = TrimLeftView(line);
-  return {TrimView(Columns(p, 1, 16)), TrimView(Columns(p, 17, 8)), TrimView(Columns(p, 25, 16))};
-}
 
 // The name of the net a header line opens: the text after its first "]". A bare header such as
 // "[00007]" is named by the text inside its brackets, so that its pins are not lost.
@@ -61,7 +49,7 @@ bool ProcessNodes(ConversionState& state, UserServices& services) {
       continue;
     }
     if (signal.empty()) continue;
-    PinFields pin = SplitPinLine(text);
+    PinFields pin = state.Layout == ReportLayout::kWide ? SplitWidePin(text) : SplitNarrowPin(text);
     if (!GetPin(state, services, pins, pin.reference, pin.number, pin.name, &number)) {
       return false;
     }
