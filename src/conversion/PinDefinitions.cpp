@@ -1,5 +1,7 @@
 #include "conversion/PinDefinitions.h"
 
+#include <cstring>
+
 #include "conversion/Components.h"
 #include "conversion/ConversionState.h"
 #include "conversion/UserServices.h"
@@ -39,7 +41,7 @@ ShortText PartKey(std::string_view type, std::string_view form) {
 }
 
 std::int32_t FindPart(const PinDefinitionState& pins, std::string_view reference) {
-  auto it = pins.first_part.find(std::string(reference));
+  auto it = pins.first_part.find(reference);
   return it == pins.first_part.end() ? -1 : it->second;
 }
 
@@ -120,7 +122,13 @@ ShortText FindPartType(const ConversionState& state, const PinDefinitionState& p
 
 ShortText FindPinNumber(const PinDefinitionState& pins, std::string_view type,
                         std::string_view form, std::string_view pin_name) {
-  auto it = pins.first_entry.find(EntryKey(PartKey(type, form), UpperCase(pin_name)));
+  ShortText key = PartKey(type, form);
+  ShortText name = UpperCase(pin_name);
+  char joined[1 + 2 * kMaxTextLength];
+  joined[0] = static_cast<char>(key.size());
+  std::memcpy(joined + 1, key.data(), key.size());
+  std::memcpy(joined + 1 + key.size(), name.data(), name.size());
+  auto it = pins.first_entry.find(std::string_view(joined, 1 + key.size() + name.size()));
   return it == pins.first_entry.end() ? ShortText() : pins.PinNumbers.Get(it->second);
 }
 
@@ -144,8 +152,11 @@ bool GetPin(ConversionState& state, UserServices& services, PinDefinitionState& 
   if (!ParseIntegerField(pin_number_field, &n)) {
     LoadPinDefinitions(state, pins);
     ShortText part = UpperCase(TrimView(reference));
-    ShortText form = FindPartForm(state, pins, part);
-    ShortText type = FindPartType(state, pins, part);
+    // One look-up and one copy of the record give both fields.
+    std::int32_t at = FindPart(pins, part);
+    ShortText record = at < 0 ? ShortText() : state.PartsDb.Get(at);
+    ShortText form = RecordForm(record);
+    ShortText type = RecordType(record);
     entry += "Form=\"";
     entry += form;
     entry += "\"  Type=\"";

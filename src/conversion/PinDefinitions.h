@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "support/ShortText.h"
@@ -13,6 +15,13 @@ namespace skelvane {
 
 struct ConversionState;
 class UserServices;
+
+// Hashes std::string and std::string_view alike, so that a look-up makes no std::string.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+using TextIndex = std::unordered_map<std::string, std::int32_t, TextHash, std::equal_to<>>;
 
 // The state of one wire pass. Entry i is record i of the three chains.
 struct PinDefinitionState {
@@ -24,8 +33,8 @@ struct PinDefinitionState {
 
   // Look-ups that keep a big board linear: the first entry of each key and pin name, and the
   // first PartsDb record of each upper-cased reference.
-  std::unordered_map<std::string, std::int32_t> first_entry;
-  std::unordered_map<std::string, std::int32_t> first_part;
+  TextIndex first_entry;
+  TextIndex first_part;
 };
 
 // Clears both flags and every entry, for a new pass.

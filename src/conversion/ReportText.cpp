@@ -10,7 +10,11 @@ bool IsMarker(std::string_view trimmed, std::string_view marker) {
   return true;
 }
 
-ShortText DoubleApostrophes(std::string_view text) { return ReplaceAll(text, "'", "''"); }
+ShortText DoubleApostrophes(std::string_view text) {
+  // Almost no field holds an apostrophe: copy those without going through them byte by byte.
+  if (text.find('\'') == std::string_view::npos) return ShortText(text);
+  return ReplaceAll(text, "'", "''");
+}
 
 ShortText UnquotedField(std::string_view text, bool blanks_count) {
   bool risky = text.find_first_of(blanks_count ? "'; " : "';") != std::string_view::npos;

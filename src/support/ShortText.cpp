@@ -86,14 +86,16 @@ ShortText ReplaceAll(std::string_view s, std::string_view find, std::string_view
   if (s.empty() || find.empty()) return ShortText(s);
   ShortText result;
   std::size_t i = 0;
+  // The text between two occurrences is copied whole; the result is cut where it fills up.
   while (i < s.size() && result.size() < kMaxTextLength) {
-    if (s.compare(i, find.size(), find) == 0) {
-      result += repl;
-      i += find.size();
-    } else {
-      result += s[i];
-      ++i;
+    std::size_t at = s.find(find, i);
+    if (at == std::string_view::npos) {
+      result += s.substr(i);
+      break;
     }
+    result += s.substr(i, at - i);
+    result += repl;
+    i = at + find.size();
   }
   return result;
 }

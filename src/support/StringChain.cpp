@@ -184,7 +184,22 @@ class Sorter {
 
 }  // namespace
 
+void StringChain::SortTexts() {
+  std::sort(records_.begin(), records_.end(), [](const std::string& a, const std::string& b) {
+    Node na{a.data(), static_cast<std::uint16_t>(a.size())};
+    Node nb{b.data(), static_cast<std::uint16_t>(b.size())};
+    return CompareBytes(TextOf(na), TextOf(nb)) < 0;
+  });
+}
+
 void Sort(StringChain& chain, bool trim_right, bool trim_left, bool upper_case) {
+  // Without a switch a key is the whole text, and two records with equal keys are the same
+  // record, so any correct sort gives the quicksort's result; the library's sort also never
+  // degrades to quadratic time on an unlucky order.
+  if (!trim_right && !trim_left && !upper_case) {
+    chain.SortTexts();
+    return;
+  }
   if (chain.Count() > 1) Sorter(chain, trim_right, trim_left, upper_case).Run(0, chain.Count() - 1);
 }
 

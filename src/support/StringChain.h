@@ -57,6 +57,9 @@ class StringChain {
 
   std::int32_t Count() const { return static_cast<std::int32_t>(records_.size()); }
   void Clear();
+  // Sorts text records in byte order of their texts. Records whose texts are equal are equal
+  // whole, so their order cannot be told apart.
+  void SortTexts();
   // Swaps the records at i and j; nothing when they are equal or either is out of range.
   void Exchange(std::int32_t i, std::int32_t j);
 
