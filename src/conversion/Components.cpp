@@ -1,13 +1,13 @@
 #include "conversion/Components.h"
 
 #include <string>
-#include <unordered_map>
 
 #include "conversion/ConversionState.h"
 #include "conversion/ReportLayout.h"
 #include "conversion/ReportText.h"
 #include "conversion/UserServices.h"
 #include "settings/IniReader.h"
+#include "support/TextIndex.h"
 
 namespace skelvane {
 
@@ -26,7 +26,7 @@ constexpr std::size_t kMapLibraryWidth = 8;
 struct LibraryMap {
   StringChain Forms;
   StringChain Libraries;
-  std::unordered_map<std::string, std::int32_t> first;
+  TextIndex first;
 
   void Add(const ShortText& form, const ShortText& library) {
     first.emplace(form.str(), Forms.Count());
@@ -34,7 +34,7 @@ struct LibraryMap {
     Libraries.Add(library);
   }
   std::int32_t IndexOf(const ShortText& form) const {
-    auto it = first.find(form.str());
+    auto it = first.find(form.view());
     return it == first.end() ? -1 : it->second;
   }
 };

@@ -154,7 +154,7 @@ bool GetPin(ConversionState& state, UserServices& services, PinDefinitionState& 
     ShortText part = UpperCase(TrimView(reference));
     // One look-up and one copy of the record give both fields.
     std::int32_t at = FindPart(pins, part);
-    ShortText record = at < 0 ? ShortText() : state.PartsDb.Get(at);
+    std::string_view record = state.PartsDb.View(at);
     ShortText form = RecordForm(record);
     ShortText type = RecordType(record);
     entry += "Form=\"";

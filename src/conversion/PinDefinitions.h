@@ -3,25 +3,16 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "support/ShortText.h"
 #include "support/StringChain.h"
+#include "support/TextIndex.h"
 
 namespace skelvane {
 
 struct ConversionState;
 class UserServices;
-
-// Hashes std::string and std::string_view alike, so that a look-up makes no std::string.
-struct TextHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-};
-using TextIndex = std::unordered_map<std::string, std::int32_t, TextHash, std::equal_to<>>;
 
 // The state of one wire pass. Entry i is record i of the three chains.
 struct PinDefinitionState {

@@ -87,6 +87,11 @@ ShortText StringChain::Get(std::int32_t i) const {
   return std::string_view(buffer + 1, static_cast<unsigned char>(buffer[0]));
 }
 
+std::string_view StringChain::View(std::int32_t i) const {
+  Node node{};
+  return NodeAt(i, &node) ? TextOf(node) : std::string_view();
+}
+
 void StringChain::Put(std::int32_t i, const ShortText& s) {
   std::string record = WithLengthByte(s);
   PutRaw(i, record.data(), record.size());

@@ -51,6 +51,9 @@ class StringChain {
   virtual void Insert(std::int32_t i, const ShortText& s);
   // The text record at i; the empty text when there is none.
   virtual ShortText Get(std::int32_t i) const;
+  // The text record at i without a copy, valid until the chain next changes; empty when there
+  // is none.
+  std::string_view View(std::int32_t i) const;
   virtual void Put(std::int32_t i, const ShortText& s);
   // The first position holding exactly the text s, or -1.
   virtual std::int32_t IndexOf(const ShortText& s) const;
