@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Builds Skelvane in release mode, generates reports of 1,000, 10,000 and 100,000 components (or
+# the sizes given as arguments) and times their batch conversion, plain and with --verbose,
+# against `wc -l` reading the same report twice, as the conversion does. Best of 3 runs each.
+#
+#   bench/run.sh [COMPONENTS...]
+set -euo pipefail
+export LC_ALL=C  # EPOCHREALTIME and printf with a decimal point
+
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=$repo/build-release
+sizes=("$@")
+[ ${#sizes[@]} -gt 0 ] || sizes=(1000 10000 100000)
+runs=3
+
+say() { echo "$@" >&2; }
+
+# GNU time gives the peak resident set size.
+gnu_time=/usr/bin/time
+if ! "$gnu_time" -v true >/dev/null 2>&1; then
+  say "installing GNU time"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq time >/dev/null
+fi
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+say "building $build"
+if ! cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    >"$tmp/configure.log" 2>&1; then
+  if grep -q 'Qt6' "$tmp/configure.log"; then
+    say "configure failed: the build needs Qt 6 (Debian package qt6-base-dev). Log:"
+  else
+    say "configure failed. Log:"
+  fi
+  tail -n 20 "$tmp/configure.log" >&2
+  exit 1
+fi
+cmake --build "$build" --target skelvane >"$tmp/build.log" 2>&1 || { tail -n 30 "$tmp/build.log" >&2; exit 1; }
+skelvane=$build/skelvane
+
+# measure STDERR COMMAND...: runs the command $runs times with no input and sets best_us (wall
+# time in microseconds) and best_kb (peak RSS in KiB) to the lowest seen. A failed run stops all.
+measure() {
+  local err=$1
+  shift
+  best_us="" best_kb=""
+  local i t0 t1 us kb
+  for ((i = 0; i < runs; i++)); do
+    t0=${EPOCHREALTIME/./}
+    if ! "$gnu_time" -v -o "$tmp/time.txt" "$@" </dev/null >"$tmp/out.txt" 2>"$err"; then
+      say "failed: $*"
+      cat "$tmp/out.txt" >&2
+      [ "$err" = /dev/null ] || cat "$err" >&2
+      exit 1
+    fi
+    t1=${EPOCHREALTIME/./}
+    us=$((t1 - t0))
+    kb=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$tmp/time.txt")
+    if [ -z "$best_us" ] || [ "$us" -lt "$best_us" ]; then best_us=$us; fi
+    if [ -z "$best_kb" ] || [ "$kb" -lt "$best_kb" ]; then best_kb=$kb; fi
+  done
+}
+
+# row COMPONENTS PINS BYTES MODE TIME_US RSS_KB WC_US: one line of the table; blank numbers are
+# left out, so that the second mode of a size reads as part of the first.
+row() {
+  awk -v n="$1" -v pins="$2" -v bytes="$3" -v mode="$4" -v us="$5" -v kb="$6" -v wc="$7" 'BEGIN {
+    printf "%10s %10s %9s  %-8s %9.3f %12.1f %9.3f %7.1f\n", n, pins,
+      (bytes == "" ? "" : sprintf("%.1f", bytes / 1e6)), mode, us / 1e6, kb / 1024, wc / 1e6, us / wc
+  }'
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / b }'; }
+
+declare -A plain_us verbose_us
+rows=""
+for n in "${sizes[@]}"; do
+  dir=$tmp/$n
+  say "generating $n components"
+  summary=$(python3 "$repo/bench/GenerateReport.py" "$n" "$dir" --seed 1)
+  pins=$(sed -n 's/.*pin_lines=\([0-9]*\).*/\1/p' <<<"$summary")
+  bytes=$(sed -n 's/.*bytes=\([0-9]*\).*/\1/p' <<<"$summary")
+  report=$dir/BOARD.NET
+
+  say "measuring $n components"
+  measure /dev/null wc -l "$report" "$report"
+  wc_us=$best_us
+  # No input is given, so a prompt would stop the run: the report must convert without one.
+  measure "$tmp/err.txt" "$skelvane" --batch --home "$dir" "$report"
+  if [ "$(tail -n 1 "$tmp/out.txt")" != "Done." ] || [ -s "$tmp/err.txt" ]; then
+    say "conversion of $n components did not end cleanly:"
+    cat "$tmp/out.txt" "$tmp/err.txt" >&2
+    exit 1
+  fi
+  plain_us[$n]=$best_us
+  rows+=$(row "$n" "$pins" "$bytes" batch "$best_us" "$best_kb" "$wc_us")$'\n'
+  measure /dev/null "$skelvane" --batch --verbose --home "$dir" "$report"
+  verbose_us[$n]=$best_us
+  rows+=$(row "" "" "" verbose "$best_us" "$best_kb" "$wc_us")$'\n'
+  rm -rf "$dir"
+done
+
+echo "Skelvane batch conversion, best of $runs runs ($(nproc) CPUs, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1))"
+echo
+printf '%10s %10s %9s  %-8s %9s %12s %9s %7s\n' components "pin lines" "report MB" mode "time s" \
+  "peak RSS MB" "wc -l s" "ratio"
+printf '%s' "$rows"
+echo
+for ((i = 1; i < ${#sizes[@]}; i++)); do
+  a=${sizes[i - 1]} b=${sizes[i]}
+  echo "time growth $a -> $b components (x$(ratio "$b" "$a")): batch x$(ratio "${plain_us[$b]}" "${plain_us[$a]}"), verbose x$(ratio "${verbose_us[$b]}" "${verbose_us[$a]}")"
+done
