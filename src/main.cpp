@@ -4,7 +4,12 @@
 #include <string_view>
 #include <vector>
 
+#include <QApplication>
+#include <QIcon>
+
 #include "BatchMode.h"
+#include "ui/Debugfrm.h"
+#include "ui/Mainform.h"
 
 #ifndef SKELVANE_VERSION
 #define SKELVANE_VERSION "0.0.0"
@@ -39,6 +44,7 @@ struct CommandLine {
   bool version = false;
   skelvane::BatchOptions options;
   std::vector<std::string> files;
+  bool unknown_option = false;  // set when parsing failed on an option it does not know
 };
 
 // Returns false with *problem set when the arguments make no sense.
@@ -76,6 +82,7 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* pro
       home_given = true;
     } else {
       *problem = "unknown option " + std::string(arg);
+      line->unknown_option = true;
       return false;
     }
   }
@@ -96,12 +103,48 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* pro
   return true;
 }
 
+// True when the arguments ask for batch mode, help or the version: everything that runs without
+// a display, and so before any Qt object exists.
+bool WantsTerminal(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg == "--") return false;
+    if (arg == "--batch" || arg == "--help" || arg == "-h" || arg == "--version") return true;
+  }
+  return false;
+}
+
+// The window path. QApplication takes its own options (-platform, -style, ...) out of argv
+// first; what is left is read like any other command line and may name the report.
+int RunWindow(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("skelvane");
+  QApplication::setApplicationVersion(SKELVANE_VERSION);
+  QApplication::setDesktopFileName("skelvane");
+  QApplication::setWindowIcon(QIcon::fromTheme("skelvane"));
+  CommandLine line;
+  std::string problem;
+  if (!ParseCommandLine(argc, argv, &line, &problem)) return UsageError(problem);
+  skelvane::TMainFrm main_frm(line.files);
+  skelvane::TDebugForm debug_form(&main_frm);
+  main_frm.AttachDebugForm(&debug_form);
+  main_frm.show();
+  return QApplication::exec();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   CommandLine line;
   std::string problem;
-  if (!ParseCommandLine(argc, argv, &line, &problem)) return UsageError(problem);
+  bool parsed = ParseCommandLine(argc, argv, &line, &problem);
+  if (!WantsTerminal(argc, argv)) {
+    // An option unknown here may be one of Qt's, which only QApplication can tell; every other
+    // mistake is reported before anything needs a display.
+    if (!parsed && !line.unknown_option) return UsageError(problem);
+    return RunWindow(argc, argv);
+  }
+  if (!parsed) return UsageError(problem);
   if (line.help) {
     std::fputs(kUsage, stdout);
     return 0;
@@ -110,10 +153,5 @@ int main(int argc, char** argv) {
     std::puts("skelvane " SKELVANE_VERSION);
     return 0;
   }
-  if (line.batch) return skelvane::RunBatch(line.options);
-  std::fputs(
-      "skelvane: the main window is not there yet; convert with "
-      "'skelvane --batch [--home DIR] [--verbose] REPORT'\n",
-      stderr);
-  return 2;
+  return skelvane::RunBatch(line.options);
 }

@@ -1,0 +1,53 @@
+#include "ui/InputBox.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QString>
+#include <QVBoxLayout>
+
+#include "support/ShortText.h"
+
+namespace skelvane {
+
+namespace {
+
+// The dialog's result code for Stop, beside QDialog::Accepted and QDialog::Rejected.
+constexpr int kStopResult = 2;
+
+}  // namespace
+
+InputBoxResult InputBox(QWidget* parent, const QString& caption, const QString& prompt,
+                        QString* text) {
+  QDialog dialog(parent);
+  dialog.setWindowTitle(caption);
+  auto* label = new QLabel(prompt, &dialog);
+  auto* edit = new QLineEdit(&dialog);
+  // An answer is one ShortText, so the field takes no more than one holds.
+  edit->setMaxLength(static_cast<int>(kMaxTextLength));
+  label->setBuddy(edit);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  QPushButton* stop = buttons->addButton(QDialog::tr("&Stop"), QDialogButtonBox::DestructiveRole);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  QObject::connect(stop, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(kStopResult); });
+
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(label);
+  layout->addWidget(edit);
+  layout->addWidget(buttons);
+  dialog.setMinimumWidth(320);
+  edit->setFocus();
+
+  int result = dialog.exec();
+  text->clear();
+  if (result == QDialog::Accepted) {
+    *text = edit->text();
+    return InputBoxResult::kOk;
+  }
+  return result == kStopResult ? InputBoxResult::kStop : InputBoxResult::kCancel;
+}
+
+}  // namespace skelvane

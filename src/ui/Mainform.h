@@ -1,0 +1,98 @@
+// The main window: the menu of commands, the progress log of the conversion, and the prompts
+// through which the conversion asks the user. It owns the conversion state for its whole life.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include "conversion/ConversionState.h"
+#include "conversion/UserServices.h"
+
+class QAction;
+class QEvent;
+class QFileDialog;
+class QListView;
+class QMenu;
+class QMenuBar;
+
+namespace skelvane {
+
+class LineListModel;
+class TDebugForm;
+
+class TMainFrm : public QMainWindow, public UserServices {
+  Q_OBJECT
+
+ public:
+  // The log holds this many lines before it drops its older half: a window left open over
+  // thousands of conversions still shows the last ones, in some tens of megabytes.
+  static constexpr int kLogCapacity = 1'000'000;
+
+  // arguments are the command-line arguments after the program's name (Qt's own taken out).
+  // The settings file and the databases lie in home, or beside the executable when home is
+  // empty. capacity is the number of lines the log holds.
+  explicit TMainFrm(std::vector<std::string> arguments, std::string home = {},
+                    int capacity = kLogCapacity, QWidget* parent = nullptr);
+  ~TMainFrm() override;
+
+  // The debug window that DebugLog, ClearDebug and the Info commands use; not owned. Until one
+  // is attached the debug lines go nowhere.
+  void AttachDebugForm(TDebugForm* debug_form) { debug_form_ = debug_form; }
+
+  void Log(std::string_view text) override;
+  void DebugLog(std::string_view text) override;
+  void ClearDebug() override;
+  [[nodiscard]] bool AskText(const ShortText& caption, const ShortText& prompt,
+                             ShortText* answer) override;
+
+  // The window's events and commands.
+  void FormCreate();
+  void FormActivate();
+  void FormDestroy();
+  void MIOpenClick();
+  void MIConvertClick();
+  void MIExitClick();
+  void MiPartsDbClick();
+  void MiLogClick();
+  void ListBox1Click();
+
+  const ConversionState& State() const { return state_; }
+  const LineListModel& LogLines() const { return *log_; }
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  // Sets the Open dialog's filter, default extension and initial name from the settings, and
+  // offers the places of the files chosen before.
+  void PrepareOpenDialog();
+  // Shows the end of the log with nothing selected, once the event loop has its turn: the
+  // view then lays out its lines once for a whole burst of Log calls, not once per line.
+  void ScheduleShowEnd();
+
+  std::vector<std::string> arguments_;
+  std::string home_;
+  ConversionState state_;
+  TDebugForm* debug_form_ = nullptr;
+  LineListModel* log_;
+  bool show_end_pending_ = false;
+  QStringList chosen_files_;  // every file chosen with Open, in order
+
+  QMenuBar* MainMenu1;
+  QMenu* MMFile;
+  QAction* MIOpen;
+  QAction* MIConvert;
+  QAction* MINone1;
+  QAction* MIExit;
+  QMenu* MMInfo;
+  QAction* MiPartsDb;
+  QAction* MiLog;
+  QListView* ListBox1;
+  QFileDialog* OpenDialog1;
+};
+
+}  // namespace skelvane

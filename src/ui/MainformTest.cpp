@@ -1,0 +1,243 @@
+// The main window: its menu, the command-line argument, the log, the Open dialog and the prompts
+// of a conversion.
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QTest>
+
+#include "ui/Debugfrm.h"
+#include "ui/LineListModel.h"
+#include "ui/Mainform.h"
+#include "ui/UiTestSupport.h"
+
+using skelvane::TDebugForm;
+using skelvane::TMainFrm;
+using namespace skelvane::testing;
+
+namespace {
+
+std::vector<std::string> Lines(const skelvane::LineListModel& model) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < model.Count(); ++i) lines.emplace_back(model.Line(i));
+  return lines;
+}
+
+// The report of the prompt tests: one package and one pin name that no database knows yet.
+std::string PromptReport(const ConversionHome& home) {
+  return home.Report("TIMER.NET", {"<<< COMPONENT LIST >>>", ComponentLine("NE555", "U1", "DIP8"),
+                                   "", "<<< WIRE LIST >>>", "[00001] VCC",
+                                   PinLine("U1", "", "VCC")});
+}
+
+const QString kLibraryPrompt = "Enter Library|Component : DIP8";
+const QString kPinPrompt = "Enter PIN number|Pin 'VCC' U1 (NE555 DIP8)";
+
+}  // namespace
+
+class TestMainform : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void MenuHasItsCommandsInOrder() {
+    ConversionHome home;
+    TMainFrm form({}, home.dir.Path());
+    QCOMPARE(form.windowTitle(), QString("Skelvane"));
+    struct Item {
+      const char* name;
+      const char* caption;
+      bool enabled;
+    };
+    const std::vector<std::vector<Item>> expected = {
+        {{"MIOpen", "&Open", true},
+         {"MIConvert", "&Convert", false},
+         {"MINone1", "", true},
+         {"MIExit", "E&xit", true}},
+        {{"MiPartsDb", "&PartsDb", true}, {"MiLog", "&Log", true}},
+    };
+    const QList<QAction*> menus = form.menuBar()->actions();
+    QCOMPARE(menus.size(), 2);
+    QCOMPARE(menus[0]->menu()->objectName(), QString("MMFile"));
+    QCOMPARE(menus[0]->text(), QString("&File"));
+    QCOMPARE(menus[1]->menu()->objectName(), QString("MMInfo"));
+    QCOMPARE(menus[1]->text(), QString("&Info"));
+    for (int m = 0; m < 2; ++m) {
+      const QList<QAction*> items = menus[m]->menu()->actions();
+      QCOMPARE(items.size(), static_cast<qsizetype>(expected[m].size()));
+      for (qsizetype i = 0; i < items.size(); ++i) {
+        const Item& want = expected[m][static_cast<std::size_t>(i)];
+        QCOMPARE(items[i]->objectName(), QString(want.name));
+        QCOMPARE(items[i]->text(), QString(want.caption));
+        QCOMPARE(items[i]->isEnabled(), want.enabled);
+        QCOMPARE(items[i]->isSeparator(), QString(want.name) == "MINone1");
+      }
+    }
+  }
+
+  void CommandLineArgumentChoosesAnExistingReport_data() {
+    QTest::addColumn<QStringList>("arguments");  // "@" stands for the existing report
+    QTest::addColumn<bool>("chosen");
+    QTest::newRow("existing report") << QStringList{"@"} << true;
+    QTest::newRow("missing report") << QStringList{"@.missing"} << false;
+    QTest::newRow("a directory") << QStringList{"@dir"} << false;
+    QTest::newRow("two arguments") << QStringList{"@", "@"} << false;
+  }
+  void CommandLineArgumentChoosesAnExistingReport() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, chosen);
+    ConversionHome home;
+    std::string report = home.Report("BOARD.NET", {"<<< COMPONENT LIST >>>"});
+    QDir().mkdir(QString::fromStdString(report + "dir"));
+    std::vector<std::string> args;
+    for (const QString& a : arguments) args.push_back(report + a.mid(1).toStdString());
+    TMainFrm form(args, home.dir.Path());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QCOMPARE(form.findChild<QAction*>("MIConvert")->isEnabled(), chosen);
+    QCOMPARE(form.State().InputFileName, chosen ? report : std::string());
+    QCOMPARE(Lines(form.LogLines()),
+             chosen ? std::vector<std::string>{"Input File : " + report} : std::vector<std::string>{});
+  }
+
+  void ClickOnTheLogLeavesNothingSelected() {
+    ConversionHome home;
+    TMainFrm form({}, home.dir.Path());
+    for (const char* line : {"one", "two", "three"}) form.Log(line);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto* list = form.findChild<QListView*>("ListBox1");
+    const QPoint second = list->visualRect(list->model()->index(1, 0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second);
+    QVERIFY(list->selectionModel()->selectedIndexes().isEmpty());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, second);
+    QVERIFY(list->selectionModel()->selectedIndexes().isEmpty());
+  }
+
+  void FullLogLosesItsOlderHalfAndShowsTheNewestLine() {
+    ConversionHome home;
+    TMainFrm form({}, home.dir.Path(), /*capacity=*/100);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    for (int i = 1; i <= 101; ++i) form.Log("line " + std::to_string(i));
+    std::vector<std::string> expected;
+    for (int i = 51; i <= 101; ++i) expected.push_back("line " + std::to_string(i));
+    QCOMPARE(Lines(form.LogLines()), expected);
+    auto* list = form.findChild<QListView*>("ListBox1");
+    QScrollBar* bar = list->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0 && bar->value() == bar->maximum());
+    QVERIFY(list->selectionModel()->selectedIndexes().isEmpty());
+  }
+
+  void OpenDialogTakesItsSettingsAndRemembersTheChoice() {
+    ConversionHome home;
+    WriteFile(home.dir.File("SKELVANE.INI"),
+              CrLf({"[Settings]", "InputFilter=Reports|*.NET;*.NTL|All files (*)|*",
+                    "DefaultInputExt=NETLIST"}));
+    std::string report = home.Report("BOARD.NET", {"<<< COMPONENT LIST >>>"});
+    TMainFrm form({}, home.dir.Path());
+    QStringList history;
+    ModalDriver driver({
+        [&](QWidget* w) {
+          auto* dialog = qobject_cast<QFileDialog*>(w);
+          QVERIFY(dialog != nullptr);
+          QCOMPARE(dialog->windowTitle(), QString("Open Source File"));
+          QCOMPARE(dialog->nameFilters(), (QStringList{"Reports (*.NET *.NTL)", "All files (*) (*)"}));
+          QCOMPARE(dialog->defaultSuffix(), QString("NET"));
+          auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+          QVERIFY(name != nullptr);
+          QCOMPARE(name->text(), QString("*.NETLIST"));
+          name->clear();
+          QTest::keyClicks(name, QString::fromStdString(report));
+          QTest::keyClick(name, Qt::Key_Return);
+        },
+        [&](QWidget* w) {
+          auto* dialog = qobject_cast<QFileDialog*>(w);
+          QVERIFY(dialog != nullptr);
+          history = dialog->history();
+          // The settings lost their filter: every file is shown, not the last filter's.
+          QCOMPARE(dialog->nameFilters(), QStringList{"*"});
+          QCOMPARE(dialog->findChild<QLineEdit*>("fileNameEdit")->text(), QString("*.NET"));
+          dialog->reject();
+        },
+    });
+    form.MIOpenClick();
+    QCOMPARE(form.State().InputFileName, report);
+    QVERIFY(form.findChild<QAction*>("MIConvert")->isEnabled());
+    WriteFile(home.dir.File("SKELVANE.INI"), CrLf({"[Settings]"}));
+    form.MIOpenClick();  // cancelled: nothing changes
+    QVERIFY(driver.Finished());
+    QCOMPARE(driver.Unexpected(), 0);
+    QVERIFY2(history.contains(QString::fromStdString(home.dir.Path()).chopped(1)),
+             qPrintable(history.join(", ")));
+    QCOMPARE(form.State().InputFileName, report);
+    QCOMPARE(Lines(form.LogLines()), std::vector<std::string>{"Input File : " + report});
+  }
+
+  void PromptsAreAskedAgainOnCancelAndRemembered() {
+    ConversionHome home;
+    std::string report = PromptReport(home);
+    TMainFrm form({report}, home.dir.Path());
+    TDebugForm debug(&form);
+    form.AttachDebugForm(&debug);
+    form.FormActivate();
+    QStringList prompts;
+    {
+      ModalDriver driver({Cancel(&prompts), Answer(&prompts, " dil "), Cancel(&prompts),
+                          Answer(&prompts, "x"), Answer(&prompts, "8")});
+      form.MIConvertClick();
+      QCOMPARE(driver.Unexpected(), 0);
+    }
+    QCOMPARE(prompts, (QStringList{kLibraryPrompt, kLibraryPrompt, kPinPrompt, kPinPrompt,
+                                   kPinPrompt}));
+    QCOMPARE(form.LogLines().Line(form.LogLines().Count() - 1), std::string_view("Done."));
+    QCOMPARE(ReadFile(home.dir.File("SKELVANE.ldf")), CrLf({Padded("DIP8", 20) + "DIL"}));
+    QCOMPARE(ReadFile(home.dir.File("SKELVANE.pdf")),
+             CrLf({Padded("NE555~DIP8", 40) + Padded("VCC", 16) + "8"}));
+    QVERIFY(ReadFile(home.dir.File("TIMER.SCR")).find("\r\n   'U1' '8'\r\n") != std::string::npos);
+
+    prompts.clear();
+    ModalDriver second_run({});
+    form.MIConvertClick();
+    QCOMPARE(second_run.Unexpected(), 0);
+    QCOMPARE(form.LogLines().Line(form.LogLines().Count() - 1), std::string_view("Done."));
+  }
+
+  void StopCommitsNothing_data() {
+    QTest::addColumn<int>("answered");  // prompts answered before Stop
+    QTest::newRow("at the library") << 0;
+    QTest::newRow("at the pin") << 1;
+  }
+  void StopCommitsNothing() {
+    QFETCH(int, answered);
+    ConversionHome home;
+    std::string report = PromptReport(home);
+    TMainFrm form({report}, home.dir.Path());
+    form.FormActivate();
+    QStringList prompts;
+    std::vector<ModalDriver::Step> steps;
+    if (answered > 0) steps.push_back(Answer(&prompts, "DIL"));
+    steps.push_back(Stop(&prompts));
+    ModalDriver driver(steps);
+    form.MIConvertClick();
+    QCOMPARE(driver.Unexpected(), 0);
+    QCOMPARE(prompts.size(), answered + 1);
+    QCOMPARE(form.LogLines().Line(form.LogLines().Count() - 1),
+             std::string_view("Conversion stopped."));
+    QCOMPARE(ReadFile(home.dir.File("TIMER.SCR")), std::string("<missing>"));
+    QCOMPARE(ReadFile(home.dir.File("SKELVANE.ldf")), std::string("<missing>"));
+    QCOMPARE(ReadFile(home.dir.File("SKELVANE.pdf")), std::string("<missing>"));
+  }
+};
+
+int RunMainformTest(int argc, char** argv) {
+  TestMainform test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "MainformTest.moc"
