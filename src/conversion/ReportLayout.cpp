@@ -43,23 +43,29 @@ bool IsWideTitleLine(std::string_view line) {
 ComponentFields SplitWideComponent(std::string_view line) {
   // The line is not trimmed first: a part without a value starts with 32 blanks.
   std::string_view t = TrimRightView(line);
-  if (t.size() < kWideValueWidth || t[kWideValueWidth - 1] == ' ') {
-    // The value left its last column blank, so the designator starts at column 33.
+  constexpr std::size_t kDesignator = kWideValueWidth;                     // index of column 33
+  constexpr std::size_t kPackage = kWideValueWidth + kWideDesignatorWidth;  // index of column 48
+  // A value of up to 31 characters leaves column 32 blank; the designator then starts at column
+  // 33 and the package, which may hold blanks (SOIC 8), at column 48 - unless nothing stands
+  // there although the line goes on, which means the value was longer after all.
+  bool short_value = t.size() <= kWideValueWidth || t[kWideValueWidth - 1] == ' ';
+  bool package_in_place = t.size() <= kPackage || (t[kPackage - 1] == ' ' && t[kPackage] != ' ');
+  if (short_value && package_in_place) {
     return {TrimView(Columns(t, 1, kWideValueWidth)),
-            TrimView(Columns(t, kWideValueWidth + 1, kWideDesignatorWidth)),
-            TrimView(Columns(t, kWideValueWidth + kWideDesignatorWidth + 1, kMaxTextLength))};
+            TrimView(Columns(t, kDesignator + 1, kWideDesignatorWidth)),
+            TrimView(Columns(t, kPackage + 1, kMaxTextLength))};
   }
-  // A value of 32 characters or more runs straight into the designator, which may itself hold
-  // a blank (TARGET SW). The designator is still padded to 15, so the package, the last word of
-  // the line, starts 15 columns after the designator's start.
-  std::size_t last_blank = t.rfind(' ');
-  if (last_blank != std::string_view::npos && last_blank + 1 >= kWideValueWidth + kWideDesignatorWidth) {
-    std::size_t package = last_blank + 1;
-    std::size_t designator = package - kWideDesignatorWidth;
-    return {TrimView(t.substr(0, designator)),
-            TrimView(t.substr(designator, kWideDesignatorWidth)), t.substr(package)};
+  // A longer value runs straight into the designator (which may hold a blank, TARGET SW), and
+  // the designator is still padded to 15, so the package starts 15 columns after it. Of the
+  // places where that fits, the last is taken: a long value may hold blanks of its own.
+  for (std::size_t p = t.size() - 1; p >= kPackage; --p) {
+    if (t[p] == ' ' || t[p - 1] != ' ') continue;
+    std::size_t d = p - kWideDesignatorWidth;
+    if (t[d] == ' ' || (d > kDesignator && t[d - 1] == ' ')) continue;
+    return {TrimView(t.substr(0, d)), TrimView(t.substr(d, kWideDesignatorWidth)), t.substr(p)};
   }
   // No package follows: the designator is the last word.
+  std::size_t last_blank = t.rfind(' ');
   std::size_t start = last_blank == std::string_view::npos ? 0 : last_blank + 1;
   return {TrimView(t.substr(0, start)), t.substr(start), {}};
 }
