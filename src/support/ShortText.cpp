@@ -43,20 +43,6 @@ ShortText UpperCase(std::string_view s) {
   return ShortText(std::string_view(buffer, text.size()));
 }
 
-std::string_view TrimLeftView(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size() && s[i] == ' ') ++i;
-  return s.substr(i);
-}
-
-std::string_view TrimRightView(std::string_view s) {
-  std::size_t n = s.size();
-  while (n > 0 && s[n - 1] == ' ') --n;
-  return s.substr(0, n);
-}
-
-std::string_view TrimView(std::string_view s) { return TrimRightView(TrimLeftView(s)); }
-
 void AppendCapped(ShortText& dst, std::string_view src) { dst += src; }
 
 ShortText Replicate(std::string_view s, int n) {
@@ -75,11 +61,6 @@ ShortText PadRight(std::string_view s, int w) {
   ShortText result(s);
   while (result.size() < width) result += ' ';
   return result;
-}
-
-std::string_view Columns(std::string_view s, std::size_t first, std::size_t width) {
-  if (first == 0 || first > s.size()) return {};
-  return s.substr(first - 1, width);
 }
 
 ShortText ReplaceAll(std::string_view s, std::string_view find, std::string_view repl) {

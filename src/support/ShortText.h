@@ -73,9 +73,18 @@ char UpCaseChar(char c);
 ShortText UpperCase(std::string_view s);
 
 // Only the space (0x20) is a blank; tabs and other control characters are kept.
-std::string_view TrimLeftView(std::string_view s);
-std::string_view TrimRightView(std::string_view s);
-std::string_view TrimView(std::string_view s);
+// The views point into s. They are inline: the passes trim every field of every line.
+inline std::string_view TrimLeftView(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  return s.substr(i);
+}
+inline std::string_view TrimRightView(std::string_view s) {
+  std::size_t n = s.size();
+  while (n > 0 && s[n - 1] == ' ') --n;
+  return s.substr(0, n);
+}
+inline std::string_view TrimView(std::string_view s) { return TrimRightView(TrimLeftView(s)); }
 inline ShortText TrimLeft(std::string_view s) { return TrimLeftView(s); }
 inline ShortText TrimRight(std::string_view s) { return TrimRightView(s); }
 inline ShortText Trim(std::string_view s) { return TrimView(s); }
@@ -90,7 +99,10 @@ ShortText Replicate(std::string_view s, int n);
 ShortText PadRight(std::string_view s, int w);
 
 // The characters from 1-based column `first`, at most `width` of them; empty past the end.
-std::string_view Columns(std::string_view s, std::size_t first, std::size_t width);
+inline std::string_view Columns(std::string_view s, std::size_t first, std::size_t width) {
+  if (first == 0 || first > s.size()) return {};
+  return s.substr(first - 1, width);
+}
 
 // s with every occurrence of find replaced by repl, scanning left to right and never searching
 // inserted text again; s unchanged when s or find is empty.
