@@ -28,21 +28,52 @@ std::string EntryKey(std::string_view key, std::string_view pin_name) {
   return joined;
 }
 
+ShortText PartKey(std::string_view type, std::string_view form) {
+  return UpperCase((Trim(type) + "~" + TrimView(form)).view());
+}
+
 void AddEntry(PinDefinitionState& pins, const ShortText& key, const ShortText& pin_name,
               const ShortText& number) {
   pins.first_entry.emplace(EntryKey(key, pin_name), pins.Keys.Count());
   pins.Keys.Add(key);
   pins.PinNames.Add(pin_name);
   pins.PinNumbers.Add(number);
+  std::int32_t value = 0;
+  if (!ParseIntegerField(number, &value)) value = 0;
+  pins.values.push_back(value);
 }
 
-ShortText PartKey(std::string_view type, std::string_view form) {
-  return UpperCase((Trim(type) + "~" + TrimView(form)).view());
+// The position of the first entry for the type, form and pin name, compared upper-cased; -1 when
+// there is none.
+std::int32_t FindEntry(const PinDefinitionState& pins, std::string_view type,
+                       std::string_view form, std::string_view pin_name) {
+  ShortText key = PartKey(type, form);
+  ShortText name = UpperCase(pin_name);
+  char joined[1 + 2 * kMaxTextLength];
+  joined[0] = static_cast<char>(key.size());
+  std::memcpy(joined + 1, key.data(), key.size());
+  std::memcpy(joined + 1 + key.size(), name.data(), name.size());
+  auto it = pins.first_entry.find(std::string_view(joined, 1 + key.size() + name.size()));
+  return it == pins.first_entry.end() ? -1 : it->second;
 }
 
-std::int32_t FindPart(const PinDefinitionState& pins, std::string_view reference) {
+const PinDefinitionState::PartFields* FindPart(const PinDefinitionState& pins,
+                                               std::string_view reference) {
   auto it = pins.first_part.find(reference);
-  return it == pins.first_part.end() ? -1 : it->second;
+  return it == pins.first_part.end() ? nullptr : &pins.parts[static_cast<std::size_t>(it->second)];
+}
+
+void AddPart(PinDefinitionState& pins, std::string_view record) {
+  PinDefinitionState::PartFields part;
+  std::string_view form = RecordForm(record).substr(0, sizeof part.form);
+  std::string_view type = RecordType(record).substr(0, sizeof part.type);
+  part.form_size = static_cast<std::uint8_t>(form.size());
+  part.type_size = static_cast<std::uint8_t>(type.size());
+  std::memcpy(part.form, form.data(), form.size());
+  std::memcpy(part.type, type.data(), type.size());
+  auto [it, added] = pins.first_part.emplace(UpperCase(RecordReference(record)).str(),
+                                             static_cast<std::int32_t>(pins.parts.size()));
+  if (added) pins.parts.push_back(part);
 }
 
 // Asks until the answer is a whole integer. Returns false when the user stops the run.
@@ -63,6 +94,8 @@ void ResetPinDefinitions(PinDefinitionState& pins) {
   pins.PinNumbers.Clear();
   pins.first_entry.clear();
   pins.first_part.clear();
+  pins.parts.clear();
+  pins.values.clear();
   pins.Loaded = false;
   pins.Modified = false;
 }
@@ -72,10 +105,7 @@ void LoadPinDefinitions(ConversionState& state, PinDefinitionState& pins) {
   ResetPinDefinitions(pins);
   pins.Loaded = true;
   // The parts do not change during the wire pass, so their references are indexed once here.
-  for (std::int32_t i = 0; i < state.PartsDb.Count(); ++i) {
-    ShortText record = state.PartsDb.Get(i);
-    pins.first_part.emplace(UpperCase(RecordReference(record)).str(), i);
-  }
+  for (std::int32_t i = 0; i < state.PartsDb.Count(); ++i) AddPart(pins, state.PartsDb.View(i));
   TextReader file;
   if (!file.Open(PinDefinitionsFileName(state))) return;
   ShortText line;
@@ -108,28 +138,22 @@ void SavePinDefinitions(ConversionState& state, UserServices& services, PinDefin
   if (pins.Loaded) ResetPinDefinitions(pins);
 }
 
-ShortText FindPartForm(const ConversionState& state, const PinDefinitionState& pins,
+ShortText FindPartForm(const ConversionState&, const PinDefinitionState& pins,
                        std::string_view reference) {
-  std::int32_t i = FindPart(pins, reference);
-  return i < 0 ? ShortText() : ShortText(RecordForm(state.PartsDb.Get(i)));
+  const PinDefinitionState::PartFields* part = FindPart(pins, reference);
+  return part == nullptr ? ShortText() : ShortText(part->Form());
 }
 
-ShortText FindPartType(const ConversionState& state, const PinDefinitionState& pins,
+ShortText FindPartType(const ConversionState&, const PinDefinitionState& pins,
                        std::string_view reference) {
-  std::int32_t i = FindPart(pins, reference);
-  return i < 0 ? ShortText() : ShortText(RecordType(state.PartsDb.Get(i)));
+  const PinDefinitionState::PartFields* part = FindPart(pins, reference);
+  return part == nullptr ? ShortText() : ShortText(part->Type());
 }
 
 ShortText FindPinNumber(const PinDefinitionState& pins, std::string_view type,
                         std::string_view form, std::string_view pin_name) {
-  ShortText key = PartKey(type, form);
-  ShortText name = UpperCase(pin_name);
-  char joined[1 + 2 * kMaxTextLength];
-  joined[0] = static_cast<char>(key.size());
-  std::memcpy(joined + 1, key.data(), key.size());
-  std::memcpy(joined + 1 + key.size(), name.data(), name.size());
-  auto it = pins.first_entry.find(std::string_view(joined, 1 + key.size() + name.size()));
-  return it == pins.first_entry.end() ? ShortText() : pins.PinNumbers.Get(it->second);
+  std::int32_t i = FindEntry(pins, type, form, pin_name);
+  return i < 0 ? ShortText() : pins.PinNumbers.Get(i);
 }
 
 bool GetPin(ConversionState& state, UserServices& services, PinDefinitionState& pins,
@@ -152,19 +176,17 @@ bool GetPin(ConversionState& state, UserServices& services, PinDefinitionState& 
   if (!ParseIntegerField(pin_number_field, &n)) {
     LoadPinDefinitions(state, pins);
     ShortText part = UpperCase(TrimView(reference));
-    // One look-up and one copy of the record give both fields.
-    std::int32_t at = FindPart(pins, part);
-    std::string_view record = state.PartsDb.View(at);
-    ShortText form = RecordForm(record);
-    ShortText type = RecordType(record);
+    const PinDefinitionState::PartFields* found_part = FindPart(pins, part);
+    std::string_view form = found_part == nullptr ? std::string_view() : found_part->Form();
+    std::string_view type = found_part == nullptr ? std::string_view() : found_part->Type();
     entry += "Form=\"";
     entry += form;
     entry += "\"  Type=\"";
     entry += type;
     entry += "\"  ";
-    ShortText found = FindPinNumber(pins, type, form, pin_name_field);
-    if (!found.empty()) {
-      if (!ParseIntegerField(found, &n)) n = 0;
+    std::int32_t found = FindEntry(pins, type, form, pin_name_field);
+    if (found >= 0) {
+      n = pins.values[static_cast<std::size_t>(found)];
     } else {
       entry += "UserInput  ";
       ShortText prompt = "Pin '" + ShortText(pin_name_field);

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "support/ShortText.h"
 #include "support/StringChain.h"
@@ -23,9 +25,20 @@ struct PinDefinitionState {
   bool Modified = false;   // an answer was added in this pass
 
   // Look-ups that keep a big board linear: the first entry of each key and pin name, and the
-  // first PartsDb record of each upper-cased reference.
+  // fields of the first component of each upper-cased reference, kept together so that one
+  // look-up gives them.
+  struct PartFields {
+    std::uint8_t form_size = 0;
+    std::uint8_t type_size = 0;
+    char form[20];
+    char type[30];
+    std::string_view Form() const { return {form, form_size}; }
+    std::string_view Type() const { return {type, type_size}; }
+  };
   TextIndex first_entry;
-  TextIndex first_part;
+  TextIndex first_part;            // to positions in parts
+  std::vector<PartFields> parts;
+  std::vector<std::int32_t> values;  // the integer value of each entry's pin number, or 0
 };
 
 // Clears both flags and every entry, for a new pass.
