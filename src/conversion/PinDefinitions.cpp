@@ -169,7 +169,9 @@ bool GetPin(ConversionState& state, UserServices& services, PinDefinitionState& 
   // A wide report names pads by letters and digits (AA24, EP); such a pad stands as it is.
   if (state.Layout == ReportLayout::kWide && IsPadName(pin_number_field)) {
     *number = pin_number_field;
-    services.DebugLog((entry + "->  " + *number).view());
+    entry += "->  ";
+    entry += *number;
+    services.DebugLog(entry);
     return true;
   }
   std::int32_t n = 0;
@@ -203,7 +205,9 @@ bool GetPin(ConversionState& state, UserServices& services, PinDefinitionState& 
     }
   }
   *number = IntToStr(n);
-  services.DebugLog((entry + "->  " + *number).view());
+  entry += "->  ";
+  entry += *number;
+  services.DebugLog(entry);
   return true;
 }
 
