@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +12,7 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <process.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <windows.h>
@@ -58,6 +61,9 @@ int CreateTemp(std::string* name) {
 }
 void MatchMode(int, const std::string&) {}
 bool Writable(const std::string& path) { return _access(path.c_str(), 2) == 0; }
+int CreateUnnamed(const std::string&) { return -1; }
+bool LinkUnnamed(int, const std::string&) { return false; }
+int ProcessId() { return _getpid(); }
 #else
 int OpenForReading(const std::string& path) {
   // Non-blocking, so that a FIFO or a device never stalls the open; fstat then turns away
@@ -111,7 +117,79 @@ void MatchMode(int fd, const std::string& target) {
   fchmod(fd, mode);
 }
 bool Writable(const std::string& path) { return access(path.c_str(), W_OK) == 0; }
+int ProcessId() { return static_cast<int>(getpid()); }
+
+#if defined(__linux__) && defined(O_TMPFILE)
+std::string ProcName(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// A file in dir that has no name, so that nothing is left behind when the process dies before
+// the commit. Returns -1 where that cannot be had: an old kernel (EISDIR, EINVAL), a file system
+// without it (EOPNOTSUPP), or no /proc through which the commit could name the file. The caller
+// then falls back on a named temporary file, which meets any other error again.
+int CreateUnnamed(const std::string& dir) {
+  int fd = open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  if (access(ProcName(fd).c_str(), F_OK) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Gives the unnamed file fd the name name; fails with EEXIST when that name is taken.
+bool LinkUnnamed(int fd, const std::string& name) {
+  return linkat(AT_FDCWD, ProcName(fd).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+#else
+int CreateUnnamed(const std::string&) { return -1; }
+bool LinkUnnamed(int, const std::string&) {
+  errno = ENOSYS;
+  return false;
+}
 #endif
+#endif
+
+// The prefix of every temporary name: ".NAME.tmp-" beside the target NAME.
+std::string TempPrefix(const std::string& target) {
+  std::string dir = DirectoryOf(target);
+  return dir + "." + target.substr(dir.size()) + ".tmp-";
+}
+
+// Names the unnamed file of a replacement beside its target and renames it over the target. When
+// there is no target yet, the file takes the target's name in one step.
+bool CommitUnnamed(const Replacement& file) {
+  if (LinkUnnamed(file.handle, file.target)) return true;
+  if (errno != EEXIST) return false;
+  // Six characters of a sequence seeded by the process and the clock, as mkstemp picks them.
+  thread_local std::uint64_t state =
+      static_cast<std::uint64_t>(ProcessId()) * 0x9E3779B97F4A7C15u ^
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::string prefix = TempPrefix(file.target);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    std::string name = prefix;
+    for (int i = 0; i < 6; ++i) name += kChars[(state >> (16 + 5 * i)) % (sizeof kChars - 1)];
+    if (!LinkUnnamed(file.handle, name)) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(name, file.target, ec);
+    if (!ec) return true;
+    std::remove(name.c_str());
+    return false;
+  }
+  return false;
+}
+
+// Lets go of a replacement that will not be committed.
+void Release(Replacement& file) {
+  if (file.handle >= 0) CloseHandle(file.handle);
+  if (!file.temp_name.empty()) std::remove(file.temp_name.c_str());
+  file.handle = -1;
+  file.temp_name.clear();
+}
 
 std::string UpperName(std::string_view name) {
   std::string upper(name);
@@ -202,13 +280,15 @@ bool TextWriter::Create(const std::string& target) {
     if (!std::filesystem::is_regular_file(status) || !Writable(target)) return false;
   }
   std::string dir = DirectoryOf(target);
-  std::string name = target.substr(dir.size());
-  if (name.empty()) return false;
-  temp_name_ = dir + "." + name + ".tmp-";
-  handle_ = CreateTemp(&temp_name_);
+  if (target.size() == dir.size()) return false;
+  handle_ = CreateUnnamed(dir);
   if (handle_ < 0) {
-    temp_name_.clear();
-    return false;
+    temp_name_ = TempPrefix(target);
+    handle_ = CreateTemp(&temp_name_);
+    if (handle_ < 0) {
+      temp_name_.clear();
+      return false;
+    }
   }
   MatchMode(handle_, target);
   target_ = target;
@@ -249,13 +329,18 @@ void TextWriter::WriteLine(std::string_view line) {
 bool TextWriter::Finish(bool durable, Replacement* done) {
   Flush();
   if (durable && !failed_ && !SyncFile(handle_)) failed_ = true;
-  CloseHandle(handle_);
-  handle_ = -1;
   if (failed_) {
-    std::remove(temp_name_.c_str());
-    temp_name_.clear();
+    Discard();
     return false;
   }
+  // A file without a name stays open: the handle is all there is of it until the commit.
+  if (temp_name_.empty()) {
+    done->handle = handle_;
+  } else {
+    CloseHandle(handle_);
+    done->handle = -1;
+  }
+  handle_ = -1;
   done->temp_name = std::move(temp_name_);
   done->target = std::move(target_);
   temp_name_.clear();
@@ -276,7 +361,7 @@ void PendingFiles::Add(Replacement replacement) {
   // A later version of the same target supersedes the earlier one.
   for (Replacement& file : files_) {
     if (file.target == replacement.target) {
-      std::remove(file.temp_name.c_str());
+      Release(file);
       file = std::move(replacement);
       return;
     }
@@ -287,19 +372,24 @@ void PendingFiles::Add(Replacement replacement) {
 std::vector<std::string> PendingFiles::Commit() {
   std::vector<std::string> failed;
   for (Replacement& file : files_) {
-    std::error_code ec;
-    std::filesystem::rename(file.temp_name, file.target, ec);
-    if (ec) {
-      std::remove(file.temp_name.c_str());
-      failed.push_back(file.target);
+    bool done;
+    if (file.handle >= 0) {
+      done = CommitUnnamed(file);
+    } else {
+      std::error_code ec;
+      std::filesystem::rename(file.temp_name, file.target, ec);
+      done = !ec;
+      if (!done) std::remove(file.temp_name.c_str());
     }
+    if (!done) failed.push_back(file.target);
+    if (file.handle >= 0) CloseHandle(file.handle);
   }
   files_.clear();
   return failed;
 }
 
 void PendingFiles::Discard() {
-  for (const Replacement& file : files_) std::remove(file.temp_name.c_str());
+  for (Replacement& file : files_) Release(file);
   files_.clear();
 }
 

@@ -43,13 +43,17 @@ class TextReader {
 };
 
 // A file written in full beside its target and then renamed over it, so that the target is
-// either as it was or complete.
+// either as it was or complete. On Linux the file has no name at all until the commit: it is held
+// open in handle, so that a process that dies at any point leaves nothing behind. Where that is not
+// possible it is a named temporary file and handle is -1. PendingFiles owns what it is given.
 struct Replacement {
-  std::string temp_name;
+  std::string temp_name;  // empty while the file has no name
   std::string target;
+  int handle = -1;  // the open file without a name, or -1
 };
 
-// Writes lines ended by CR LF into a temporary file in the target's directory.
+// Writes lines ended by CR LF into a temporary file in the target's directory (one without a name
+// where the platform allows it).
 class TextWriter {
  public:
   TextWriter();
@@ -62,8 +66,9 @@ class TextWriter {
   [[nodiscard]] bool Create(const std::string& target);
   bool IsOpen() const { return handle_ >= 0; }
   void WriteLine(std::string_view line);
-  // Flushes and closes the file. Returns false (and removes the file) when any write failed;
-  // otherwise *done names the file and its target. Requires: IsOpen().
+  // Flushes the file and hands it over. Returns false (and removes the file) when any write
+  // failed; otherwise *done holds the file and its target, to be given to PendingFiles.
+  // Requires: IsOpen().
   [[nodiscard]] bool Finish(bool durable, Replacement* done);
   // Closes and removes the file.
   void Discard();
@@ -88,10 +93,12 @@ class PendingFiles {
   PendingFiles& operator=(const PendingFiles&) = delete;
 
   void Add(Replacement replacement);
-  // Renames every file over its target, in the order added. Returns the targets that could not be
-  // replaced (their temporary files are removed).
+  // Renames every file over its target, in the order added (a file without a name is first given
+  // one beside its target, or the target's own when there is no target yet). Returns the targets
+  // that could not be replaced (their temporary files are removed).
   std::vector<std::string> Commit();
-  // Removes every temporary file; the targets stay as they were.
+  // Removes every temporary file (or closes it, when it has no name); the targets stay as they
+  // were.
   void Discard();
 
  private:

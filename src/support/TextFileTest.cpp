@@ -13,7 +13,10 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 #endif
 
 #include "TestSupport.h"
@@ -226,14 +229,22 @@ TEST(TextWriter, WritesCrLfLinesBesideTargetUntilCommitted) {
   writer.WriteLine("Grid mm;");
   writer.WriteLine("");
   writer.WriteLine(std::string("a\0b", 3));
-  ASSERT_EQ(Listing(dir.Path()).size(), 1u) << "a temporary file in the target's directory";
+  ASSERT_LE(Listing(dir.Path()).size(), 1u) << "at most a temporary file in the target's directory";
   EXPECT_EQ(ReadFile(target), "<missing>");
 
   Replacement done;
   ASSERT_TRUE(writer.Finish(false, &done));
   EXPECT_FALSE(writer.IsOpen());
   EXPECT_EQ(done.target, target);
-  EXPECT_EQ(DirectoryOf(done.temp_name), dir.Path());
+  // Either a file without a name, still open, or a named one beside the target.
+  if (done.temp_name.empty()) {
+    EXPECT_GE(done.handle, 0);
+    EXPECT_TRUE(Listing(dir.Path()).empty());
+  } else {
+    EXPECT_EQ(done.handle, -1);
+    EXPECT_EQ(DirectoryOf(done.temp_name), dir.Path());
+    EXPECT_EQ(Listing(dir.Path()).size(), 1u);
+  }
   EXPECT_EQ(ReadFile(target), "<missing>");
 
   PendingFiles pending;
@@ -310,7 +321,7 @@ TEST(TextWriter, DiscardLeavesTargetAsItWas) {
     Replacement done;
     ASSERT_TRUE(writer.Finish(false, &done));
     pending.Add(done);
-    ASSERT_EQ(Listing(dir.Path()).size(), 2u);
+    ASSERT_EQ(Listing(dir.Path()).size(), done.temp_name.empty() ? 1u : 2u);
   }
   EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{"OUT.SCR"});
   {
@@ -339,7 +350,7 @@ TEST(TextWriter, LaterVersionOfSameTargetWins) {
     ASSERT_TRUE(writer.Finish(false, &done));
     pending.Add(done);
   }
-  EXPECT_EQ(Listing(dir.Path()).size(), 1u) << "the superseded file is removed at once";
+  EXPECT_LE(Listing(dir.Path()).size(), 1u) << "the superseded file is removed at once";
   EXPECT_TRUE(pending.Commit().empty());
   EXPECT_EQ(ReadFile(target), "second\r\n");
   EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{"OUT.SCR"});
@@ -415,6 +426,165 @@ TEST(TextWriter, ReplacementKeepsTargetMode) {
   umask(mask);
   ASSERT_EQ(stat(fresh.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask);
+}
+#endif
+
+#ifdef __linux__
+// The open descriptors of this process.
+std::size_t OpenDescriptors() {
+  std::size_t n = 0;
+  for (auto it = std::filesystem::directory_iterator("/proc/self/fd");
+       it != std::filesystem::directory_iterator(); ++it) {
+    ++n;
+  }
+  return n;
+}
+
+// True when dir can hold a file without a name that /proc can name again.
+bool UnnamedFilesWork(const std::string& dir) {
+  int fd = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  bool nameable = access(("/proc/self/fd/" + std::to_string(fd)).c_str(), F_OK) == 0;
+  close(fd);
+  return nameable;
+}
+
+// Writes a finished file for target and hands it to pending.
+void AddFile(PendingFiles& pending, const std::string& target, const std::string& text) {
+  TextWriter writer;
+  ASSERT_TRUE(writer.Create(target));
+  writer.WriteLine(text);
+  Replacement done;
+  ASSERT_TRUE(writer.Finish(true, &done));
+  pending.Add(done);
+}
+
+TEST(TextWriter, FileHasNoNameBeforeItsCommit) {
+  TempDir dir;
+  if (!UnnamedFilesWork(dir.Path())) GTEST_SKIP() << "no files without a name here";
+  const std::string script = dir.File("BOARD.SCR");  // new: the file takes its name directly
+  const std::string map = dir.File("SKELVANE.ldf");  // there: named beside it, then renamed
+  WriteFile(map, "old\r\n");
+  const std::size_t open_before = OpenDescriptors();
+  {
+    PendingFiles pending;
+    for (const std::string& target : {script, map}) {
+      TextWriter writer;
+      ASSERT_TRUE(writer.Create(target));
+      writer.WriteLine(target);
+      EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{"SKELVANE.ldf"});
+      Replacement done;
+      ASSERT_TRUE(writer.Finish(true, &done));
+      EXPECT_TRUE(done.temp_name.empty());
+      EXPECT_GE(done.handle, 0);
+      pending.Add(done);
+    }
+    EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{"SKELVANE.ldf"});
+    EXPECT_EQ(ReadFile(map), "old\r\n");
+    EXPECT_EQ(OpenDescriptors(), open_before + 2) << "each file is held open until the commit";
+    EXPECT_TRUE(pending.Commit().empty());
+  }
+  EXPECT_EQ(ReadFile(script), CrLf({script}));
+  EXPECT_EQ(ReadFile(map), CrLf({map}));
+  EXPECT_EQ(Listing(dir.Path()), (std::vector<std::string>{"BOARD.SCR", "SKELVANE.ldf"}));
+  EXPECT_EQ(OpenDescriptors(), open_before);
+}
+
+TEST(TextWriter, FileThatIsNotCommittedLeavesNoNameAndNoHandle) {
+  TempDir dir;
+  const std::string target = dir.File("OUT.SCR");
+  WriteFile(target, "old");
+  const std::size_t open_before = OpenDescriptors();
+  struct Row {
+    const char* name;
+    void (*end)(const std::string& target);
+  };
+  const Row rows[] = {
+      {"writer discarded",
+       [](const std::string& t) {
+         TextWriter writer;
+         ASSERT_TRUE(writer.Create(t));
+         writer.WriteLine("new");
+         writer.Discard();
+       }},
+      {"writer dropped unfinished",
+       [](const std::string& t) {
+         TextWriter writer;
+         ASSERT_TRUE(writer.Create(t));
+         writer.WriteLine("new");
+       }},
+      {"writer used again before it finished",
+       [](const std::string& t) {
+         TextWriter writer;
+         ASSERT_TRUE(writer.Create(t));
+         ASSERT_TRUE(writer.Create(t));
+         writer.Discard();
+       }},
+      {"pending files discarded",
+       [](const std::string& t) {
+         PendingFiles pending;
+         AddFile(pending, t, "new");
+         pending.Discard();
+       }},
+      {"pending files dropped",
+       [](const std::string& t) {
+         PendingFiles pending;
+         AddFile(pending, t, "new");
+       }},
+      {"superseded, then dropped",
+       [](const std::string& t) {
+         PendingFiles pending;
+         AddFile(pending, t, "first");
+         AddFile(pending, t, "second");
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    row.end(target);
+    EXPECT_EQ(OpenDescriptors(), open_before);
+    EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{"OUT.SCR"});
+    EXPECT_EQ(ReadFile(target), "old");
+  }
+
+  // A commit that fails lets go of its file too.
+  const std::string blocked = dir.File("SKELVANE.pdf");
+  PendingFiles pending;
+  AddFile(pending, blocked, "new");
+  std::filesystem::create_directory(blocked);
+  WriteFile(blocked + "/keep", "k");
+  EXPECT_EQ(pending.Commit(), std::vector<std::string>{blocked});
+  EXPECT_EQ(OpenDescriptors(), open_before);
+  EXPECT_EQ(Listing(dir.Path()), (std::vector<std::string>{"OUT.SCR", "SKELVANE.pdf"}));
+}
+
+TEST(TextWriter, ProcessKilledBeforeItsCommitLeavesNothingBehind) {
+  TempDir dir;
+  if (!UnnamedFilesWork(dir.Path())) GTEST_SKIP() << "no files without a name here";
+  const std::string script = dir.File("OUT.SCR");
+  WriteFile(script, "old");
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // One file finished and waiting for the commit, one half written.
+    PendingFiles pending;
+    TextWriter finished;
+    TextWriter unfinished;
+    if (!finished.Create(script) || !unfinished.Create(dir.File("SKELVANE.pdf"))) _exit(1);
+    for (int i = 0; i < 100000; ++i) {
+      finished.WriteLine("a line of the new script");
+      unfinished.WriteLine("a line of the new definitions");
+    }
+    Replacement done;
+    if (!finished.Finish(true, &done)) _exit(1);
+    pending.Add(done);
+    kill(getpid(), SIGKILL);
+    _exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+  EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{"OUT.SCR"});
+  EXPECT_EQ(ReadFile(script), "old");
 }
 #endif
 

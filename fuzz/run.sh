@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang into build-fuzz and runs each for a bounded time:
+#   bash fuzz/run.sh [TARGET...]        (all four when none is named)
+# FUZZ_SECONDS sets the time per target (60 by default). Fails on any crash, leak, sanitizer
+# report, failed check or time-out; the input that caused it is left in build-fuzz/artifacts/.
+set -euo pipefail
+
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+top=$PWD
+build=$top/build-fuzz
+seconds=${FUZZ_SECONDS:-60}
+targets=("$@")
+((${#targets[@]})) || targets=(ConversionFuzz DatabaseFuzz SettingsFuzz LineReaderFuzz)
+
+CXX=${CXX:-clang++-14} cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DSKELVANE_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" --target "${targets[@]}"
+
+# The seeds: the reports and home files of the end-to-end fixtures and the bundled example.
+# Each target starts from them and keeps what it learns in build-fuzz/corpus/TARGET.
+seed_files() {
+  case $1 in
+    ConversionFuzz) find src/testdata examples -type f \( -iname '*.net' -o -iname '*.scr' \) \
+                      -not -path '*/expected/*' ;;
+    DatabaseFuzz) find src/testdata examples -type f \( -iname '*.ldf' -o -iname '*.pdf' \) ;;
+    SettingsFuzz) find src/testdata examples -type f -iname '*.ini' ;;
+    LineReaderFuzz) find src/testdata examples -type f -not -name setup -not -name args ;;
+  esac
+}
+
+# Each target writes its scratch files for every input; on a RAM file system that costs little.
+if [[ -z ${TMPDIR:-} && -d /dev/shm && -w /dev/shm ]]; then export TMPDIR=/dev/shm; fi
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:symbolize=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+mkdir -p "$build/artifacts"
+failed=()
+for target in "${targets[@]}"; do
+  corpus=$build/corpus/$target
+  seeds=$build/seeds/$target
+  rm -rf "$seeds"
+  mkdir -p "$corpus" "$seeds"
+  n=0
+  while IFS= read -r file; do
+    cp "$file" "$seeds/$((n++))-$(basename "$file")"
+  done < <(seed_files "$target" | sort)
+  echo "== $target: $n seeds, ${seconds}s"
+  # -close_fd_mask=1: the target's own output is of no interest; libFuzzer's report goes to
+  # standard error.
+  if ! "$build/fuzz/$target" "$corpus" "$seeds" -dict=fuzz/skelvane.dict \
+      -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
+      -artifact_prefix="$build/artifacts/$target-" -print_final_stats=1 -close_fd_mask=1 \
+      >"$build/$target.log" 2>&1 ||
+    grep -qE 'runtime error:|ERROR: [A-Za-z]+Sanitizer' "$build/$target.log"; then
+    tail -n 60 "$build/$target.log"
+    failed+=("$target")
+  else
+    grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|#[0-9]+ +DONE)' \
+      "$build/$target.log" || true
+  fi
+done
+
+if ((${#failed[@]})); then
+  echo "fuzzing found a problem in: ${failed[*]} (inputs in $build/artifacts/)"
+  exit 1
+fi
+echo "no findings"
