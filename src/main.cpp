@@ -1,5 +1,6 @@
 // The program's entry: reads the command line, then runs batch mode or starts the window.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -117,6 +118,19 @@ bool WantsTerminal(int argc, char** argv) {
 // The window path. QApplication takes its own options (-platform, -style, ...) out of argv
 // first; what is left is read like any other command line and may name the report.
 int RunWindow(int argc, char** argv) {
+#if defined(__linux__)
+  // Without a display Qt gives up with a core dump; say what to do instead.
+  bool platform_given = std::getenv("QT_QPA_PLATFORM") != nullptr;
+  for (int i = 1; i < argc; ++i) platform_given |= std::string_view(argv[i]) == "-platform";
+  if (!platform_given && std::getenv("DISPLAY") == nullptr &&
+      std::getenv("WAYLAND_DISPLAY") == nullptr) {
+    std::fputs(
+        "skelvane: no display for the window; convert with "
+        "'skelvane --batch [--home DIR] [--verbose] REPORT'\n",
+        stderr);
+    return 2;
+  }
+#endif
   QApplication app(argc, argv);
   QApplication::setApplicationName("skelvane");
   QApplication::setApplicationVersion(SKELVANE_VERSION);
