@@ -4,9 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include <QFontDatabase>
 #include <QListView>
-#include <QPalette>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QShowEvent>
@@ -47,16 +45,7 @@ TDebugForm::TDebugForm(QWidget* parent, int capacity)
   ListBox1 = new QListView(this);
   ListBox1->setObjectName("ListBox1");
   ListBox1->setGeometry(8, 8, 273, 217);
-  QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  ListBox1->setFont(fixed);
-  lines_->SetItemFont(fixed);
-  QPalette colours = ListBox1->palette();
-  colours.setColor(QPalette::Text, Qt::black);
-  colours.setColor(QPalette::Base, Qt::white);
-  ListBox1->setPalette(colours);
-  ListBox1->setUniformItemSizes(true);
-  ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  ListBox1->setModel(lines_);
+  lines_->ShowIn(ListBox1);
 
   BtnClose = new QPushButton(tr("&Close"), this);
   BtnClose->setObjectName("BtnClose");

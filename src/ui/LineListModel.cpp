@@ -3,7 +3,10 @@
 #include <cassert>
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontMetrics>
+#include <QListView>
+#include <QPalette>
 #include <QSize>
 
 #include "ui/TextBridge.h"
@@ -87,6 +90,19 @@ QVariant LineListModel::data(const QModelIndex& index, int role) const {
     default:
       return {};
   }
+}
+
+void LineListModel::ShowIn(QListView* view) {
+  QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  view->setFont(fixed);
+  SetItemFont(fixed);
+  QPalette colours = view->palette();
+  colours.setColor(QPalette::Text, Qt::black);
+  colours.setColor(QPalette::Base, Qt::white);
+  view->setPalette(colours);
+  view->setUniformItemSizes(true);
+  view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  view->setModel(this);
 }
 
 }  // namespace skelvane

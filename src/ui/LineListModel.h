@@ -10,6 +10,7 @@
 #include <QAbstractListModel>
 
 class QFont;
+class QListView;
 
 namespace skelvane {
 
@@ -35,6 +36,10 @@ class LineListModel : public QAbstractListModel {
   void SetItemFont(const QFont& font);
   // The height of every line, in pixels.
   int LineHeight() const { return line_height_; }
+
+  // Makes view show these lines as both windows' lists do: read-only, black on white, in the
+  // system's fixed-pitch font, so that columns of text line up.
+  void ShowIn(QListView* view);
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;

@@ -6,12 +6,10 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPalette>
 #include <QScreen>
 #include <QTimer>
 
@@ -67,16 +65,7 @@ TMainFrm::TMainFrm(std::vector<std::string> arguments, std::string home, int cap
   ListBox1 = new QListView(this);
   ListBox1->setObjectName("ListBox1");
   ListBox1->setFrameShape(QFrame::NoFrame);
-  QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  ListBox1->setFont(fixed);
-  log_->SetItemFont(fixed);
-  QPalette colours = ListBox1->palette();
-  colours.setColor(QPalette::Text, Qt::black);
-  colours.setColor(QPalette::Base, Qt::white);
-  ListBox1->setPalette(colours);
-  ListBox1->setUniformItemSizes(true);
-  ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  ListBox1->setModel(log_);
+  log_->ShowIn(ListBox1);
   connect(ListBox1, &QListView::clicked, this, &TMainFrm::ListBox1Click);
   connect(ListBox1, &QListView::doubleClicked, this, &TMainFrm::ListBox1Click);
   setCentralWidget(ListBox1);
