@@ -1,6 +1,7 @@
 #include "conversion/PinDefinitions.h"
 
 #include <cstring>
+#include <functional>
 
 #include "conversion/Components.h"
 #include "conversion/ConversionState.h"
@@ -57,23 +58,47 @@ std::int32_t FindEntry(const PinDefinitionState& pins, std::string_view type,
   return it == pins.first_entry.end() ? -1 : it->second;
 }
 
-const PinDefinitionState::PartFields* FindPart(const PinDefinitionState& pins,
-                                               std::string_view reference) {
-  auto it = pins.first_part.find(reference);
-  return it == pins.first_part.end() ? nullptr : &pins.parts[static_cast<std::size_t>(it->second)];
+std::uint64_t HashOf(std::string_view text) { return std::hash<std::string_view>()(text); }
+
+// The slot of reference in the part index: the one that holds it, or the free one where it
+// would go. Requires: the index has a free slot.
+std::size_t PartSlot(const PinDefinitionState& pins, std::string_view reference) {
+  std::uint64_t hash = HashOf(reference);
+  std::uint64_t tag = hash >> 32;
+  std::size_t mask = pins.part_slots.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    std::uint64_t slot = pins.part_slots[i];
+    if (slot == 0) return i;
+    if ((slot >> 32) == tag && pins.parts[(slot & 0xFFFFFFFFu) - 1].Reference() == reference) {
+      return i;
+    }
+  }
 }
 
+const PinDefinitionState::PartFields* FindPart(const PinDefinitionState& pins,
+                                               std::string_view reference) {
+  if (pins.part_slots.empty()) return nullptr;
+  std::uint64_t slot = pins.part_slots[PartSlot(pins, reference)];
+  return slot == 0 ? nullptr : &pins.parts[(slot & 0xFFFFFFFFu) - 1];
+}
+
+void CopyField(std::string_view field, char* to, std::size_t width, std::uint8_t* size) {
+  field = field.substr(0, width);
+  std::memcpy(to, field.data(), field.size());
+  *size = static_cast<std::uint8_t>(field.size());
+}
+
+// Indexes the first component of each reference. Requires: the index has room for all parts.
 void AddPart(PinDefinitionState& pins, std::string_view record) {
   PinDefinitionState::PartFields part;
-  std::string_view form = RecordForm(record).substr(0, sizeof part.form);
-  std::string_view type = RecordType(record).substr(0, sizeof part.type);
-  part.form_size = static_cast<std::uint8_t>(form.size());
-  part.type_size = static_cast<std::uint8_t>(type.size());
-  std::memcpy(part.form, form.data(), form.size());
-  std::memcpy(part.type, type.data(), type.size());
-  auto [it, added] = pins.first_part.emplace(UpperCase(RecordReference(record)).str(),
-                                             static_cast<std::int32_t>(pins.parts.size()));
-  if (added) pins.parts.push_back(part);
+  ShortText reference = UpperCase(RecordReference(record));
+  CopyField(reference, part.reference, sizeof part.reference, &part.reference_size);
+  std::size_t at = PartSlot(pins, part.Reference());
+  if (pins.part_slots[at] != 0) return;
+  CopyField(RecordForm(record), part.form, sizeof part.form, &part.form_size);
+  CopyField(RecordType(record), part.type, sizeof part.type, &part.type_size);
+  pins.parts.push_back(part);
+  pins.part_slots[at] = (HashOf(part.Reference()) >> 32 << 32) | pins.parts.size();
 }
 
 // Asks until the answer is a whole integer. Returns false when the user stops the run.
@@ -93,8 +118,8 @@ void ResetPinDefinitions(PinDefinitionState& pins) {
   pins.PinNames.Clear();
   pins.PinNumbers.Clear();
   pins.first_entry.clear();
-  pins.first_part.clear();
   pins.parts.clear();
+  pins.part_slots.clear();
   pins.values.clear();
   pins.Loaded = false;
   pins.Modified = false;
@@ -105,6 +130,9 @@ void LoadPinDefinitions(ConversionState& state, PinDefinitionState& pins) {
   ResetPinDefinitions(pins);
   pins.Loaded = true;
   // The parts do not change during the wire pass, so their references are indexed once here.
+  std::size_t slots = 16;
+  while (slots < 2 * static_cast<std::size_t>(state.PartsDb.Count())) slots *= 2;
+  pins.part_slots.assign(slots, 0);
   for (std::int32_t i = 0; i < state.PartsDb.Count(); ++i) AddPart(pins, state.PartsDb.View(i));
   TextReader file;
   if (!file.Open(PinDefinitionsFileName(state))) return;

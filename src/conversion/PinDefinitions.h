@@ -28,16 +28,21 @@ struct PinDefinitionState {
   // fields of the first component of each upper-cased reference, kept together so that one
   // look-up gives them.
   struct PartFields {
+    std::uint8_t reference_size = 0;
     std::uint8_t form_size = 0;
     std::uint8_t type_size = 0;
+    char reference[10];  // upper case
     char form[20];
     char type[30];
+    std::string_view Reference() const { return {reference, reference_size}; }
     std::string_view Form() const { return {form, form_size}; }
     std::string_view Type() const { return {type, type_size}; }
   };
   TextIndex first_entry;
-  TextIndex first_part;            // to positions in parts
   std::vector<PartFields> parts;
+  // An open-addressing index of parts by reference, at most half full: each slot holds the
+  // upper half of the reference's hash and its position in parts plus one; 0 is a free slot.
+  std::vector<std::uint64_t> part_slots;
   std::vector<std::int32_t> values;  // the integer value of each entry's pin number, or 0
 };
 
