@@ -169,7 +169,6 @@ class Sorter {
   }
 
   int Compare(std::int32_t a, std::int32_t b) const {
-    if (!trim_right_ && !trim_left_ && !upper_case_) return CompareBytes(Raw(a), Raw(b));
     ShortText ka = Key(Raw(a));
     ShortText kb = Key(Raw(b));
     return CompareBytes(ka.view(), kb.view());
