@@ -1,6 +1,7 @@
 #include "BatchMode.h"
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "conversion/ConversionState.h"
@@ -23,14 +24,27 @@ class TerminalServices : public UserServices {
 
   void Log(std::string_view text) override { WriteLine(stdout, text); }
 
+  // On a big board the debug log is a line per pin: it is gathered here and written in large
+  // pieces, before every prompt and at the end.
   void DebugLog(std::string_view text) override {
-    if (verbose_) WriteLine(stderr, text);
+    if (!verbose_) return;
+    if (debug_.size() + text.size() + 1 > kDebugBuffer) FlushDebug();
+    debug_ += text;
+    debug_ += '\n';
   }
+
+  void FlushDebug() {
+    std::fwrite(debug_.data(), 1, debug_.size(), stderr);
+    debug_.clear();
+  }
+
+  bool WantsDebugLog() const override { return verbose_; }
 
   void ClearDebug() override {}
 
   bool AskText(const ShortText& caption, const ShortText& prompt, ShortText* answer) override {
     std::string question = caption.str() + ": " + prompt.str();
+    FlushDebug();
     std::fflush(stdout);
     WriteLine(stderr, question);
     std::fflush(stderr);
@@ -59,7 +73,9 @@ class TerminalServices : public UserServices {
     return true;
   }
 
+  static constexpr std::size_t kDebugBuffer = 1 << 16;
   bool verbose_;
+  std::string debug_;
 };
 
 }  // namespace
@@ -74,6 +90,7 @@ int RunBatch(const BatchOptions& options) {
   InitConversionState(state, options.home);
   if (!SelectInputFile(state, services, options.report)) state.InputFileName = options.report;
   RunResult result = RunConversion(state, services);
+  services.FlushDebug();
   DoneConversionState(state);
   std::fflush(stdout);
   std::fflush(stderr);

@@ -1,5 +1,6 @@
 #include "conversion/Components.h"
 
+#include <cstring>
 #include <string>
 
 #include "conversion/ConversionState.h"
@@ -29,13 +30,12 @@ struct LibraryMap {
   TextIndex first;
 
   void Add(const ShortText& form, const ShortText& library) {
-    first.emplace(form.str(), Forms.Count());
+    first.Add(form, Forms.Count());
     Forms.Add(form);
     Libraries.Add(library);
   }
   std::int32_t IndexOf(const ShortText& form) const {
-    auto it = first.find(form.view());
-    return it == first.end() ? -1 : it->second;
+    return first.Find(form);
   }
 };
 
@@ -79,7 +79,7 @@ enum class SectionEnd { kNoSection, kBlankLine, kWireMarker, kEndOfFile };
 // Reads the component section into PartsDb, one line as read per record.
 SectionEnd ReadComponentSection(ConversionState& state) {
   bool inside = false;
-  ShortText line;
+  std::string_view line;
   while (state.InFile.ReadLine(&line)) {
     std::string_view t = TrimView(line);
     if (!inside) {
@@ -96,7 +96,7 @@ SectionEnd ReadComponentSection(ConversionState& state) {
 // Reads on to the first line after the wire marker that is not blank: a report is wide only when
 // that line is the wide layout's column-title line. Every other report reads as narrow.
 ReportLayout DetectLayout(ConversionState& state, SectionEnd end) {
-  ShortText line;
+  std::string_view line;
   bool after_marker = end == SectionEnd::kWireMarker;
   while (state.InFile.ReadLine(&line)) {
     std::string_view t = TrimView(line);
@@ -113,8 +113,14 @@ ReportLayout DetectLayout(ConversionState& state, SectionEnd end) {
 // columns 1-30, the reference in 31-40 and the form in 41-60; the record keeps those columns as
 // they stand, inner blanks and all.
 ShortText NarrowRecord(std::string_view line) {
-  ShortText padded = PadRight(TrimView(line), kLineWidth);
-  return ShortText(Columns(padded, 31, 10)) + Columns(padded, 1, 30) + Columns(padded, 41, 20);
+  char padded[kLineWidth];
+  std::string_view t = TrimView(line).substr(0, kLineWidth);
+  std::memcpy(padded, t.data(), t.size());
+  std::memset(padded + t.size(), ' ', kLineWidth - t.size());
+  ShortText record(std::string_view(padded + 30, 10));
+  record += std::string_view(padded, 30);
+  record += std::string_view(padded + 40, 20);
+  return record;
 }
 
 // A wide line's fields are trimmed and laid into the record's columns, each cut to its width.
@@ -155,7 +161,7 @@ bool LoadComponents(ConversionState& state, UserServices& services) {
   }
   StringChain& parts = state.PartsDb;
   for (std::int32_t i = 0; i < parts.Count(); ++i) {
-    ShortText line = parts.Get(i);
+    std::string_view line = parts.View(i);
     parts.Put(i, state.Layout == ReportLayout::kWide ? WideRecord(line) : NarrowRecord(line));
   }
   if (parts.Count() == 0) services.Log("No Parts found.");
@@ -169,20 +175,23 @@ bool ResolveLibraries(ConversionState& state, UserServices& services) {
   ReadLibraryMap(name, map);
   bool changed = false;
   StringChain& parts = state.PartsDb;
+  ShortText record;
   for (std::int32_t i = 0; i < parts.Count(); ++i) {
-    ShortText record = parts.Get(i);
+    std::string_view old = parts.View(i);
     // Before this pass a record is reference, type, form: the form is in columns 41-60.
-    ShortText form = UpperCase(TrimView(Columns(record, 41, 20)));
-    ShortText library;
+    ShortText form = UpperCase(TrimView(Columns(old, 41, 20)));
     std::int32_t k = map.IndexOf(form);
     if (k >= 0) {
-      library = map.Libraries.Get(k);
+      record = PadRight(map.Libraries.View(k), kLibraryWidth);
     } else {
+      ShortText library;
       if (!AskLibrary(services, form, &library)) return false;
       map.Add(form, library);
       changed = true;
+      record = PadRight(library, kLibraryWidth);
     }
-    parts.Put(i, PadRight(library, kLibraryWidth) + record.view());
+    record += parts.View(i);  // taken again: a prompt runs the window's event loop
+    parts.Put(i, record);
   }
   if (changed) WriteLibraryMap(state, services, name, map);
   return true;

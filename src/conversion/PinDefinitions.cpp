@@ -1,7 +1,7 @@
 #include "conversion/PinDefinitions.h"
 
+#include <algorithm>
 #include <cstring>
-#include <functional>
 
 #include "conversion/Components.h"
 #include "conversion/ConversionState.h"
@@ -19,23 +19,35 @@ constexpr std::size_t kPinNameWidth = 16;
 constexpr std::size_t kNumberColumn = kKeyWidth + kPinNameWidth + 1;
 constexpr std::size_t kNumberWidth = 5;
 
-// Key and pin name joined without ambiguity: the key's length first.
-std::string EntryKey(std::string_view key, std::string_view pin_name) {
-  std::string joined;
-  joined.reserve(1 + key.size() + pin_name.size());
-  joined += static_cast<char>(key.size());
-  joined += key;
-  joined += pin_name;
-  return joined;
-}
+constexpr std::size_t kMaxReference = 10;  // the width of the reference in a record
 
 ShortText PartKey(std::string_view type, std::string_view form) {
   return UpperCase((Trim(type) + "~" + TrimView(form)).view());
 }
 
+// The number of a key text, given a new one when the text is new.
+std::int32_t KeyNumber(PinDefinitionState& pins, std::string_view key) {
+  std::int32_t number = pins.keys.Find(key);
+  if (number < 0) {
+    number = static_cast<std::int32_t>(pins.keys.Count());
+    pins.keys.Add(key, number);
+  }
+  return number;
+}
+
+// An entry's look-up text: the key's number in four bytes, then the pin name upper-cased.
+std::string_view EntryText(std::int32_t key, std::string_view pin_name,
+                           char (&buffer)[4 + kMaxTextLength]) {
+  std::memcpy(buffer, &key, 4);
+  std::size_t n = std::min(pin_name.size(), kMaxTextLength);
+  for (std::size_t i = 0; i < n; ++i) buffer[4 + i] = UpCaseChar(pin_name[i]);
+  return std::string_view(buffer, 4 + n);
+}
+
 void AddEntry(PinDefinitionState& pins, const ShortText& key, const ShortText& pin_name,
               const ShortText& number) {
-  pins.first_entry.emplace(EntryKey(key, pin_name), pins.Keys.Count());
+  char buffer[4 + kMaxTextLength];
+  pins.first_entry.Add(EntryText(KeyNumber(pins, key), pin_name, buffer), pins.Keys.Count());
   pins.Keys.Add(key);
   pins.PinNames.Add(pin_name);
   pins.PinNumbers.Add(number);
@@ -44,62 +56,197 @@ void AddEntry(PinDefinitionState& pins, const ShortText& key, const ShortText& p
   pins.values.push_back(value);
 }
 
-// The position of the first entry for the type, form and pin name, compared upper-cased; -1 when
-// there is none.
-std::int32_t FindEntry(const PinDefinitionState& pins, std::string_view type,
-                       std::string_view form, std::string_view pin_name) {
-  ShortText key = PartKey(type, form);
-  ShortText name = UpperCase(pin_name);
-  char joined[1 + 2 * kMaxTextLength];
-  joined[0] = static_cast<char>(key.size());
-  std::memcpy(joined + 1, key.data(), key.size());
-  std::memcpy(joined + 1 + key.size(), name.data(), name.size());
-  auto it = pins.first_entry.find(std::string_view(joined, 1 + key.size() + name.size()));
-  return it == pins.first_entry.end() ? -1 : it->second;
+// The position of the first entry for the key number and the pin name, compared upper-cased;
+// -1 when there is none.
+std::int32_t FindEntry(const PinDefinitionState& pins, std::int32_t key,
+                       std::string_view pin_name) {
+  char buffer[4 + kMaxTextLength];
+  return pins.first_entry.Find(EntryText(key, pin_name, buffer));
 }
 
-std::uint64_t HashOf(std::string_view text) { return std::hash<std::string_view>()(text); }
+// A reference packed as the reference table holds it; false when it is longer than any
+// component's reference can be.
+bool PackReference(std::string_view reference, PinDefinitionState::ReferenceSlot* slot) {
+  if (reference.size() > kMaxReference) return false;
+  char bytes[12] = {};
+  std::memcpy(bytes, reference.data(), reference.size());
+  bytes[10] = static_cast<char>(reference.size());
+  bytes[11] = 1;  // in use
+  std::memcpy(&slot->low, bytes, 8);
+  std::memcpy(&slot->high, bytes + 8, 4);
+  return true;
+}
 
-// The slot of reference in the part index: the one that holds it, or the free one where it
-// would go. Requires: the index has a free slot.
-std::size_t PartSlot(const PinDefinitionState& pins, std::string_view reference) {
-  std::uint64_t hash = HashOf(reference);
-  std::uint64_t tag = hash >> 32;
-  std::size_t mask = pins.part_slots.size() - 1;
+// The slot that holds the packed reference, or the free one where it would go. Requires: the
+// table has a free slot.
+std::size_t ReferenceSlotOf(const PinDefinitionState& pins,
+                            const PinDefinitionState::ReferenceSlot& key) {
+  std::uint64_t hash = (key.low ^ (static_cast<std::uint64_t>(key.high) << 29)) *
+                       0x9E3779B97F4A7C15u;
+  hash ^= hash >> 32;
+  std::size_t mask = pins.references.size() - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-    std::uint64_t slot = pins.part_slots[i];
-    if (slot == 0) return i;
-    if ((slot >> 32) == tag && pins.parts[(slot & 0xFFFFFFFFu) - 1].Reference() == reference) {
-      return i;
-    }
+    const PinDefinitionState::ReferenceSlot& slot = pins.references[i];
+    if (slot.high == 0 || (slot.low == key.low && slot.high == key.high)) return i;
   }
 }
 
-const PinDefinitionState::PartFields* FindPart(const PinDefinitionState& pins,
-                                               std::string_view reference) {
-  if (pins.part_slots.empty()) return nullptr;
-  std::uint64_t slot = pins.part_slots[PartSlot(pins, reference)];
-  return slot == 0 ? nullptr : &pins.parts[(slot & 0xFFFFFFFFu) - 1];
+// A reference split into a prefix of one to four characters that are not digits and a number of
+// one to seven digits without a leading zero; false for any other reference.
+constexpr std::size_t kMaxSeries = 16;
+bool SplitSeries(std::string_view reference, std::uint64_t* prefix, std::uint32_t* number) {
+  std::size_t digits = 0;
+  while (digits < reference.size() && reference[reference.size() - 1 - digits] >= '0' &&
+         reference[reference.size() - 1 - digits] <= '9') {
+    ++digits;
+  }
+  std::size_t letters = reference.size() - digits;
+  if (letters == 0 || letters > 4 || digits == 0 || digits > 7) return false;
+  if (reference[letters] == '0' && digits > 1) return false;
+  std::uint32_t n = 0;
+  for (std::size_t i = letters; i < reference.size(); ++i) n = n * 10 + (reference[i] - '0');
+  std::uint64_t packed = letters;
+  for (std::size_t i = 0; i < letters; ++i) {
+    packed |= static_cast<std::uint64_t>(static_cast<unsigned char>(reference[i])) << (8 * (i + 1));
+  }
+  *prefix = packed;
+  *number = n;
+  return true;
 }
 
-void CopyField(std::string_view field, char* to, std::size_t width, std::uint8_t* size) {
-  field = field.substr(0, width);
-  std::memcpy(to, field.data(), field.size());
-  *size = static_cast<std::uint8_t>(field.size());
+PinDefinitionState::Series* FindSeries(std::vector<PinDefinitionState::Series>& series,
+                                       std::uint64_t prefix) {
+  for (PinDefinitionState::Series& s : series) {
+    if (s.prefix == prefix) return &s;
+  }
+  return nullptr;
+}
+const PinDefinitionState::Series* FindSeries(const std::vector<PinDefinitionState::Series>& series,
+                                             std::uint64_t prefix) {
+  for (const PinDefinitionState::Series& s : series) {
+    if (s.prefix == prefix) return &s;
+  }
+  return nullptr;
 }
 
-// Indexes the first component of each reference. Requires: the index has room for all parts.
-void AddPart(PinDefinitionState& pins, std::string_view record) {
-  PinDefinitionState::PartFields part;
-  ShortText reference = UpperCase(RecordReference(record));
-  CopyField(reference, part.reference, sizeof part.reference, &part.reference_size);
-  std::size_t at = PartSlot(pins, part.Reference());
-  if (pins.part_slots[at] != 0) return;
-  CopyField(RecordForm(record), part.form, sizeof part.form, &part.form_size);
-  CopyField(RecordType(record), part.type, sizeof part.type, &part.type_size);
-  pins.parts.push_back(part);
-  pins.part_slots[at] = (HashOf(part.Reference()) >> 32 << 32) | pins.parts.size();
+// The kind of the first component whose upper-cased reference is reference; kind 0 when there
+// is none.
+const PinDefinitionState::Kind& FindKind(const PinDefinitionState& pins,
+                                         std::string_view reference) {
+  std::uint64_t prefix;
+  std::uint32_t number;
+  if (SplitSeries(reference, &prefix, &number)) {
+    const PinDefinitionState::Series* s = FindSeries(pins.series, prefix);
+    if (s != nullptr && number < s->kinds.size()) {
+      std::uint32_t kind = s->kinds[number];
+      return pins.kinds[kind == 0 ? 0 : kind - 1];
+    }
+  }
+  PinDefinitionState::ReferenceSlot key;
+  if (pins.references.empty() || !PackReference(reference, &key)) return pins.kinds[0];
+  const PinDefinitionState::ReferenceSlot& slot = pins.references[ReferenceSlotOf(pins, key)];
+  return pins.kinds[slot.kind == 0 ? 0 : slot.kind - 1];
 }
+
+// The place for the kind of a reference in its series, made or lengthened when there is room;
+// null when the reference belongs in the reference table.
+std::uint32_t* SeriesPlace(PinDefinitionState& pins, std::string_view reference) {
+  std::uint64_t prefix;
+  std::uint32_t number;
+  if (!SplitSeries(reference, &prefix, &number)) return nullptr;
+  PinDefinitionState::Series* s = FindSeries(pins.series, prefix);
+  if (s == nullptr) {
+    if (pins.series.size() == kMaxSeries || number >= pins.series_room) return nullptr;
+    pins.series.emplace_back();
+    s = &pins.series.back();
+    s->prefix = prefix;
+  }
+  if (number >= s->kinds.size()) {
+    std::size_t growth = number + 1 - s->kinds.size();
+    if (growth > pins.series_room) return nullptr;
+    pins.series_room -= growth;
+    s->kinds.resize(number + 1, 0);
+  }
+  return &s->kinds[number];
+}
+
+// The kind of a type and form, made when it is new.
+std::uint32_t KindNumber(PinDefinitionState& pins, std::string_view type, std::string_view form) {
+  type = type.substr(0, sizeof PinDefinitionState::Kind::type);
+  form = form.substr(0, sizeof PinDefinitionState::Kind::form);
+  char buffer[1 + sizeof PinDefinitionState::Kind::type + sizeof PinDefinitionState::Kind::form];
+  buffer[0] = static_cast<char>(type.size());
+  std::memcpy(buffer + 1, type.data(), type.size());
+  std::memcpy(buffer + 1 + type.size(), form.data(), form.size());
+  std::string_view text(buffer, 1 + type.size() + form.size());
+  std::int32_t number = pins.kind_index.Find(text);
+  if (number >= 0) return static_cast<std::uint32_t>(number);
+  PinDefinitionState::Kind kind;
+  std::memcpy(kind.type, type.data(), type.size());
+  kind.type_size = static_cast<std::uint8_t>(type.size());
+  std::memcpy(kind.form, form.data(), form.size());
+  kind.form_size = static_cast<std::uint8_t>(form.size());
+  kind.key = KeyNumber(pins, PartKey(type, form));
+  number = static_cast<std::int32_t>(pins.kinds.size());
+  pins.kinds.push_back(kind);
+  pins.kind_index.Add(text, number);
+  return static_cast<std::uint32_t>(number);
+}
+
+// Indexes the first component of each reference in its series. Returns false when the reference
+// belongs in the reference table instead.
+bool AddToSeries(PinDefinitionState& pins, std::string_view record) {
+  std::uint32_t* place = SeriesPlace(pins, UpperCase(RecordReference(record)));
+  if (place == nullptr) return false;
+  if (*place == 0) *place = KindNumber(pins, RecordType(record), RecordForm(record)) + 1;
+  return true;
+}
+
+// Indexes the first component of each reference in the reference table. Requires: the table
+// has a free slot.
+void AddToTable(PinDefinitionState& pins, std::string_view record) {
+  PinDefinitionState::ReferenceSlot key;
+  if (!PackReference(UpperCase(RecordReference(record)), &key)) return;
+  PinDefinitionState::ReferenceSlot& slot = pins.references[ReferenceSlotOf(pins, key)];
+  if (slot.high != 0) return;
+  key.kind = KindNumber(pins, RecordType(record), RecordForm(record)) + 1;
+  slot = key;
+}
+
+// True for the digits of a number from 0 to 999,999,999 without a leading zero: the text that
+// IntToStr gives for the number it spells.
+bool IsPlainNumber(std::string_view text) {
+  if (text.empty() || text.size() > 9 || (text[0] == '0' && text.size() > 1)) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// The debug trail line of one look-up. It is built for every pin of a big board, so its pieces
+// are copied without a check each: the buffer holds every piece a look-up can give, and the line
+// is cut to 255 bytes at the end.
+class TrailLine {
+ public:
+  void Add(std::string_view piece) {
+    std::memcpy(text_ + size_, piece.data(), piece.size());
+    size_ += piece.size();
+  }
+  template <std::size_t N>
+  void Add(const char (&piece)[N]) {
+    std::memcpy(text_ + size_, piece, N - 1);
+    size_ += N - 1;
+  }
+  void Add(char c) { text_[size_++] = c; }
+  std::string_view Text() const { return std::string_view(text_, std::min(size_, kMaxTextLength)); }
+
+ private:
+  // Four fields of up to 255 bytes (reference, pin number field, pin name field, number), form
+  // and type, and the words between them.
+  char text_[4 * kMaxTextLength + sizeof PinDefinitionState::Kind::form +
+             sizeof PinDefinitionState::Kind::type + 64];
+  std::size_t size_ = 0;
+};
 
 // Asks until the answer is a whole integer. Returns false when the user stops the run.
 [[nodiscard]] bool AskPinNumber(UserServices& services, const ShortText& prompt,
@@ -117,9 +264,14 @@ void ResetPinDefinitions(PinDefinitionState& pins) {
   pins.Keys.Clear();
   pins.PinNames.Clear();
   pins.PinNumbers.Clear();
-  pins.first_entry.clear();
-  pins.parts.clear();
-  pins.part_slots.clear();
+  pins.kinds.clear();
+  pins.kinds.emplace_back();  // the kind of a missing component: no type, no form
+  pins.kind_index.Clear();
+  pins.references.clear();
+  pins.series.clear();
+  pins.series_room = 0;
+  pins.keys.Clear();
+  pins.first_entry.Clear();
   pins.values.clear();
   pins.Loaded = false;
   pins.Modified = false;
@@ -130,10 +282,17 @@ void LoadPinDefinitions(ConversionState& state, PinDefinitionState& pins) {
   ResetPinDefinitions(pins);
   pins.Loaded = true;
   // The parts do not change during the wire pass, so their references are indexed once here.
+  pins.kinds[0].key = KeyNumber(pins, PartKey({}, {}));
+  const StringChain& parts = state.PartsDb;
+  pins.series_room = 4 * static_cast<std::size_t>(parts.Count()) + 1024;
+  std::vector<std::int32_t> others;
+  for (std::int32_t i = 0; i < parts.Count(); ++i) {
+    if (!AddToSeries(pins, parts.View(i))) others.push_back(i);
+  }
   std::size_t slots = 16;
-  while (slots < 2 * static_cast<std::size_t>(state.PartsDb.Count())) slots *= 2;
-  pins.part_slots.assign(slots, 0);
-  for (std::int32_t i = 0; i < state.PartsDb.Count(); ++i) AddPart(pins, state.PartsDb.View(i));
+  while (slots < others.size() + others.size() / 2) slots *= 2;
+  pins.references.assign(slots, {});
+  for (std::int32_t i : others) AddToTable(pins, parts.View(i));
   TextReader file;
   if (!file.Open(PinDefinitionsFileName(state))) return;
   ShortText line;
@@ -168,57 +327,62 @@ void SavePinDefinitions(ConversionState& state, UserServices& services, PinDefin
 
 ShortText FindPartForm(const ConversionState&, const PinDefinitionState& pins,
                        std::string_view reference) {
-  const PinDefinitionState::PartFields* part = FindPart(pins, reference);
-  return part == nullptr ? ShortText() : ShortText(part->Form());
+  return FindKind(pins, reference).Form();
 }
 
 ShortText FindPartType(const ConversionState&, const PinDefinitionState& pins,
                        std::string_view reference) {
-  const PinDefinitionState::PartFields* part = FindPart(pins, reference);
-  return part == nullptr ? ShortText() : ShortText(part->Type());
+  return FindKind(pins, reference).Type();
 }
 
 ShortText FindPinNumber(const PinDefinitionState& pins, std::string_view type,
                         std::string_view form, std::string_view pin_name) {
-  std::int32_t i = FindEntry(pins, type, form, pin_name);
+  std::int32_t key = pins.keys.Find(PartKey(type, form));
+  std::int32_t i = key < 0 ? -1 : FindEntry(pins, key, pin_name);
   return i < 0 ? ShortText() : pins.PinNumbers.Get(i);
 }
 
 bool GetPin(ConversionState& state, UserServices& services, PinDefinitionState& pins,
             std::string_view reference, std::string_view pin_number_field,
             std::string_view pin_name_field, ShortText* number) {
-  ShortText entry = "GetPin : \"";
-  entry += reference;
-  entry += "|";
-  entry += pin_number_field;
-  entry += "|";
-  entry += pin_name_field;
-  entry += "\"  ";
-  // A wide report names pads by letters and digits (AA24, EP); such a pad stands as it is.
-  if (state.Layout == ReportLayout::kWide && IsPadName(pin_number_field)) {
-    *number = pin_number_field;
-    entry += "->  ";
-    entry += *number;
-    services.DebugLog(entry);
-    return true;
+  // The trail is built only for a log that keeps it: on a big board it is a line per pin.
+  bool trail = services.WantsDebugLog();
+  TrailLine entry;
+  if (trail) {
+    entry.Add("GetPin : \"");
+    entry.Add(reference.substr(0, kMaxTextLength));
+    entry.Add('|');
+    entry.Add(pin_number_field.substr(0, kMaxTextLength));
+    entry.Add('|');
+    entry.Add(pin_name_field.substr(0, kMaxTextLength));
+    entry.Add("\"  ");
   }
   std::int32_t n = 0;
-  if (!ParseIntegerField(pin_number_field, &n)) {
+  if (state.Layout == ReportLayout::kWide && IsPadName(pin_number_field)) {
+    // A wide report names pads by letters and digits (AA24, EP); such a pad stands as it is.
+    *number = pin_number_field;
+  } else if (IsPlainNumber(pin_number_field)) {
+    *number = pin_number_field;  // as IntToStr would write it
+  } else if (ParseIntegerField(pin_number_field, &n)) {
+    *number = IntToStr(n);
+  } else {
     LoadPinDefinitions(state, pins);
     ShortText part = UpperCase(TrimView(reference));
-    const PinDefinitionState::PartFields* found_part = FindPart(pins, part);
-    std::string_view form = found_part == nullptr ? std::string_view() : found_part->Form();
-    std::string_view type = found_part == nullptr ? std::string_view() : found_part->Type();
-    entry += "Form=\"";
-    entry += form;
-    entry += "\"  Type=\"";
-    entry += type;
-    entry += "\"  ";
-    std::int32_t found = FindEntry(pins, type, form, pin_name_field);
+    const PinDefinitionState::Kind& kind = FindKind(pins, part);
+    if (trail) {
+      entry.Add("Form=\"");
+      entry.Add(kind.Form());
+      entry.Add("\"  Type=\"");
+      entry.Add(kind.Type());
+      entry.Add("\"  ");
+    }
+    std::int32_t found = FindEntry(pins, kind.key, pin_name_field);
     if (found >= 0) {
       n = pins.values[static_cast<std::size_t>(found)];
     } else {
-      entry += "UserInput  ";
+      if (trail) entry.Add("UserInput  ");
+      std::string_view type = kind.Type();
+      std::string_view form = kind.Form();
       ShortText prompt = "Pin '" + ShortText(pin_name_field);
       prompt += "' ";
       prompt += part;
@@ -231,11 +395,13 @@ bool GetPin(ConversionState& state, UserServices& services, PinDefinitionState& 
       AddEntry(pins, PartKey(type, form), UpperCase(pin_name_field), IntToStr(n));
       pins.Modified = true;
     }
+    *number = IntToStr(n);
   }
-  *number = IntToStr(n);
-  entry += "->  ";
-  entry += *number;
-  services.DebugLog(entry);
+  if (trail) {
+    entry.Add("->  ");
+    entry.Add(number->view());
+    services.DebugLog(entry.Text());
+  }
   return true;
 }
 

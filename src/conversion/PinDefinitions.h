@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -24,25 +23,42 @@ struct PinDefinitionState {
   bool Loaded = false;     // the chains hold the file
   bool Modified = false;   // an answer was added in this pass
 
-  // Look-ups that keep a big board linear: the first entry of each key and pin name, and the
-  // fields of the first component of each upper-cased reference, kept together so that one
-  // look-up gives them.
-  struct PartFields {
-    std::uint8_t reference_size = 0;
+  // The look-ups that keep a big board linear. Every component's type and form pair is a kind;
+  // the first component of each upper-cased reference is found through a table of references
+  // that gives its kind in one probe, and each kind knows the number of its key, so that an
+  // entry is found by that number and the pin name.
+  struct Kind {
     std::uint8_t form_size = 0;
     std::uint8_t type_size = 0;
-    char reference[10];  // upper case
+    std::int32_t key = 0;  // in keys
     char form[20];
     char type[30];
-    std::string_view Reference() const { return {reference, reference_size}; }
     std::string_view Form() const { return {form, form_size}; }
     std::string_view Type() const { return {type, type_size}; }
   };
-  TextIndex first_entry;
-  std::vector<PartFields> parts;
-  // An open-addressing index of parts by reference, at most half full: each slot holds the
-  // upper half of the reference's hash and its position in parts plus one; 0 is a free slot.
-  std::vector<std::uint64_t> part_slots;
+  // A slot of the reference table: the reference packed into the first twelve bytes (its size
+  // and a mark of use in the last two), and its kind plus one; all zero when free.
+  struct ReferenceSlot {
+    std::uint64_t low = 0;
+    std::uint32_t high = 0;
+    std::uint32_t kind = 0;
+  };
+  // Most references are a few letters and a number (R12, U7, TP3): those of each prefix are
+  // found by their number in a list of kinds plus one (0: none), which for a big board stays in
+  // the processor's cache. The lists together hold at most `series_room` more entries; a
+  // reference that does not fit goes into the reference table, and is found there because its
+  // list can then never grow long enough to hold it.
+  struct Series {
+    std::uint64_t prefix = 0;  // its bytes and its size
+    std::vector<std::uint32_t> kinds;
+  };
+  std::vector<Series> series;
+  std::size_t series_room = 0;
+  std::vector<Kind> kinds;  // kind 0 has neither type nor form: the kind of a missing component
+  TextIndex kind_index;     // size of the type, type, form -> kind
+  std::vector<ReferenceSlot> references;
+  TextIndex keys;           // upper-case key text -> its number
+  TextIndex first_entry;    // key number (4 bytes) + pin name -> first entry
   std::vector<std::int32_t> values;  // the integer value of each entry's pin number, or 0
 };
 

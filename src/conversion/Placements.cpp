@@ -23,30 +23,36 @@ void WritePlacements(ConversionState& state) {
   std::int32_t x = 0;
   std::int32_t y = 0;
   ShortText current_library;
+  ShortText line;
   for (std::int32_t i = 0; i < state.PartsDb.Count(); ++i) {
-    ShortText record = state.PartsDb.Get(i);
+    std::string_view record = state.PartsDb.View(i);
     std::string_view library = RecordLibrary(record);
     if (library != current_library.view()) {
-      state.OutFile.WriteLine(("Use " + UnquotedField(library, true) + ";").view());
+      line = "Use ";
+      AppendUnquoted(line, library, true);
+      line += ';';
+      state.OutFile.WriteLine(line);
       current_library = library;
     }
     std::string_view reference = RecordReference(record);
-    ShortText add = "Add " + UnquotedField(RecordForm(record), true);
-    add += " '";
-    add += DoubleApostrophes(reference);
-    add += "' ";
-    add += state.Rotation;
-    add += " (";
-    add += IntToStr(x);
-    add += " ";
-    add += IntToStr(y);
-    add += ");";
-    state.OutFile.WriteLine(add);
-    ShortText value = "Value " + UnquotedField(reference, true);
-    value += " ";
-    value += UnquotedField(RecordType(record), false);
-    value += ";";
-    state.OutFile.WriteLine(value);
+    line = "Add ";
+    AppendUnquoted(line, RecordForm(record), true);
+    line += " '";
+    AppendDoubled(line, reference);
+    line += "' ";
+    line += state.Rotation;
+    line += " (";
+    line += IntToStr(x);
+    line += ' ';
+    line += IntToStr(y);
+    line += ");";
+    state.OutFile.WriteLine(line);
+    line = "Value ";
+    AppendUnquoted(line, reference, true);
+    line += ' ';
+    AppendUnquoted(line, RecordType(record), false);
+    line += ';';
+    state.OutFile.WriteLine(line);
     x = WrappingAdd(x, state.PosIncX);
     if (x > state.PosMaxX) {
       x = 0;

@@ -16,9 +16,38 @@ ShortText DoubleApostrophes(std::string_view text) {
   return ReplaceAll(text, "'", "''");
 }
 
+void AppendDoubled(ShortText& line, std::string_view text) {
+  for (std::size_t apostrophe; (apostrophe = text.find('\'')) != std::string_view::npos;) {
+    line += text.substr(0, apostrophe + 1);
+    line += '\'';
+    text.remove_prefix(apostrophe + 1);
+  }
+  line += text;
+}
+
+namespace {
+
+bool IsRisky(std::string_view text, bool blanks_count) {
+  for (char c : text) {
+    if (c == '\'' || c == ';' || (c == ' ' && blanks_count)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void AppendUnquoted(ShortText& line, std::string_view text, bool blanks_count) {
+  if (!IsRisky(text, blanks_count)) {
+    line += text;
+    return;
+  }
+  line += '\'';
+  AppendDoubled(line, text);
+  line += '\'';
+}
+
 ShortText UnquotedField(std::string_view text, bool blanks_count) {
-  bool risky = text.find_first_of(blanks_count ? "'; " : "';") != std::string_view::npos;
-  if (!risky) return ShortText(text);
+  if (!IsRisky(text, blanks_count)) return ShortText(text);
   return "'" + DoubleApostrophes(text) + "'";
 }
 

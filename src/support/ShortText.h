@@ -2,6 +2,7 @@
 // Bytes are characters of code page 1252; nothing here allocates, keeps state or touches a file.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -73,14 +74,37 @@ char UpCaseChar(char c);
 ShortText UpperCase(std::string_view s);
 
 // Only the space (0x20) is a blank; tabs and other control characters are kept.
-// The views point into s. They are inline: the passes trim every field of every line.
+// The views point into s. They are inline and look at eight bytes at a time: the passes trim
+// every field of every line, and report fields are padded with many blanks.
+namespace text_detail {
+inline constexpr std::uint64_t kBlanks = 0x2020202020202020u;
+inline constexpr bool kWordwise = std::endian::native == std::endian::little;
+inline std::uint64_t Word(const char* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, 8);
+  return word;
+}
+}  // namespace text_detail
+
 inline std::string_view TrimLeftView(std::string_view s) {
   std::size_t i = 0;
+  if constexpr (text_detail::kWordwise) {
+    for (; i + 8 <= s.size(); i += 8) {
+      std::uint64_t other = text_detail::Word(s.data() + i) ^ text_detail::kBlanks;
+      if (other != 0) return s.substr(i + (std::countr_zero(other) >> 3));
+    }
+  }
   while (i < s.size() && s[i] == ' ') ++i;
   return s.substr(i);
 }
 inline std::string_view TrimRightView(std::string_view s) {
   std::size_t n = s.size();
+  if constexpr (text_detail::kWordwise) {
+    for (; n >= 8; n -= 8) {
+      std::uint64_t other = text_detail::Word(s.data() + n - 8) ^ text_detail::kBlanks;
+      if (other != 0) return s.substr(0, n - (std::countl_zero(other) >> 3));
+    }
+  }
   while (n > 0 && s[n - 1] == ' ') --n;
   return s.substr(0, n);
 }

@@ -1,6 +1,7 @@
 #include "support/TextFile.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -22,6 +23,10 @@
 #include <unistd.h>
 #endif
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "support/FileNames.h"
 
 namespace skelvane {
@@ -29,6 +34,30 @@ namespace skelvane {
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 16;
+// The reader's buffer has this many bytes more, so that a search may look at 16 bytes at a time
+// up to the end of what was read.
+constexpr std::size_t kReadAhead = 16;
+
+// The position of the first LF or CR in data[from, to), or to when there is none. Reads up to
+// 15 bytes past to.
+std::size_t FindLineEnd(const char* data, std::size_t from, std::size_t to) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  for (std::size_t i = from; i < to; i += 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    unsigned ends = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr))));
+    if (ends != 0) return std::min(to, i + static_cast<std::size_t>(std::countr_zero(ends)));
+  }
+  return to;
+#else
+  const void* lf = std::memchr(data + from, '\n', to - from);
+  std::size_t end = lf == nullptr ? to : static_cast<std::size_t>(static_cast<const char*>(lf) - data);
+  const void* cr = std::memchr(data + from, '\r', end - from);
+  return cr == nullptr ? end : static_cast<std::size_t>(static_cast<const char*>(cr) - data);
+#endif
+}
 
 // The few system calls, under their POSIX names.
 #ifdef _WIN32
@@ -155,6 +184,28 @@ std::string TempPrefix(const std::string& target) {
   return dir + "." + target.substr(dir.size()) + ".tmp-";
 }
 
+// Renames from over target. A file that was not synced to the disk is swapped with the target
+// and the old file then removed: the file system would otherwise write the new file out before a
+// rename over an existing file returns, which costs as much as writing a big script, for a file
+// that can always be made again.
+bool ReplaceTarget(const std::string& from, const std::string& target, bool durable) {
+#if defined(__linux__) && defined(RENAME_EXCHANGE)
+  if (!durable &&
+      renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+    if (unlink(from.c_str()) == 0) return true;
+    // What was swapped out cannot be removed (it may have become a directory): swap it back.
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0) {
+      return false;
+    }
+  }
+#else
+  (void)durable;
+#endif
+  std::error_code ec;
+  std::filesystem::rename(from, target, ec);
+  return !ec;
+}
+
 // Names the unnamed file of a replacement beside its target and renames it over the target. When
 // there is no target yet, the file takes the target's name in one step.
 bool CommitUnnamed(const Replacement& file) {
@@ -174,9 +225,7 @@ bool CommitUnnamed(const Replacement& file) {
       if (errno == EEXIST) continue;
       return false;
     }
-    std::error_code ec;
-    std::filesystem::rename(name, file.target, ec);
-    if (!ec) return true;
+    if (ReplaceTarget(name, file.target, file.durable)) return true;
     std::remove(name.c_str());
     return false;
   }
@@ -199,7 +248,7 @@ std::string UpperName(std::string_view name) {
 
 }  // namespace
 
-TextReader::TextReader() : buffer_(new char[kBufferSize]) {}
+TextReader::TextReader() : buffer_(new char[kBufferSize + kReadAhead]()) {}
 
 TextReader::~TextReader() { Close(); }
 
@@ -226,46 +275,77 @@ void TextReader::Rewind() {
   }
 }
 
-bool TextReader::Fill() {
-  if (pos_ < end_) return true;
+bool TextReader::ReadMore() {
   if (handle_ < 0) return false;
-  pos_ = end_ = 0;
-  long n = ReadSome(handle_, buffer_.get(), kBufferSize);
+  std::size_t rest = end_ - pos_;
+  if (pos_ > 0 && rest > 0) std::memmove(buffer_.get(), buffer_.get() + pos_, rest);
+  pos_ = 0;
+  end_ = rest;
+  long n = ReadSome(handle_, buffer_.get() + end_, kBufferSize - end_);
   if (n <= 0) return false;
-  end_ = static_cast<std::size_t>(n);
+  end_ += static_cast<std::size_t>(n);
   return true;
 }
 
-bool TextReader::ReadLine(ShortText* line) {
-  line->Clear();
-  if (skip_lf_) {
-    skip_lf_ = false;
-    if (Fill() && buffer_[pos_] == '\n') ++pos_;
+void TextReader::PassLineEnd(std::size_t end) {
+  pos_ = end + 1;
+  if (buffer_[end] != '\r') return;
+  if (pos_ == end_) {
+    skip_lf_ = true;  // the LF that may follow is not read yet
+  } else if (buffer_[pos_] == '\n') {
+    ++pos_;
   }
-  bool seen = false;
-  while (Fill()) {
-    seen = true;
-    const char* start = buffer_.get() + pos_;
-    std::size_t avail = end_ - pos_;
-    const char* lf = static_cast<const char*>(std::memchr(start, '\n', avail));
-    std::size_t scan = lf ? static_cast<std::size_t>(lf - start) : avail;
-    const char* cr = static_cast<const char*>(std::memchr(start, '\r', scan));
-    if (cr) {
-      std::size_t n = static_cast<std::size_t>(cr - start);
-      *line += std::string_view(start, n);
-      pos_ += n + 1;
-      skip_lf_ = true;
-      return true;
+}
+
+void TextReader::SkipRestOfLine() {
+  pos_ = end_;  // nothing up to end_ ends the line
+  while (ReadMore()) {
+    std::size_t end = FindLineEnd(buffer_.get(), 0, end_);
+    if (end < end_) {
+      PassLineEnd(end);
+      return;
     }
-    if (lf) {
-      *line += std::string_view(start, scan);
-      pos_ += scan + 1;
-      return true;
-    }
-    *line += std::string_view(start, avail);  // keeps the first 255 bytes, skips the rest
     pos_ = end_;
   }
-  return seen;
+}
+
+bool TextReader::ReadLine(std::string_view* line) {
+  *line = {};
+  if (skip_lf_) {
+    skip_lf_ = false;
+    if (pos_ == end_) ReadMore();
+    if (pos_ < end_ && buffer_[pos_] == '\n') ++pos_;
+  }
+  std::size_t searched = pos_;  // no line end before this
+  for (;;) {
+    std::size_t end = FindLineEnd(buffer_.get(), searched, end_);
+    if (end < end_) {
+      *line = std::string_view(buffer_.get() + pos_, std::min(end - pos_, kMaxTextLength));
+      PassLineEnd(end);
+      return true;
+    }
+    if (end_ - pos_ > kMaxTextLength) {
+      // Longer than any line is kept: keep the first 255 bytes, skip the rest.
+      long_line_ = std::string_view(buffer_.get() + pos_, kMaxTextLength);
+      SkipRestOfLine();
+      *line = long_line_.view();
+      return true;
+    }
+    searched = end_ - pos_;  // where the bytes not searched will be after ReadMore
+    if (!ReadMore()) {
+      if (pos_ == end_) return false;
+      *line = std::string_view(buffer_.get() + pos_, end_ - pos_);  // the last line has no end
+      pos_ = end_;
+      return true;
+    }
+  }
+}
+
+bool TextReader::ReadLine(ShortText* line) {
+  std::string_view view;
+  bool more = ReadLine(&view);
+  line->Assign(view);
+  return more;
 }
 
 TextWriter::TextWriter() : buffer_(new char[kBufferSize]) {}
@@ -326,6 +406,19 @@ void TextWriter::WriteLine(std::string_view line) {
   buffer_[used_++] = '\n';
 }
 
+char* TextWriter::BeginLine(std::size_t size) {
+  if (handle_ < 0) used_ = 0;  // what is written goes nowhere, as with WriteLine
+  if (used_ + size + 2 > kBufferSize) Flush();
+  return buffer_.get() + used_;
+}
+
+void TextWriter::EndLine(const char* end) {
+  if (handle_ < 0) return;
+  used_ = static_cast<std::size_t>(end - buffer_.get());
+  buffer_[used_++] = '\r';
+  buffer_[used_++] = '\n';
+}
+
 bool TextWriter::Finish(bool durable, Replacement* done) {
   Flush();
   if (durable && !failed_ && !SyncFile(handle_)) failed_ = true;
@@ -343,6 +436,7 @@ bool TextWriter::Finish(bool durable, Replacement* done) {
   handle_ = -1;
   done->temp_name = std::move(temp_name_);
   done->target = std::move(target_);
+  done->durable = durable;
   temp_name_.clear();
   target_.clear();
   return true;
@@ -376,9 +470,7 @@ std::vector<std::string> PendingFiles::Commit() {
     if (file.handle >= 0) {
       done = CommitUnnamed(file);
     } else {
-      std::error_code ec;
-      std::filesystem::rename(file.temp_name, file.target, ec);
-      done = !ec;
+      done = ReplaceTarget(file.temp_name, file.target, file.durable);
       if (!done) std::remove(file.temp_name.c_str());
     }
     if (!done) failed.push_back(file.target);

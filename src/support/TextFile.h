@@ -28,18 +28,27 @@ class TextReader {
   bool IsOpen() const { return handle_ >= 0; }
   // Returns false at the end of the file; *line is then empty.
   [[nodiscard]] bool ReadLine(ShortText* line);
+  // The same without a copy: *line points into the reader and is valid until the next call.
+  [[nodiscard]] bool ReadLine(std::string_view* line);
   // Goes back to the first line.
   void Rewind();
   void Close();
 
  private:
-  bool Fill();
+  // Moves the bytes not yet read to the front of the buffer and reads more behind them. Returns
+  // false at the end of the file or on an error.
+  bool ReadMore();
+  // Skips the rest of a line that is too long, up to and including its end.
+  void SkipRestOfLine();
+  // Moves past the line end at end: an LF, or a CR and the LF that may follow it.
+  void PassLineEnd(std::size_t end);
 
   int handle_ = -1;
   std::unique_ptr<char[]> buffer_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   bool skip_lf_ = false;  // the last line ended at a CR, so an LF that follows belongs to it
+  ShortText long_line_;   // the first 255 bytes of a line that did not fit the buffer's rest
 };
 
 // A file written in full beside its target and then renamed over it, so that the target is
@@ -49,7 +58,8 @@ class TextReader {
 struct Replacement {
   std::string temp_name;  // empty while the file has no name
   std::string target;
-  int handle = -1;  // the open file without a name, or -1
+  int handle = -1;       // the open file without a name, or -1
+  bool durable = false;  // the file was synced to the disk, and so may be renamed at once
 };
 
 // Writes lines ended by CR LF into a temporary file in the target's directory (one without a name
@@ -66,6 +76,10 @@ class TextWriter {
   [[nodiscard]] bool Create(const std::string& target);
   bool IsOpen() const { return handle_ >= 0; }
   void WriteLine(std::string_view line);
+  // A line written in place: BeginLine gives room for up to size bytes (size at most 255), and
+  // EndLine ends the line after the bytes written there, up to end.
+  char* BeginLine(std::size_t size);
+  void EndLine(const char* end);
   // Flushes the file and hands it over. Returns false (and removes the file) when any write
   // failed; otherwise *done holds the file and its target, to be given to PendingFiles.
   // Requires: IsOpen().

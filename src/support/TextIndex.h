@@ -1,20 +1,61 @@
-// A hash index from text to position that looks up by std::string_view without making a string.
+// TextIndex, a hash index from text to a number, and the hash it is built on. The passes look a
+// text up for every line of a big report, so the index is one flat table of slots beside one
+// buffer of keys: a look-up touches a slot and the key it names, and makes nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace skelvane {
 
-struct TextHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-};
+// A hash of bytes, eight at a time. Not for anything an attacker must not steer: it only spreads
+// keys over slots.
+inline std::uint64_t HashBytes(const char* data, std::size_t size) {
+  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
+  std::uint64_t hash = size * kMultiplier;
+  while (size >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, data, 8);
+    hash = (hash ^ word) * kMultiplier;
+    hash ^= hash >> 29;
+    data += 8;
+    size -= 8;
+  }
+  std::uint64_t tail = 0;
+  for (std::size_t i = 0; i < size; ++i) tail |= static_cast<std::uint64_t>(static_cast<unsigned char>(data[i])) << (8 * i);
+  hash = (hash ^ tail) * kMultiplier;
+  return hash ^ (hash >> 32);
+}
 
-// Maps a text to the position of its first entry in a chain: emplace keeps the first.
-using TextIndex = std::unordered_map<std::string, std::int32_t, TextHash, std::equal_to<>>;
+// Maps texts to numbers; a text added again keeps the number it was first given.
+class TextIndex {
+ public:
+  // Adds text with value unless text is there already. Returns false when it was.
+  bool Add(std::string_view text, std::int32_t value);
+  // The value of text, or -1 when it is not there.
+  std::int32_t Find(std::string_view text) const;
+  std::size_t Count() const { return entries_.size(); }
+  void Clear();
+
+ private:
+  struct Entry {
+    std::uint32_t offset;  // of the key in keys_
+    std::uint32_t size;
+    std::int32_t value;
+  };
+  // The slot that holds text, or the free slot where it would go. Requires: a free slot.
+  std::size_t SlotOf(std::string_view text, std::uint32_t tag) const;
+  void Grow();
+
+  std::string keys_;
+  std::vector<Entry> entries_;
+  // Each slot holds the upper half of its key's hash and the entry's position plus one; 0 is
+  // free. The table is at most half full.
+  std::vector<std::uint64_t> slots_;
+};
 
 }  // namespace skelvane
