@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -255,6 +256,43 @@ TEST_F(PinDefinitionsTest, ReferenceMissingFromTheComponentsGivesAnEmptyKey) {
                                 "Done Saving Pin Definitions",
                             }));
   EXPECT_EQ(PinDefinitions(), CrLf({line}));
+}
+
+// A component is found by its reference through a list per prefix (R12) or through the table
+// (every other reference, and those the lists have no room for); either way the first component
+// of each upper-cased reference wins. Checked against a plain map on a board whose references
+// are of every shape, with numbers large enough to run the lists out of room.
+TEST_F(PinDefinitionsTest, EveryReferenceFindsItsFirstComponent) {
+  std::vector<std::string> references;
+  for (int n = 0; n < 400; ++n) references.push_back("R" + std::to_string(n));
+  for (int n = 0; n < 400; n += 7) references.push_back("r" + std::to_string(n));  // again, lower
+  for (int n = 1; n < 60; ++n) references.push_back("U" + std::to_string(n * 1000));  // far apart
+  for (int n = 1; n < 60; ++n) references.push_back("C" + std::to_string(n * 997));
+  const char* others[] = {"R01", "R007", "U1A", "TP3", "LED12", "ABCDE1", "X",    "",    "12",
+                          "J1-1", "SW 2", "Q1234567", "Q12345678", "K0",  "TP03", "\xE9" "1",
+                          "R0",   "U60000", "U1A"};
+  for (const char* r : others) references.push_back(r);
+  for (int p = 0; p < 20; ++p) references.push_back(std::string(1, 'A' + p) + "B5");  // 20 prefixes
+  for (int n = 0; n < 400; n += 3) references.push_back("R" + std::to_string(n));  // again
+
+  std::map<std::string, std::string> first_type;
+  for (std::size_t i = 0; i < references.size(); ++i) {
+    const std::string type = "T" + std::to_string(i);
+    state.PartsDb.Add(ShortText(Pad("LIB", 10) + Pad(references[i], 10) + Pad(type, 30) +
+                                Pad("F" + std::to_string(i % 5), 20)));
+    first_type.emplace(UpperCase(references[i]).str(), type);
+  }
+  PinDefinitionState pins;
+  LoadPinDefinitions(state, pins);
+
+  for (const auto& [reference, type] : first_type) {
+    SCOPED_TRACE("reference \"" + reference + "\"");
+    EXPECT_EQ(FindPartType(state, pins, reference).str(), type);
+  }
+  for (const char* missing : {"R400", "R4000", "U999", "U1B", "TP4", "R1 ", "Z1", "RR1"}) {
+    SCOPED_TRACE(missing);
+    EXPECT_EQ(FindPartType(state, pins, missing).str(), "");
+  }
 }
 
 }  // namespace

@@ -96,6 +96,25 @@ TEST(Trim, RemovesBlanksOnly) {
   }
 }
 
+// Trimming looks at eight bytes at a time: every count of blanks on either side of every kind of
+// inner text, over several words.
+TEST(Trim, RemovesAnyNumberOfBlanksAroundAnyText) {
+  const std::string inner[] = {"", "a", "a b", "\t", std::string(9, 'x') + " " + std::string(8, 'y'),
+                               std::string("\0", 1), "\xA0\xFF"};
+  for (const std::string& text : inner) {
+    for (std::size_t lead = 0; lead <= 17; ++lead) {
+      for (std::size_t tail = 0; tail <= 17; ++tail) {
+        const std::string input = std::string(lead, ' ') + text + std::string(tail, ' ');
+        SCOPED_TRACE("input: \"" + input + "\"");
+        const bool blank = text.empty();
+        EXPECT_EQ(TrimLeftView(input), blank ? "" : text + std::string(tail, ' '));
+        EXPECT_EQ(TrimRightView(input), blank ? "" : std::string(lead, ' ') + text);
+        EXPECT_EQ(TrimView(input), text);
+      }
+    }
+  }
+}
+
 TEST(AppendCapped, StopsSilentlyAt255) {
   ShortText dst(std::string(250, 'a'));
   AppendCapped(dst, "1234567890");

@@ -110,6 +110,19 @@ TEST(TextReader, KeepsFirst255BytesOfLongLines) {
   }
 }
 
+// A long line that starts anywhere near the edge of the 64 KiB buffer still keeps its first 255
+// bytes, and the next line is whole.
+TEST(TextReader, KeepsFirst255BytesOfLongLinesAtBufferEdge) {
+  constexpr std::size_t kBuffer = 64 * 1024;
+  for (std::size_t before : {kBuffer - 300, kBuffer - 256, kBuffer - 255, kBuffer - 254,
+                             kBuffer - 1, kBuffer}) {
+    SCOPED_TRACE("long line at " + std::to_string(before));
+    const std::string filler(before - 1, 'f');  // with its LF, `before` bytes
+    EXPECT_EQ(ReadLinesOf(filler + "\n" + Digits(400) + "\r\nnext\n"),
+              (Lines{filler.substr(0, 255), Digits(255), "next"}));
+  }
+}
+
 // The reader fills a 64 KiB buffer; line ends that fall on its edge belong to one line.
 TEST(TextReader, LineEndsAcrossBufferBoundary) {
   constexpr std::size_t kBuffer = 64 * 1024;
