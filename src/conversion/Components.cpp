@@ -34,9 +34,7 @@ struct LibraryMap {
     Forms.Add(form);
     Libraries.Add(library);
   }
-  std::int32_t IndexOf(const ShortText& form) const {
-    return first.Find(form);
-  }
+  std::int32_t IndexOf(const ShortText& form) const { return first.Find(form); }
 };
 
 // Reads the map; lines of 20 characters or fewer after trimming hold no library and are ignored.
@@ -115,7 +113,7 @@ ReportLayout DetectLayout(ConversionState& state, SectionEnd end) {
 ShortText NarrowRecord(std::string_view line) {
   char padded[kLineWidth];
   std::string_view t = TrimView(line).substr(0, kLineWidth);
-  std::memcpy(padded, t.data(), t.size());
+  CopyText(padded, t);
   std::memset(padded + t.size(), ' ', kLineWidth - t.size());
   ShortText record(std::string_view(padded + 30, 10));
   record += std::string_view(padded, 30);

@@ -51,8 +51,11 @@ void AddEntry(PinDefinitionState& pins, const ShortText& key, const ShortText& p
   pins.Keys.Add(key);
   pins.PinNames.Add(pin_name);
   pins.PinNumbers.Add(number);
-  std::int32_t value = 0;
-  if (!ParseIntegerField(number, &value)) value = 0;
+  PinDefinitionState::Value value;
+  if (!ParseIntegerField(number, &value.value)) value.value = 0;
+  ShortText text = IntToStr(value.value);
+  CopyText(value.text, text);
+  value.size = static_cast<std::uint8_t>(text.size());
   pins.values.push_back(value);
 }
 
@@ -69,7 +72,7 @@ std::int32_t FindEntry(const PinDefinitionState& pins, std::int32_t key,
 bool PackReference(std::string_view reference, PinDefinitionState::ReferenceSlot* slot) {
   if (reference.size() > kMaxReference) return false;
   char bytes[12] = {};
-  std::memcpy(bytes, reference.data(), reference.size());
+  CopyText(bytes, reference);
   bytes[10] = static_cast<char>(reference.size());
   bytes[11] = 1;  // in use
   std::memcpy(&slot->low, bytes, 8);
@@ -81,8 +84,8 @@ bool PackReference(std::string_view reference, PinDefinitionState::ReferenceSlot
 // table has a free slot.
 std::size_t ReferenceSlotOf(const PinDefinitionState& pins,
                             const PinDefinitionState::ReferenceSlot& key) {
-  std::uint64_t hash = (key.low ^ (static_cast<std::uint64_t>(key.high) << 29)) *
-                       0x9E3779B97F4A7C15u;
+  std::uint64_t hash =
+      (key.low ^ (static_cast<std::uint64_t>(key.high) << 29)) * 0x9E3779B97F4A7C15u;
   hash ^= hash >> 32;
   std::size_t mask = pins.references.size() - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
@@ -148,6 +151,16 @@ const PinDefinitionState::Kind& FindKind(const PinDefinitionState& pins,
   return pins.kinds[slot.kind == 0 ? 0 : slot.kind - 1];
 }
 
+// FindKind for a reference as the report gives it: trimmed and upper-cased first.
+const PinDefinitionState::Kind& FindKindOfField(const PinDefinitionState& pins,
+                                                std::string_view reference) {
+  reference = TrimView(reference);
+  if (reference.size() > kMaxReference) return pins.kinds[0];  // longer than any component's
+  char upper[kMaxReference];
+  for (std::size_t i = 0; i < reference.size(); ++i) upper[i] = UpCaseChar(reference[i]);
+  return FindKind(pins, std::string_view(upper, reference.size()));
+}
+
 // The place for the kind of a reference in its series, made or lengthened when there is room;
 // null when the reference belongs in the reference table.
 std::uint32_t* SeriesPlace(PinDefinitionState& pins, std::string_view reference) {
@@ -176,15 +189,14 @@ std::uint32_t KindNumber(PinDefinitionState& pins, std::string_view type, std::s
   form = form.substr(0, sizeof PinDefinitionState::Kind::form);
   char buffer[1 + sizeof PinDefinitionState::Kind::type + sizeof PinDefinitionState::Kind::form];
   buffer[0] = static_cast<char>(type.size());
-  std::memcpy(buffer + 1, type.data(), type.size());
-  std::memcpy(buffer + 1 + type.size(), form.data(), form.size());
+  CopyText(CopyText(buffer + 1, type), form);
   std::string_view text(buffer, 1 + type.size() + form.size());
   std::int32_t number = pins.kind_index.Find(text);
   if (number >= 0) return static_cast<std::uint32_t>(number);
   PinDefinitionState::Kind kind;
-  std::memcpy(kind.type, type.data(), type.size());
+  CopyText(kind.type, type);
   kind.type_size = static_cast<std::uint8_t>(type.size());
-  std::memcpy(kind.form, form.data(), form.size());
+  CopyText(kind.form, form);
   kind.form_size = static_cast<std::uint8_t>(form.size());
   kind.key = KeyNumber(pins, PartKey(type, form));
   number = static_cast<std::int32_t>(pins.kinds.size());
@@ -229,8 +241,7 @@ bool IsPlainNumber(std::string_view text) {
 class TrailLine {
  public:
   void Add(std::string_view piece) {
-    std::memcpy(text_ + size_, piece.data(), piece.size());
-    size_ += piece.size();
+    size_ = static_cast<std::size_t>(CopyText(text_ + size_, piece) - text_);
   }
   template <std::size_t N>
   void Add(const char (&piece)[N]) {
@@ -249,8 +260,7 @@ class TrailLine {
 };
 
 // Asks until the answer is a whole integer. Returns false when the user stops the run.
-[[nodiscard]] bool AskPinNumber(UserServices& services, const ShortText& prompt,
-                                std::int32_t* n) {
+[[nodiscard]] bool AskPinNumber(UserServices& services, const ShortText& prompt, std::int32_t* n) {
   ShortText answer;
   for (;;) {
     if (!services.AskText("Enter PIN number", prompt, &answer)) return false;
@@ -367,8 +377,7 @@ bool GetPin(ConversionState& state, UserServices& services, PinDefinitionState& 
     *number = IntToStr(n);
   } else {
     LoadPinDefinitions(state, pins);
-    ShortText part = UpperCase(TrimView(reference));
-    const PinDefinitionState::Kind& kind = FindKind(pins, part);
+    const PinDefinitionState::Kind& kind = FindKindOfField(pins, reference);
     if (trail) {
       entry.Add("Form=\"");
       entry.Add(kind.Form());
@@ -378,8 +387,9 @@ bool GetPin(ConversionState& state, UserServices& services, PinDefinitionState& 
     }
     std::int32_t found = FindEntry(pins, kind.key, pin_name_field);
     if (found >= 0) {
-      n = pins.values[static_cast<std::size_t>(found)];
+      *number = pins.values[static_cast<std::size_t>(found)].Text();
     } else {
+      ShortText part = UpperCase(TrimView(reference));
       if (trail) entry.Add("UserInput  ");
       std::string_view type = kind.Type();
       std::string_view form = kind.Form();
@@ -392,10 +402,10 @@ bool GetPin(ConversionState& state, UserServices& services, PinDefinitionState& 
       prompt += form;
       prompt += ")";
       if (!AskPinNumber(services, prompt, &n)) return false;
-      AddEntry(pins, PartKey(type, form), UpperCase(pin_name_field), IntToStr(n));
+      *number = IntToStr(n);
+      AddEntry(pins, PartKey(type, form), UpperCase(pin_name_field), *number);
       pins.Modified = true;
     }
-    *number = IntToStr(n);
   }
   if (trail) {
     entry.Add("->  ");

@@ -57,9 +57,17 @@ struct PinDefinitionState {
   std::vector<Kind> kinds;  // kind 0 has neither type nor form: the kind of a missing component
   TextIndex kind_index;     // size of the type, type, form -> kind
   std::vector<ReferenceSlot> references;
-  TextIndex keys;           // upper-case key text -> its number
-  TextIndex first_entry;    // key number (4 bytes) + pin name -> first entry
-  std::vector<std::int32_t> values;  // the integer value of each entry's pin number, or 0
+  TextIndex keys;         // upper-case key text -> its number
+  TextIndex first_entry;  // key number (4 bytes) + pin name -> first entry
+  // The integer value of each entry's pin number (0 when it is none) and that value as decimal
+  // text, as a look-up gives it.
+  struct Value {
+    std::int32_t value = 0;
+    std::uint8_t size = 0;
+    char text[11];
+    std::string_view Text() const { return {text, size}; }
+  };
+  std::vector<Value> values;
 };
 
 // Clears both flags and every entry, for a new pass.

@@ -31,16 +31,15 @@ constexpr UpperTable kUpper;
 
 }  // namespace
 
-char UpCaseChar(char c) {
-  return static_cast<char>(kUpper.map[static_cast<unsigned char>(c)]);
-}
+namespace text_detail {
+const unsigned char* const kUpperOf = kUpper.map;
+}  // namespace text_detail
 
 ShortText UpperCase(std::string_view s) {
-  ShortText source(s);
-  std::string_view text = source.view();
   char buffer[kMaxTextLength];
-  for (std::size_t i = 0; i < text.size(); ++i) buffer[i] = UpCaseChar(text[i]);
-  return ShortText(std::string_view(buffer, text.size()));
+  std::size_t n = s.size() < kMaxTextLength ? s.size() : kMaxTextLength;
+  for (std::size_t i = 0; i < n; ++i) buffer[i] = UpCaseChar(s[i]);
+  return ShortText(std::string_view(buffer, n));
 }
 
 void AppendCapped(ShortText& dst, std::string_view src) { dst += src; }

@@ -17,7 +17,7 @@ inline constexpr std::size_t kMaxTextLength = 255;
 class ShortText {
  public:
   ShortText() = default;
-  ShortText(std::string_view text) { Assign(text); }  // NOLINT: implicit on purpose
+  ShortText(std::string_view text) { Assign(text); }                  // NOLINT: implicit on purpose
   ShortText(const char* text) : ShortText(std::string_view(text)) {}  // NOLINT
   ShortText(const std::string& text) : ShortText(std::string_view(text)) {}  // NOLINT
   ShortText(const ShortText& other) : size_(other.size_) { std::memcpy(data_, other.data_, size_); }
@@ -66,11 +66,26 @@ inline ShortText operator+(ShortText a, const ShortText& b) { return a += b.view
 inline ShortText operator+(ShortText a, std::string_view b) { return a += b; }
 inline ShortText operator+(ShortText a, const char* b) { return a += std::string_view(b); }
 inline ShortText operator+(ShortText a, char c) { return a += c; }
-inline ShortText operator+(std::string_view a, const ShortText& b) { return ShortText(a) += b.view(); }
+inline ShortText operator+(std::string_view a, const ShortText& b) {
+  return ShortText(a) += b.view();
+}
 inline ShortText operator+(const char* a, const ShortText& b) { return ShortText(a) += b.view(); }
 
+namespace text_detail {
+extern const unsigned char* const kUpperOf;  // the upper case of every byte
+}  // namespace text_detail
+
+// Copies text to `to` and returns the end of the copy. An empty view may have no data at all,
+// which memcpy must not be given.
+inline char* CopyText(char* to, std::string_view text) {
+  if (!text.empty()) std::memcpy(to, text.data(), text.size());
+  return to + text.size();
+}
+
 // The code page 1252 upper case of c; bytes below 0x61 are never changed.
-char UpCaseChar(char c);
+inline char UpCaseChar(char c) {
+  return static_cast<char>(text_detail::kUpperOf[static_cast<unsigned char>(c)]);
+}
 ShortText UpperCase(std::string_view s);
 
 // Only the space (0x20) is a blank; tabs and other control characters are kept.

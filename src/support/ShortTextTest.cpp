@@ -99,8 +99,13 @@ TEST(Trim, RemovesBlanksOnly) {
 // Trimming looks at eight bytes at a time: every count of blanks on either side of every kind of
 // inner text, over several words.
 TEST(Trim, RemovesAnyNumberOfBlanksAroundAnyText) {
-  const std::string inner[] = {"", "a", "a b", "\t", std::string(9, 'x') + " " + std::string(8, 'y'),
-                               std::string("\0", 1), "\xA0\xFF"};
+  const std::string inner[] = {"",
+                               "a",
+                               "a b",
+                               "\t",
+                               std::string(9, 'x') + " " + std::string(8, 'y'),
+                               std::string("\0", 1),
+                               "\xA0\xFF"};
   for (const std::string& text : inner) {
     for (std::size_t lead = 0; lead <= 17; ++lead) {
       for (std::size_t tail = 0; tail <= 17; ++tail) {

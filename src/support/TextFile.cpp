@@ -53,7 +53,8 @@ std::size_t FindLineEnd(const char* data, std::size_t from, std::size_t to) {
   return to;
 #else
   const void* lf = std::memchr(data + from, '\n', to - from);
-  std::size_t end = lf == nullptr ? to : static_cast<std::size_t>(static_cast<const char*>(lf) - data);
+  std::size_t end =
+      lf == nullptr ? to : static_cast<std::size_t>(static_cast<const char*>(lf) - data);
   const void* cr = std::memchr(data + from, '\r', end - from);
   return cr == nullptr ? end : static_cast<std::size_t>(static_cast<const char*>(cr) - data);
 #endif
@@ -78,8 +79,8 @@ int CreateTemp(std::string* name) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string candidate = *name + "XXXXXX";
     if (_mktemp_s(candidate.data(), candidate.size() + 1) != 0) return -1;
-    int fd = _open(candidate.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
-                   _S_IREAD | _S_IWRITE);
+    int fd =
+        _open(candidate.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
     if (fd >= 0) {
       *name = candidate;
       return fd;

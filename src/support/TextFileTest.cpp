@@ -114,8 +114,8 @@ TEST(TextReader, KeepsFirst255BytesOfLongLines) {
 // bytes, and the next line is whole.
 TEST(TextReader, KeepsFirst255BytesOfLongLinesAtBufferEdge) {
   constexpr std::size_t kBuffer = 64 * 1024;
-  for (std::size_t before : {kBuffer - 300, kBuffer - 256, kBuffer - 255, kBuffer - 254,
-                             kBuffer - 1, kBuffer}) {
+  for (std::size_t before :
+       {kBuffer - 300, kBuffer - 256, kBuffer - 255, kBuffer - 254, kBuffer - 1, kBuffer}) {
     SCOPED_TRACE("long line at " + std::to_string(before));
     const std::string filler(before - 1, 'f');  // with its LF, `before` bytes
     EXPECT_EQ(ReadLinesOf(filler + "\n" + Digits(400) + "\r\nnext\n"),

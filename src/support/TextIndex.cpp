@@ -38,8 +38,8 @@ bool TextIndex::Add(std::string_view text, std::int32_t value) {
   std::uint32_t tag = TagOf(HashBytes(text.data(), text.size()));
   std::size_t at = SlotOf(text, tag);
   if (slots_[at] != 0) return false;
-  entries_.push_back({static_cast<std::uint32_t>(keys_.size()),
-                      static_cast<std::uint32_t>(text.size()), value});
+  entries_.push_back(
+      {static_cast<std::uint32_t>(keys_.size()), static_cast<std::uint32_t>(text.size()), value});
   keys_ += text;
   slots_[at] = static_cast<std::uint64_t>(tag) << 32 | entries_.size();
   return true;

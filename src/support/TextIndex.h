@@ -26,7 +26,8 @@ inline std::uint64_t HashBytes(const char* data, std::size_t size) {
     size -= 8;
   }
   std::uint64_t tail = 0;
-  for (std::size_t i = 0; i < size; ++i) tail |= static_cast<std::uint64_t>(static_cast<unsigned char>(data[i])) << (8 * i);
+  for (std::size_t i = 0; i < size; ++i)
+    tail |= static_cast<std::uint64_t>(static_cast<unsigned char>(data[i])) << (8 * i);
   hash = (hash ^ tail) * kMultiplier;
   return hash ^ (hash >> 32);
 }

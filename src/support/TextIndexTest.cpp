@@ -1,12 +1,12 @@
 // The text index: the first value of each text, through the table's growth, for texts that differ
 // only in their ends, their length or bytes a C string could not hold.
 
-#include "support/TextIndex.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
+
+#include "support/TextIndex.h"
 
 namespace skelvane::testing {
 namespace {
@@ -14,8 +14,9 @@ namespace {
 TEST(TextIndex, KeepsTheFirstValueOfEveryTextThroughGrowth) {
   TextIndex index;
   std::map<std::string, std::int32_t> model;
-  const std::string shapes[] = {"", "a", "ab", std::string("a\0", 2), std::string("\0", 1),
-                                "abcdefgh", "abcdefghi", "\xFF\xFE", "ABCDEFGH~DIP14"};
+  const std::string shapes[] = {
+      "",         "a",         "ab",       std::string("a\0", 2), std::string("\0", 1),
+      "abcdefgh", "abcdefghi", "\xFF\xFE", "ABCDEFGH~DIP14"};
   std::int32_t value = 0;
   for (int round = 0; round < 3; ++round) {  // the second and third rounds add every text again
     for (int n = 0; n < 3000; ++n) {
