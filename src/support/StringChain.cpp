@@ -1,7 +1,13 @@
 #include "support/StringChain.h"
 
 #include <algorithm>
+#include <bit>
+#include <cassert>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -18,66 +24,141 @@ std::string_view TextOf(const StringChain::Node& node) {
   return std::string_view(node.data + 1, n);
 }
 
-std::string WithLengthByte(const ShortText& s) {
-  std::string record;
-  record.reserve(s.size() + 1);
-  record += static_cast<char>(s.size());
-  record += s.view();
-  return record;
-}
+// A text with its length byte in front, built on the stack for the raw operations.
+struct TextRecord {
+  explicit TextRecord(const ShortText& s) : size(s.size() + 1) {
+    bytes[0] = static_cast<char>(s.size());
+    if (!s.empty()) std::memcpy(bytes + 1, s.data(), s.size());
+  }
+  char bytes[kMaxTextLength + 1];
+  std::size_t size;
+};
+
+// Where NodeAt points an empty record while the arena has no storage at all.
+constexpr char kNoBytes[1] = {};
 
 }  // namespace
 
+void StringChain::ReserveArena(std::size_t size) {
+  if (size <= arena_capacity_) return;
+  // Doubling keeps appending amortised constant time. realloc, unlike a vector's growth, can
+  // hand a large block to the system to move by its page tables: the bytes are not copied and
+  // the pages not yet written are not touched.
+  std::size_t capacity = std::max<std::size_t>(size, 256);
+  if (arena_capacity_ <= SIZE_MAX / 2) capacity = std::max(capacity, 2 * arena_capacity_);
+  void* grown = std::realloc(arena_, capacity);
+  if (grown == nullptr) std::abort();  // out of memory: ends the program as bad_alloc would
+  arena_ = static_cast<char*>(grown);
+  arena_capacity_ = capacity;
+}
+
+std::size_t StringChain::AppendBytes(const char* data, std::size_t size) {
+  std::size_t at = arena_size_;
+  if (size == 0) return at;
+  // data may be a record of this chain, handed out by NodeAt or View. Growing the arena may
+  // move it before the copy, so such a source is found again by its offset.
+  const char* end = arena_ + arena_size_;
+  bool inside = std::less_equal<const char*>()(arena_, data) && std::less<const char*>()(data, end);
+  std::size_t from = inside ? static_cast<std::size_t>(data - arena_) : 0;
+  assert(!inside || from + size <= at);
+  ReserveArena(at + size);
+  std::memcpy(arena_ + at, inside ? arena_ + from : data, size);
+  arena_size_ = at + size;
+  assert(arena_size_ < (std::uint64_t{1} << 48));  // what an entry's offset can hold
+  return at;
+}
+
+void StringChain::CompactIfWasteful() {
+  // Waiting until the dead bytes outnumber both the live bytes and the records means each
+  // compaction copies and walks no more than it drops, so it adds amortised constant time to
+  // the operations that made the dead bytes, and the arena stays within about twice the live
+  // data (plus the record just appended).
+  std::size_t dead = arena_size_ - live_bytes_;
+  if (dead <= std::max(live_bytes_, entries_.size())) return;
+  char* compact = nullptr;
+  if (live_bytes_ > 0) {
+    compact = static_cast<char*>(std::malloc(live_bytes_));
+    if (compact == nullptr) return;  // keep the dead bytes rather than fail
+  }
+  std::size_t at = 0;
+  for (Entry& entry : entries_) {
+    if (entry.size > 0) std::memcpy(compact + at, arena_ + entry.offset, entry.size);
+    entry.offset = at;
+    at += entry.size;
+  }
+  std::free(arena_);
+  arena_ = compact;
+  arena_size_ = arena_capacity_ = live_bytes_;
+}
+
 bool StringChain::NodeAt(std::int32_t i, Node* node) const {
   if (!Valid(i)) return false;
-  const std::string& record = records_[static_cast<std::size_t>(i)];
-  node->data = record.data();
-  node->size = static_cast<std::uint16_t>(record.size());
+  Entry entry = entries_[static_cast<std::size_t>(i)];
+  node->data = arena_ == nullptr ? kNoBytes : BytesOf(entry);
+  node->size = static_cast<std::uint16_t>(entry.size);
   return true;
 }
 
 void StringChain::AddRaw(const void* data, std::size_t size) {
-  records_.emplace_back(static_cast<const char*>(data), CappedSize(size));
+  size = CappedSize(size);
+  std::size_t offset = AppendBytes(static_cast<const char*>(data), size);
+  entries_.push_back(Entry{offset, size});
+  live_bytes_ += size;
 }
 
 void StringChain::Delete(std::int32_t i) {
   if (!Valid(i)) return;
-  records_.erase(records_.begin() + i);
+  live_bytes_ -= entries_[static_cast<std::size_t>(i)].size;
+  entries_.erase(entries_.begin() + i);
+  CompactIfWasteful();
 }
 
 void StringChain::InsertRaw(std::int32_t i, const void* data, std::size_t size) {
-  std::string record(static_cast<const char*>(data), CappedSize(size));
-  if (Valid(i)) {
-    records_.insert(records_.begin() + i, std::move(record));
-  } else {
-    records_.push_back(std::move(record));  // there is no record at i to insert before
+  if (!Valid(i)) {
+    StringChain::AddRaw(data, size);  // there is no record at i to insert before
+    return;
   }
+  size = CappedSize(size);
+  std::size_t offset = AppendBytes(static_cast<const char*>(data), size);
+  entries_.insert(entries_.begin() + i, Entry{offset, size});
+  live_bytes_ += size;
 }
 
 void StringChain::GetRaw(std::int32_t i, void* buffer, std::size_t size) const {
   if (!Valid(i)) return;
-  const std::string& record = records_[static_cast<std::size_t>(i)];
-  std::copy_n(record.data(), std::min(size, record.size()), static_cast<char*>(buffer));
+  Entry entry = entries_[static_cast<std::size_t>(i)];
+  std::size_t n = std::min<std::size_t>(size, entry.size);
+  if (n > 0) std::memcpy(buffer, BytesOf(entry), n);
 }
 
 void StringChain::PutRaw(std::int32_t i, const void* data, std::size_t size) {
   // Deleting and inserting at i leaves the new record at i; replacing it in place does the same
-  // without moving every record behind it twice.
-  if (Valid(i)) {
-    records_[static_cast<std::size_t>(i)].assign(static_cast<const char*>(data), CappedSize(size));
-  } else {
+  // without moving the entries behind it twice. A record no longer than the old one takes the
+  // old one's bytes (data may overlap them); a longer one goes to the end of the arena.
+  if (!Valid(i)) {
     InsertRaw(i, data, size);
+    return;
   }
+  size = CappedSize(size);
+  Entry& entry = entries_[static_cast<std::size_t>(i)];
+  live_bytes_ = live_bytes_ - entry.size + size;
+  if (size <= entry.size) {
+    if (size > 0) std::memmove(arena_ + entry.offset, data, size);
+    entry.size = size;
+  } else {
+    entry = Entry{AppendBytes(static_cast<const char*>(data), size), size};
+  }
+  CompactIfWasteful();
 }
 
 void StringChain::Add(const ShortText& s) {
-  std::string record = WithLengthByte(s);
-  AddRaw(record.data(), record.size());
+  TextRecord record(s);
+  AddRaw(record.bytes, record.size);
 }
 
 void StringChain::Insert(std::int32_t i, const ShortText& s) {
-  std::string record = WithLengthByte(s);
-  InsertRaw(i, record.data(), record.size());
+  TextRecord record(s);
+  InsertRaw(i, record.bytes, record.size);
 }
 
 ShortText StringChain::Get(std::int32_t i) const {
@@ -93,23 +174,30 @@ std::string_view StringChain::View(std::int32_t i) const {
 }
 
 void StringChain::Put(std::int32_t i, const ShortText& s) {
-  std::string record = WithLengthByte(s);
-  PutRaw(i, record.data(), record.size());
+  TextRecord record(s);
+  PutRaw(i, record.bytes, record.size);
 }
 
 std::int32_t StringChain::IndexOf(const ShortText& s) const {
-  for (std::int32_t i = 0; i < Count(); ++i) {
-    const std::string& record = records_[static_cast<std::size_t>(i)];
-    if (record.size() == s.size() + 1 && std::string_view(record).substr(1) == s.view()) return i;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    Entry entry = entries_[i];
+    if (entry.size == s.size() + 1 && std::string_view(BytesOf(entry) + 1, s.size()) == s.view()) {
+      return static_cast<std::int32_t>(i);
+    }
   }
   return -1;
 }
 
-void StringChain::Clear() { records_.clear(); }
+void StringChain::Clear() {
+  std::vector<Entry>().swap(entries_);
+  std::free(arena_);
+  arena_ = nullptr;
+  arena_size_ = arena_capacity_ = live_bytes_ = 0;
+}
 
 void StringChain::Exchange(std::int32_t i, std::int32_t j) {
   if (i == j || !Valid(i) || !Valid(j)) return;
-  std::swap(records_[static_cast<std::size_t>(i)], records_[static_cast<std::size_t>(j)]);
+  std::swap(entries_[static_cast<std::size_t>(i)], entries_[static_cast<std::size_t>(j)]);
 }
 
 namespace {
@@ -186,20 +274,111 @@ class Sorter {
   bool upper_case_;
 };
 
+// The first 16 bytes of a text, zero padded, as two big-endian integers: comparing the integers
+// compares those bytes as unsigned values.
+struct SortKey {
+  std::uint64_t high;
+  std::uint64_t low;
+};
+
+constexpr std::size_t kSortKeyBytes = 16;
+
+std::uint64_t BigEndian(const unsigned char* bytes) {
+  std::uint64_t value = 0;
+  for (int k = 0; k < 8; ++k) value = value << 8 | bytes[k];
+  return value;
+}
+
+SortKey SortKeyOf(std::string_view text) {
+  unsigned char bytes[kSortKeyBytes] = {};
+  std::size_t n = std::min(text.size(), kSortKeyBytes);
+  if (n > 0) std::memcpy(bytes, text.data(), n);
+  return SortKey{BigEndian(bytes), BigEndian(bytes + 8)};
+}
+
+unsigned KeyByte(const SortKey& key, std::size_t depth) {
+  std::uint64_t half = depth < 8 ? key.high : key.low;
+  return static_cast<unsigned>(half >> (56 - 8 * (depth % 8))) & 0xFF;
+}
+
+// Below this many items a bucket goes to std::sort.
+constexpr std::size_t kSmallBucket = 32;
+
+// Sorts [first, last), whose keys agree on their first depth bytes, by less: spread over 256
+// buckets by the key byte at depth, then each bucket by the next byte, until a bucket is small
+// or the keys are used up and less decides. scratch holds at least last - first items.
+template <typename Item, typename Less>
+void SortByKeyBytes(Item* first, Item* last, std::size_t depth, Item* scratch, const Less& less) {
+  std::size_t n = static_cast<std::size_t>(last - first);
+  if (n > kSmallBucket) {
+    // Bytes that every key shares split nothing: start at the first one where two keys differ.
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    for (Item* p = first + 1; p != last; ++p) {
+      high |= p->key.high ^ first->key.high;
+      low |= p->key.low ^ first->key.low;
+    }
+    std::size_t differ = high != 0 ? std::countl_zero(high) / 8 : 8 + std::countl_zero(low) / 8;
+    depth = std::max(depth, differ);
+  }
+  if (n <= kSmallBucket || depth >= kSortKeyBytes) {
+    std::sort(first, last, less);
+    return;
+  }
+  // next[b] counts bucket b's items, then points at its next free place, and at last at its end.
+  std::size_t next[256] = {};
+  for (Item* p = first; p != last; ++p) ++next[KeyByte(p->key, depth)];
+  std::size_t at = 0;
+  for (std::size_t& place : next) at += std::exchange(place, at);
+  for (Item* p = first; p != last; ++p) scratch[next[KeyByte(p->key, depth)]++] = *p;
+  std::copy(scratch, scratch + n, first);
+  std::size_t begin = 0;
+  for (std::size_t end : next) {
+    if (end - begin > 1) SortByKeyBytes(first + begin, first + end, depth + 1, scratch, less);
+    begin = end;
+  }
+}
+
 }  // namespace
 
 void StringChain::SortTexts() {
-  std::sort(records_.begin(), records_.end(), [](const std::string& a, const std::string& b) {
-    Node na{a.data(), static_cast<std::uint16_t>(a.size())};
-    Node nb{b.data(), static_cast<std::uint16_t>(b.size())};
-    return CompareBytes(TextOf(na), TextOf(nb)) < 0;
-  });
+  // Comparing whole texts reads two records scattered over the arena for every comparison.
+  // Instead each record's first 16 bytes go into a key beside its entry, and the keys are
+  // sorted as one block, a byte at a time. Keys that agree on all 16 bytes leave the rest to
+  // the texts: a text shorter than 16 bytes has the same key as a longer one that goes on with
+  // zero bytes, and the texts' lengths decide that.
+  struct Item {
+    SortKey key;
+    Entry entry;
+  };
+  if (entries_.size() < 2 || arena_ == nullptr) return;  // nothing to order
+  std::vector<Item> items;
+  items.reserve(entries_.size());
+  for (Entry entry : entries_) {
+    Node node{BytesOf(entry), static_cast<std::uint16_t>(entry.size)};
+    items.push_back(Item{SortKeyOf(TextOf(node)), entry});
+  }
+  auto text_of = [this](Entry entry) {
+    return TextOf(Node{BytesOf(entry), static_cast<std::uint16_t>(entry.size)});
+  };
+  auto less = [&text_of](const Item& a, const Item& b) {
+    if (a.key.high != b.key.high) return a.key.high < b.key.high;
+    if (a.key.low != b.key.low) return a.key.low < b.key.low;
+    std::string_view ta = text_of(a.entry);
+    std::string_view tb = text_of(b.entry);
+    // The keys agree on the bytes both texts have among their first 16.
+    std::size_t same = std::min({kSortKeyBytes, ta.size(), tb.size()});
+    return CompareBytes(ta.substr(same), tb.substr(same)) < 0;
+  };
+  auto scratch = std::make_unique_for_overwrite<Item[]>(items.size());
+  SortByKeyBytes(items.data(), items.data() + items.size(), 0, scratch.get(), less);
+  for (std::size_t i = 0; i < items.size(); ++i) entries_[i] = items[i].entry;
 }
 
 void Sort(StringChain& chain, bool trim_right, bool trim_left, bool upper_case) {
   // Without a switch a key is the whole text, and two records with equal keys are the same
-  // record, so any correct sort gives the quicksort's result; the library's sort also never
-  // degrades to quadratic time on an unlucky order.
+  // record, so any correct sort gives the quicksort's result; SortTexts also never degrades to
+  // quadratic time on an unlucky order.
   if (!trim_right && !trim_left && !upper_case) {
     chain.SortTexts();
     return;

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,9 +14,12 @@ namespace skelvane {
 // A record of any length up to kMaxRecordSize bytes. Text records hold a ShortText with its
 // length byte in front. Positions run from 0 to Count() - 1.
 //
-// The records sit in one vector, so every positional operation is constant time (inserting and
-// deleting move the records behind the position, as pointers). The text operations go through the
-// raw ones by virtual call, so a derived chain that replaces a raw operation changes them too.
+// The records' bytes sit one after another in a single arena, and a vector of small entries
+// gives where each record starts and how long it is: every positional operation is constant
+// time, no record costs an allocation of its own, and inserting, deleting and exchanging move
+// only entries. Replaced and deleted records leave dead bytes behind, which the chain drops by
+// rebuilding the arena once they outweigh the live ones. The text operations go through the raw
+// ones by virtual call, so a derived chain that replaces a raw operation changes them too.
 class StringChain {
  public:
   static constexpr std::size_t kMaxRecordSize = 65525;
@@ -37,15 +39,17 @@ class StringChain {
   virtual void Done() { Clear(); }
   // Returns false when i is negative or not below Count().
   [[nodiscard]] virtual bool NodeAt(std::int32_t i, Node* node) const;
-  // Appends a copy of size bytes of data (cut to kMaxRecordSize).
+  // Appends a copy of size bytes of data (cut to kMaxRecordSize). data may point into this
+  // chain, as a Node or View does.
   virtual void AddRaw(const void* data, std::size_t size);
   // Removes the record at i; nothing happens when there is none.
   virtual void Delete(std::int32_t i);
-  // Inserts before the record at i; appends when there is no record at i.
+  // Inserts before the record at i; appends when there is no record at i. data may point into
+  // this chain.
   virtual void InsertRaw(std::int32_t i, const void* data, std::size_t size);
   // Copies min(size, record size) bytes of record i into buffer; nothing when there is none.
   virtual void GetRaw(std::int32_t i, void* buffer, std::size_t size) const;
-  // Delete at i, then InsertRaw at i.
+  // Delete at i, then InsertRaw at i. data may point into this chain, even into record i.
   virtual void PutRaw(std::int32_t i, const void* data, std::size_t size);
   virtual void Add(const ShortText& s);
   virtual void Insert(std::int32_t i, const ShortText& s);
@@ -58,7 +62,8 @@ class StringChain {
   // The first position holding exactly the text s, or -1.
   virtual std::int32_t IndexOf(const ShortText& s) const;
 
-  std::int32_t Count() const { return static_cast<std::int32_t>(records_.size()); }
+  std::int32_t Count() const { return static_cast<std::int32_t>(entries_.size()); }
+  // Removes every record and releases the memory that held them.
   void Clear();
   // Sorts text records in byte order of their texts. Records whose texts are equal are equal
   // whole, so their order cannot be told apart.
@@ -67,9 +72,29 @@ class StringChain {
   void Exchange(std::int32_t i, std::int32_t j);
 
  private:
-  bool Valid(std::int32_t i) const { return i >= 0 && i < Count(); }
+  // Where a record's bytes sit in arena_.
+  struct Entry {
+    std::uint64_t offset : 48;
+    std::uint64_t size : 16;
+  };
 
-  std::vector<std::string> records_;
+  bool Valid(std::int32_t i) const { return i >= 0 && i < Count(); }
+  // Requires: arena_ holds storage, unless entry.size is 0.
+  const char* BytesOf(Entry entry) const { return arena_ + entry.offset; }
+  // Makes room for size bytes in arena_, which may move.
+  void ReserveArena(std::size_t size);
+  // Appends size bytes to arena_ and returns the offset they start at.
+  std::size_t AppendBytes(const char* data, std::size_t size);
+  // Rebuilds arena_ from the live records once the dead bytes outweigh them.
+  void CompactIfWasteful();
+
+  // The records' bytes, with the dead bytes of replaced and deleted records, in storage of
+  // malloc, owned; null while there is none.
+  char* arena_ = nullptr;
+  std::size_t arena_size_ = 0;
+  std::size_t arena_capacity_ = 0;
+  std::size_t live_bytes_ = 0;  // the sum of the entries' sizes
+  std::vector<Entry> entries_;  // one per position
 };
 
 // Sorts chain in ascending byte order of its keys, in place. The key of a record is its text with

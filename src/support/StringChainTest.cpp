@@ -53,7 +53,7 @@ TEST(StringChain, TextRecordsCarryTheirLengthByte) {
   chain.Add(std::string(255, 'z'));
   EXPECT_EQ(RawAt(chain, 0), std::string("\x02") + "AB");
   EXPECT_EQ(RawAt(chain, 1), std::string(1, '\0'));
-  EXPECT_EQ(RawAt(chain, 2), std::string(1, '\xFF') + std::string(255, 'z'));
+  EXPECT_EQ(RawAt(chain, 2), std::string(1, '\xFF').append(255, 'z'));
   EXPECT_EQ(RawAt(chain, 3), "<none>");
   EXPECT_EQ(RawAt(chain, -1), "<none>");
 }
@@ -203,6 +203,162 @@ TEST(StringChain, ClearEmptiesAndChainStaysUsable) {
   EXPECT_EQ(chain.Count(), 0);
 }
 
+// A chain that keeps every record it is given in reverse, to show which raw operation the text
+// operations reach.
+class ReversingChain : public StringChain {
+ public:
+  void AddRaw(const void* data, std::size_t size) override {
+    std::string record = Reversed(data, size);
+    StringChain::AddRaw(record.data(), record.size());
+  }
+  void InsertRaw(std::int32_t i, const void* data, std::size_t size) override {
+    std::string record = Reversed(data, size);
+    StringChain::InsertRaw(i, record.data(), record.size());
+  }
+  void PutRaw(std::int32_t i, const void* data, std::size_t size) override {
+    std::string record = Reversed(data, size);
+    StringChain::PutRaw(i, record.data(), record.size());
+  }
+
+ private:
+  static std::string Reversed(const void* data, std::size_t size) {
+    std::string record(static_cast<const char*>(data), size);
+    std::reverse(record.begin(), record.end());
+    return record;
+  }
+};
+
+TEST(StringChain, TextOperationsGoThroughRawOperations) {
+  ReversingChain chain;
+  chain.Add("ab");
+  chain.Insert(0, "cde");
+  chain.Add("f");
+  chain.Put(2, "gh");
+  EXPECT_EQ(RawAt(chain, 0), std::string("edc\x03"));
+  EXPECT_EQ(RawAt(chain, 1), std::string("ba\x02"));
+  EXPECT_EQ(RawAt(chain, 2), std::string("hg\x02"));
+  EXPECT_EQ(chain.Count(), 3);
+}
+
+// Compares the chain's raw records with a plain model of them, each one named on a mismatch.
+void ExpectRawRecords(const StringChain& chain, const Records& model) {
+  ASSERT_EQ(chain.Count(), static_cast<std::int32_t>(model.size()));
+  for (std::int32_t i = 0; i < chain.Count(); ++i) {
+    EXPECT_EQ(RawAt(chain, i), model[static_cast<std::size_t>(i)]) << "record " << i;
+  }
+}
+
+std::string WithLengthByte(const std::string& text) {
+  std::string record(1, static_cast<char>(text.size()));
+  return record += text;
+}
+
+TEST(StringChain, ManyChangesKeepEveryRecord) {
+  // Records grow and shrink in place and move to the end of the storage, which is rebuilt from
+  // time to time; exchanges and sorts leave the records in another order than their bytes.
+  std::mt19937 random(99);
+  auto below = [&random](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+  };
+  auto text = [&](int step) {
+    // Mostly short or long, so that a Put often does not fit where the record was.
+    std::size_t size = below(2) == 0 ? below(8) : 200 + below(56);
+    std::string t(size, static_cast<char>('a' + step % 26));
+    for (std::size_t k = 0; k < t.size(); k += 7) t[k] = static_cast<char>(below(256));
+    return t;
+  };
+  StringChain chain;
+  Records model;  // the raw records, length byte included
+  for (int step = 0; step < 20000; ++step) {
+    std::int32_t count = chain.Count();
+    std::int32_t i = static_cast<std::int32_t>(below(static_cast<std::size_t>(count) + 1));
+    std::size_t op = below(20);
+    if (count < 20) op = 19;
+    if (count > 60) op = 18;
+    if (op < 13 && i < count) {
+      std::string t = text(step);
+      chain.Put(i, t);
+      model[static_cast<std::size_t>(i)] = WithLengthByte(t);
+    } else if (op < 15) {
+      std::int32_t j = static_cast<std::int32_t>(below(static_cast<std::size_t>(count) + 1));
+      chain.Exchange(i, j);
+      if (i < count && j < count) std::swap(model[i], model[j]);
+    } else if (op == 15) {
+      Sort(chain, false, false, false);
+      std::sort(model.begin(), model.end(), [](const std::string& a, const std::string& b) {
+        return a.substr(1) < b.substr(1);
+      });
+    } else if (op < 19 && i < count) {
+      chain.Delete(i);
+      model.erase(model.begin() + i);
+    } else {
+      std::string t = text(step);
+      chain.Insert(i, t);
+      model.insert(model.begin() + std::min<std::size_t>(i, model.size()), WithLengthByte(t));
+    }
+    if (step % 1000 == 0) ExpectRawRecords(chain, model);
+  }
+  ExpectRawRecords(chain, model);
+}
+
+TEST(StringChain, RecordsMayBeCopiedFromTheChainItself) {
+  // Every source points into the chain's own storage, which the copy may have to grow.
+  std::mt19937 random(5);
+  auto below = [&random](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+  };
+  StringChain chain;
+  Records model;
+  for (int k = 0; k < 8; ++k) {
+    std::string t(static_cast<std::size_t>(10 + 30 * k), static_cast<char>('A' + k));
+    chain.Add(t);
+    model.push_back(WithLengthByte(t));
+  }
+  for (int step = 0; step < 2000; ++step) {
+    std::size_t count = model.size();
+    std::int32_t i = static_cast<std::int32_t>(below(count));
+    std::int32_t j = static_cast<std::int32_t>(below(count));
+    StringChain::Node node{};
+    ASSERT_TRUE(chain.NodeAt(j, &node));
+    std::string source(node.data, node.size);
+    switch (step % 6) {
+      case 0:
+        if (count < 200) {
+          chain.AddRaw(node.data, node.size);
+          model.push_back(source);
+        }
+        break;
+      case 1:
+        if (count < 200) {
+          chain.InsertRaw(i, node.data, node.size);
+          model.insert(model.begin() + i, source);
+        }
+        break;
+      case 2:
+        chain.PutRaw(i, node.data, node.size);
+        model[i] = source;
+        break;
+      case 3:  // a record's own tail, overlapping it
+        chain.PutRaw(j, node.data + node.size / 2, node.size - node.size / 2);
+        model[j] = source.substr(node.size / 2);
+        break;
+      case 4:
+        model[i] = WithLengthByte(std::string(chain.View(j)));
+        chain.Put(i, chain.View(j));
+        break;
+      default:
+        chain.Delete(i);
+        model.erase(model.begin() + i);
+        if (model.empty()) {
+          chain.Add("x");
+          model.push_back(WithLengthByte("x"));
+        }
+        break;
+    }
+  }
+  ExpectRawRecords(chain, model);
+}
+
 TEST(Sort, OrdersByByteValue) {
   struct Row {
     Records input;
@@ -222,6 +378,54 @@ TEST(Sort, OrdersByByteValue) {
     Fill(chain, row.input);
     Sort(chain, false, false, false);
     EXPECT_EQ(Contents(chain), row.expected) << Describe(row.input);
+  }
+}
+
+TEST(Sort, TextOrderComparesEveryByte) {
+  // The first 16 bytes of a text decide most comparisons by themselves; these cases are the
+  // ones where they do not, or where a zero byte looks like the end of a short text.
+  using namespace std::string_literals;  // for the zero bytes
+  const Records rows[] = {
+      {"A\0"s, "A"s, ""s, "\0"s, "\0\0"s, "\xFF"s, "\x7F"s, "\x80"s, "\x01"s},
+      {"0123456789ABCDE\0"s, "0123456789ABCDE"s, "0123456789ABCDEF"s, "0123456789ABCDE\xFF"s,
+       "0123456789ABCDE\0\0"s, "0123456789ABCDEF\0"s, "0123456789ABCDE\0A"s},
+      {"0123456789ABCDEFb"s, "0123456789ABCDEFa"s, "0123456789ABCDEF"s, "0123456789ABCDEFab"s,
+       "0123456789ABCDEF\0"s, "0123456789ABCDEF\xFF"s, "0123456789ABCDEFa\0"s},
+      {"0123456789ABCDEF0123456789ABCDEF2"s, "0123456789ABCDEF0123456789ABCDEF1"s,
+       "0123456789ABCDEF0123456789ABCDEF"s, "0123456789ABCDEF0123456789ABCDEF1"s,
+       "0123456789ABCDE"s, "0123456789ABCDEF0123456789ABCDEF\x80"s},
+      {std::string(255, '\xFF'), std::string(254, '\xFF'), std::string(255, '\0'), ""s},
+  };
+  for (const Records& input : rows) {
+    StringChain chain;
+    Fill(chain, input);
+    chain.SortTexts();
+    Records expected = input;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Contents(chain), expected) << Describe(input);
+  }
+
+  // Random texts after shared prefixes of 0, 15, 16 and 17 bytes, from a few bytes that
+  // include the lowest, the highest and both sides of 0x80; enough of them that many share a
+  // long start.
+  const std::string prefixes[] = {"", "0123456789ABCDE", "0123456789ABCDEF", "0123456789ABCDEFG"};
+  const char alphabet[] = {'\0', '\x01', 'a', 'b', '\x7F', '\x80', '\xFF'};
+  std::mt19937 random(16);
+  for (int round = 0; round < 200; ++round) {
+    Records input(std::uniform_int_distribution<std::size_t>(0, 300)(random));
+    for (std::string& text : input) {
+      text = prefixes[std::uniform_int_distribution<std::size_t>(0, 3)(random)];
+      std::size_t tail = std::uniform_int_distribution<std::size_t>(0, 4)(random);
+      for (std::size_t k = 0; k < tail; ++k) {
+        text += alphabet[std::uniform_int_distribution<std::size_t>(0, 6)(random)];
+      }
+    }
+    StringChain chain;
+    Fill(chain, input);
+    chain.SortTexts();
+    Records expected = input;
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(Contents(chain), expected) << "round " << round;
   }
 }
 
