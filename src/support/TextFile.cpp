@@ -342,6 +342,87 @@ bool TextReader::ReadLine(std::string_view* line) {
   }
 }
 
+namespace {
+
+void Append(LineBlock* block, std::string_view bytes) {
+  std::size_t needed = block->size + bytes.size() + kReadAhead;
+  if (block->bytes.size() < needed) block->bytes.resize(std::max(needed, 2 * block->bytes.size()));
+  std::memcpy(block->bytes.data() + block->size, bytes.data(), bytes.size());
+  block->size += bytes.size();
+}
+
+}  // namespace
+
+bool TextReader::ReadLines(LineBlock* block, std::size_t size) {
+  block->size = 0;
+  if (skip_lf_) {
+    skip_lf_ = false;
+    if (pos_ == end_) ReadMore();
+    if (pos_ < end_ && buffer_[pos_] == '\n') ++pos_;
+  }
+  std::size_t line_start = 0;  // where the line that has not ended yet begins in the block
+  for (;;) {
+    if (pos_ == end_ && !ReadMore()) return block->size > 0;
+    std::string_view chunk(buffer_.get() + pos_, end_ - pos_);
+    pos_ = end_;
+    if (block->size - line_start > kMaxTextLength) {
+      // The line is longer than any line is kept: the rest of it up to its end is left out.
+      chunk.remove_prefix(FindLineEnd(chunk.data(), 0, chunk.size()));
+      if (chunk.empty()) continue;
+    }
+    std::size_t from = block->size;
+    Append(block, chunk);
+    // The last line end among the new bytes, and the last place after which a line begins: after
+    // an LF, or after a CR that is followed by another byte (not an LF, which would come first).
+    const char* bytes = block->bytes.data();
+    std::size_t cut = 0;
+    bool ended = false;
+    for (std::size_t i = block->size; i > from; --i) {
+      char c = bytes[i - 1];
+      if (c != '\n' && c != '\r') continue;
+      if (!ended) line_start = i;
+      ended = true;
+      if (c == '\n' || i < block->size) {
+        cut = i;
+        break;
+      }
+    }
+    if (block->size >= size && cut > 0) {
+      // What follows the cut came with the last read, so it fits back into the buffer.
+      std::size_t rest = block->size - cut;
+      std::memcpy(buffer_.get(), bytes + cut, rest);
+      pos_ = 0;
+      end_ = rest;
+      block->size = cut;
+      return true;
+    }
+  }
+}
+
+bool NextLine(const LineBlock& block, std::size_t end, std::size_t* pos, std::string_view* line) {
+  if (*pos >= end) return false;
+  const char* bytes = block.bytes.data();
+  std::size_t stop = FindLineEnd(bytes, *pos, end);
+  *line = std::string_view(bytes + *pos, std::min(stop - *pos, kMaxTextLength));
+  if (stop == end) {
+    *pos = end;  // the last line of the file, without an end
+  } else {
+    *pos = stop + 1;
+    if (bytes[stop] == '\r' && *pos < end && bytes[*pos] == '\n') ++*pos;
+  }
+  return true;
+}
+
+std::size_t CutAfterLine(const LineBlock& block, std::size_t from) {
+  if (from >= block.size) return block.size;
+  const char* bytes = block.bytes.data();
+  std::size_t stop = FindLineEnd(bytes, from, block.size);
+  if (stop == block.size) return block.size;
+  std::size_t cut = stop + 1;
+  if (bytes[stop] == '\r' && cut < block.size && bytes[cut] == '\n') ++cut;
+  return cut;
+}
+
 bool TextReader::ReadLine(ShortText* line) {
   std::string_view view;
   bool more = ReadLine(&view);
@@ -405,6 +486,25 @@ void TextWriter::WriteLine(std::string_view line) {
   used_ += line.size();
   buffer_[used_++] = '\r';
   buffer_[used_++] = '\n';
+}
+
+void TextWriter::WriteText(std::string_view text) {
+  if (handle_ < 0 || text.empty()) return;
+  if (used_ + text.size() <= kBufferSize) {
+    std::memcpy(buffer_.get() + used_, text.data(), text.size());
+    used_ += text.size();
+    return;
+  }
+  Flush();
+  std::size_t done = 0;
+  while (done < text.size() && !failed_) {
+    long n = WriteSome(handle_, text.data() + done, text.size() - done);
+    if (n <= 0) {
+      failed_ = true;
+    } else {
+      done += static_cast<std::size_t>(n);
+    }
+  }
 }
 
 char* TextWriter::BeginLine(std::size_t size) {

@@ -13,6 +13,20 @@
 
 namespace skelvane {
 
+// Whole lines of a file as they stand in it, for a pass that shares them out between threads.
+// The bytes are followed by some more, so that a search for line ends may look at 16 bytes at a
+// time.
+struct LineBlock {
+  std::vector<char> bytes;  // the lines, then the padding
+  std::size_t size = 0;     // of the lines
+};
+
+// The next line of block[*pos, end), read as TextReader reads lines; false at end. Requires:
+// *pos and end lie where lines begin, as CutAfterLine and ReadLines give them.
+bool NextLine(const LineBlock& block, std::size_t end, std::size_t* pos, std::string_view* line);
+// The first place at or after from where a line of block begins, or block.size.
+std::size_t CutAfterLine(const LineBlock& block, std::size_t from);
+
 // Reads a regular file line by line. A line ends at LF, CR LF or a lone CR; a last line without an
 // end is still a line; an empty file has no lines. A longer line keeps its first 255 bytes and the
 // rest of it is skipped. Every other byte is an ordinary character. Read errors end the file.
@@ -30,6 +44,10 @@ class TextReader {
   [[nodiscard]] bool ReadLine(ShortText* line);
   // The same without a copy: *line points into the reader and is valid until the next call.
   [[nodiscard]] bool ReadLine(std::string_view* line);
+  // Replaces *block by the lines that follow, at least size bytes of them while the file has them.
+  // A line of more than 255 bytes may lose bytes beyond those, which no reading keeps anyway.
+  // Returns false at the end of the file.
+  bool ReadLines(LineBlock* block, std::size_t size);
   // Goes back to the first line.
   void Rewind();
   void Close();
@@ -76,6 +94,8 @@ class TextWriter {
   [[nodiscard]] bool Create(const std::string& target);
   bool IsOpen() const { return handle_ >= 0; }
   void WriteLine(std::string_view line);
+  // Writes lines that already end in CR LF.
+  void WriteText(std::string_view text);
   // A line written in place: BeginLine gives room for up to size bytes (size at most 255), and
   // EndLine ends the line after the bytes written there, up to end.
   char* BeginLine(std::size_t size);

@@ -177,6 +177,58 @@ TEST(TextReader, ManyLinesWithRandomEnds) {
   EXPECT_EQ(ReadLinesOf(bytes), expected);
 }
 
+// Blocks of lines, cut into pieces anywhere, give back exactly the lines that ReadLine gives:
+// for every kind of line end, lines far longer than 255 bytes and than the buffer, blocks of any
+// size, and the file's first lines taken by ReadLine before the blocks.
+TEST(TextReader, BlocksOfLinesSplitAsReadLineReads) {
+  std::mt19937 random(7);
+  const std::string ends[] = {"\n", "\r\n", "\r", "\r\r", "\n\n"};
+  std::string bytes;
+  while (bytes.size() < 400 * 1024) {
+    std::size_t length = random() % 45;
+    if (random() % 40 == 0) length = 200 + random() % 400;
+    if (random() % 400 == 0) length = 70000 + random() % 100000;
+    bytes += Digits(length) + ends[random() % 5];
+  }
+  // A CR LF whose CR is the last byte of the first read, and a lone CR there.
+  std::string edge;
+  for (int i = 0; i < 8191; ++i) edge += "1234567\n";
+  edge += "abcdefg";
+  for (const std::string& file :
+       {bytes, bytes + "last line without an end", bytes + "\r", std::string("\r\n\r"),
+        std::string(200000, 'x'), edge + "\r\nnext\r\n", edge + "\rnext\n"}) {
+    const Lines expected = ReadLinesOf(file);
+    TempDir dir;
+    WriteFile(dir.File("in.txt"), file);
+    for (std::size_t size : {std::size_t{1}, std::size_t{100}, std::size_t{5000},
+                             std::size_t{1} << 20}) {
+      for (int first : {0, 3}) {
+        SCOPED_TRACE("blocks of " + std::to_string(size) + ", " + std::to_string(first) +
+                     " lines first, file of " + std::to_string(file.size()));
+        TextReader reader;
+        ASSERT_TRUE(reader.Open(dir.File("in.txt")));
+        Lines lines;
+        ShortText line;
+        for (int i = 0; i < first && reader.ReadLine(&line); ++i) lines.push_back(line.str());
+        LineBlock block;
+        while (reader.ReadLines(&block, size)) {
+          ASSERT_GT(block.size, 0u);
+          std::size_t begin = 0;
+          while (begin < block.size) {
+            std::size_t end = CutAfterLine(block, begin + random() % 3000);
+            std::string_view view;
+            for (std::size_t pos = begin; NextLine(block, end, &pos, &view);) {
+              lines.emplace_back(view);
+            }
+            begin = end;
+          }
+        }
+        EXPECT_TRUE(lines == expected) << lines.size() << " lines instead of " << expected.size();
+      }
+    }
+  }
+}
+
 TEST(TextReader, RewindStartsAgain) {
   TempDir dir;
   WriteFile(dir.File("in.txt"), "one\r\ntwo\rthree");
