@@ -2,6 +2,7 @@
 // report into a layout-editor script: RunConversion is where to start reading.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -25,6 +26,10 @@ struct ConversionState {
   std::int32_t PosIncY = 0;
   std::int32_t PosMaxX = 0;
   ReportLayout Layout = ReportLayout::kNarrow;  // the columns of the report being read
+  // The wire pass shares the wire list out between this many threads (0: as many as the machine
+  // runs at once, up to 8), in blocks of about this many bytes; one thread reads it in order.
+  int WireThreads = 0;
+  std::size_t WireBlockBytes = std::size_t{4} << 20;
   TextReader InFile;
   TextWriter OutFile;
   // The component records of the last run: library, reference, type, form in fixed columns.

@@ -352,20 +352,23 @@ ShortText FindPinNumber(const PinDefinitionState& pins, std::string_view type,
   return i < 0 ? ShortText() : pins.PinNumbers.Get(i);
 }
 
-bool GetPin(ConversionState& state, UserServices& services, PinDefinitionState& pins,
-            std::string_view reference, std::string_view pin_number_field,
-            std::string_view pin_name_field, ShortText* number) {
-  // The trail is built only for a log that keeps it: on a big board it is a line per pin.
-  bool trail = services.WantsDebugLog();
-  TrailLine entry;
-  if (trail) {
-    entry.Add("GetPin : \"");
-    entry.Add(reference.substr(0, kMaxTextLength));
-    entry.Add('|');
-    entry.Add(pin_number_field.substr(0, kMaxTextLength));
-    entry.Add('|');
-    entry.Add(pin_name_field.substr(0, kMaxTextLength));
-    entry.Add("\"  ");
+namespace {
+
+// A look-up as far as it goes without the user: sets *number, or returns false with *kind set
+// when only the user can give the number. Adds to the trail line when it is not null.
+// Requires: the definitions are loaded when the pin number field is not a number.
+bool ResolvePin(const ConversionState& state, const PinDefinitionState& pins,
+                std::string_view reference, std::string_view pin_number_field,
+                std::string_view pin_name_field, TrailLine* trail, ShortText* number,
+                const PinDefinitionState::Kind** kind) {
+  if (trail != nullptr) {
+    trail->Add("GetPin : \"");
+    trail->Add(reference.substr(0, kMaxTextLength));
+    trail->Add('|');
+    trail->Add(pin_number_field.substr(0, kMaxTextLength));
+    trail->Add('|');
+    trail->Add(pin_name_field.substr(0, kMaxTextLength));
+    trail->Add("\"  ");
   }
   std::int32_t n = 0;
   if (state.Layout == ReportLayout::kWide && IsPadName(pin_number_field)) {
@@ -376,36 +379,76 @@ bool GetPin(ConversionState& state, UserServices& services, PinDefinitionState& 
   } else if (ParseIntegerField(pin_number_field, &n)) {
     *number = IntToStr(n);
   } else {
+    *kind = &FindKindOfField(pins, reference);
+    if (trail != nullptr) {
+      trail->Add("Form=\"");
+      trail->Add((*kind)->Form());
+      trail->Add("\"  Type=\"");
+      trail->Add((*kind)->Type());
+      trail->Add("\"  ");
+    }
+    std::int32_t found = FindEntry(pins, (*kind)->key, pin_name_field);
+    if (found < 0) return false;
+    *number = pins.values[static_cast<std::size_t>(found)].Text();
+  }
+  return true;
+}
+
+// True when the pin number field is no number, so that only the definitions can give one.
+bool NeedsDefinitions(const ConversionState& state, std::string_view pin_number_field) {
+  std::int32_t n;
+  return !(state.Layout == ReportLayout::kWide && IsPadName(pin_number_field)) &&
+         !IsPlainNumber(pin_number_field) && !ParseIntegerField(pin_number_field, &n);
+}
+
+}  // namespace
+
+bool LookUpPin(const ConversionState& state, const PinDefinitionState& pins,
+               std::string_view reference, std::string_view pin_number_field,
+               std::string_view pin_name_field, ShortText* number, std::string* trail) {
+  TrailLine entry;
+  const PinDefinitionState::Kind* kind = nullptr;
+  if (!ResolvePin(state, pins, reference, pin_number_field, pin_name_field,
+                  trail != nullptr ? &entry : nullptr, number, &kind)) {
+    return false;
+  }
+  if (trail != nullptr) {
+    entry.Add("->  ");
+    entry.Add(number->view());
+    *trail += entry.Text();
+    *trail += '\n';
+  }
+  return true;
+}
+
+bool GetPin(ConversionState& state, UserServices& services, PinDefinitionState& pins,
+            std::string_view reference, std::string_view pin_number_field,
+            std::string_view pin_name_field, ShortText* number) {
+  if (!pins.Loaded && NeedsDefinitions(state, pin_number_field)) {
     LoadPinDefinitions(state, pins);
-    const PinDefinitionState::Kind& kind = FindKindOfField(pins, reference);
-    if (trail) {
-      entry.Add("Form=\"");
-      entry.Add(kind.Form());
-      entry.Add("\"  Type=\"");
-      entry.Add(kind.Type());
-      entry.Add("\"  ");
-    }
-    std::int32_t found = FindEntry(pins, kind.key, pin_name_field);
-    if (found >= 0) {
-      *number = pins.values[static_cast<std::size_t>(found)].Text();
-    } else {
-      ShortText part = UpperCase(TrimView(reference));
-      if (trail) entry.Add("UserInput  ");
-      std::string_view type = kind.Type();
-      std::string_view form = kind.Form();
-      ShortText prompt = "Pin '" + ShortText(pin_name_field);
-      prompt += "' ";
-      prompt += part;
-      prompt += " (";
-      prompt += type;
-      prompt += " ";
-      prompt += form;
-      prompt += ")";
-      if (!AskPinNumber(services, prompt, &n)) return false;
-      *number = IntToStr(n);
-      AddEntry(pins, PartKey(type, form), UpperCase(pin_name_field), *number);
-      pins.Modified = true;
-    }
+  }
+  // The trail is built only for a log that keeps it: on a big board it is a line per pin.
+  bool trail = services.WantsDebugLog();
+  TrailLine entry;
+  const PinDefinitionState::Kind* kind = nullptr;
+  if (!ResolvePin(state, pins, reference, pin_number_field, pin_name_field,
+                  trail ? &entry : nullptr, number, &kind)) {
+    if (trail) entry.Add("UserInput  ");
+    std::string_view type = kind->Type();
+    std::string_view form = kind->Form();
+    ShortText prompt = "Pin '" + ShortText(pin_name_field);
+    prompt += "' ";
+    prompt += UpperCase(TrimView(reference));
+    prompt += " (";
+    prompt += type;
+    prompt += " ";
+    prompt += form;
+    prompt += ")";
+    std::int32_t n = 0;
+    if (!AskPinNumber(services, prompt, &n)) return false;
+    *number = IntToStr(n);
+    AddEntry(pins, PartKey(type, form), UpperCase(pin_name_field), *number);
+    pins.Modified = true;
   }
   if (trail) {
     entry.Add("->  ");

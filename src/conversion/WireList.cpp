@@ -1,6 +1,10 @@
 #include "conversion/WireList.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "conversion/ConversionState.h"
 #include "conversion/PinDefinitions.h"
@@ -14,6 +18,7 @@ namespace skelvane {
 namespace {
 
 constexpr std::string_view kEndLine = "   ;";
+constexpr std::size_t kMaxThreads = 8;
 
 // The name of the net a header line opens: the text after its first "]". A bare header such as
 // "[00007]" is named by the text inside its brackets, so that its pins are not lost.
@@ -25,6 +30,12 @@ std::string_view NetName(std::string_view header, std::size_t close) {
   return TrimView(inside);
 }
 
+// The position of the "]" of a header line (one that does not start with a blank), or npos for
+// any other line.
+std::size_t HeaderClose(std::string_view line) {
+  return line[0] == ' ' ? std::string_view::npos : line.find(']');
+}
+
 // Copies text to at with every apostrophe doubled; returns the end of the copy.
 char* CopyDoubled(char* at, std::string_view text) {
   for (char c : text) {
@@ -34,27 +45,225 @@ char* CopyDoubled(char* at, std::string_view text) {
   return at;
 }
 
-// Writes the line that names a pin:    'REFERENCE' 'NUMBER'. Both fields are short (a reference
-// is cut to 16 characters by the report's columns, a number has at most 11), so the line is
-// written in place in the file's buffer; longer fields would go the general way.
-void WritePinLine(TextWriter& out, std::string_view reference, std::string_view number) {
-  constexpr std::size_t kShort = 16;
-  if (reference.size() > kShort || number.size() > kShort) {
-    ShortText line = "   '";
-    AppendDoubled(line, reference);
-    line += "' '";
-    AppendDoubled(line, number);
-    line += '\'';
-    out.WriteLine(line);
-    return;
-  }
-  char* at = out.BeginLine(4 + 2 * kShort + 3 + 2 * kShort + 1);
+// The line that names a pin:    'REFERENCE' 'NUMBER'. Both fields are short (a reference is cut
+// to 16 characters by the report's columns, a number has at most 11), so the line is made
+// without a check per character; longer fields go the general way.
+constexpr std::size_t kShortField = 16;
+constexpr std::size_t kPinLineRoom = 4 + 2 * kShortField + 3 + 2 * kShortField + 1;
+bool ShortPinFields(std::string_view reference, std::string_view number) {
+  return reference.size() <= kShortField && number.size() <= kShortField;
+}
+char* MakePinLine(char* at, std::string_view reference, std::string_view number) {
   std::memcpy(at, "   '", 4);
   at = CopyDoubled(at + 4, reference);
   std::memcpy(at, "' '", 3);
   at = CopyDoubled(at + 3, number);
   *at++ = '\'';
-  out.EndLine(at);
+  return at;
+}
+ShortText PinLine(std::string_view reference, std::string_view number) {
+  ShortText line = "   '";
+  AppendDoubled(line, reference);
+  line += "' '";
+  AppendDoubled(line, number);
+  line += '\'';
+  return line;
+}
+
+void WritePinLine(TextWriter& out, std::string_view reference, std::string_view number) {
+  if (!ShortPinFields(reference, number)) {
+    out.WriteLine(PinLine(reference, number));
+    return;
+  }
+  out.EndLine(MakePinLine(out.BeginLine(kPinLineRoom), reference, number));
+}
+
+void AppendPinLine(std::string& out, std::string_view reference, std::string_view number) {
+  if (!ShortPinFields(reference, number)) {
+    out += PinLine(reference, number).view();
+  } else {
+    char line[kPinLineRoom];
+    out.append(line, static_cast<std::size_t>(MakePinLine(line, reference, number) - line));
+  }
+  out += "\r\n";
+}
+
+PinFields SplitPin(const ConversionState& state, std::string_view line) {
+  return state.Layout == ReportLayout::kWide ? SplitWidePin(line) : SplitNarrowPin(line);
+}
+
+// The wire pass in the report's order, line by line: the only part of it that asks the user.
+class InOrder {
+ public:
+  InOrder(ConversionState& state, UserServices& services, PinDefinitionState& pins)
+      : state_(state), services_(services), pins_(pins) {}
+
+  bool open() const { return open_; }
+  void set_open(bool open) { open_ = open; }
+
+  // Handles a line that follows the wire marker. Returns false when the user stopped the run.
+  [[nodiscard]] bool Line(std::string_view text) {
+    if (TrimView(text).empty()) return true;
+    std::size_t close = HeaderClose(text);
+    if (close != std::string_view::npos) {
+      if (open_) state_.OutFile.WriteLine(kEndLine);
+      // A net without any name is skipped with its pins.
+      std::string_view name = NetName(text, close);
+      open_ = !name.empty();
+      if (open_) state_.OutFile.WriteLine(QuotedLine("SIGNAL ", name));
+      return true;
+    }
+    if (!open_) return true;
+    PinFields pin = SplitPin(state_, text);
+    if (!GetPin(state_, services_, pins_, pin.reference, pin.number, pin.name, &number_)) {
+      return false;
+    }
+    WritePinLine(state_.OutFile, pin.reference, number_);
+    return true;
+  }
+
+  // Handles the lines of block[begin, end).
+  [[nodiscard]] bool Lines(const LineBlock& block, std::size_t begin, std::size_t end) {
+    std::string_view line;
+    for (std::size_t pos = begin; NextLine(block, end, &pos, &line);) {
+      if (!Line(line)) return false;
+    }
+    return true;
+  }
+
+ private:
+  ConversionState& state_;
+  UserServices& services_;
+  PinDefinitionState& pins_;
+  bool open_ = false;  // a net's signal command is open
+  ShortText number_;
+};
+
+// What a thread made of one piece of a block, without the user. Its first pin lines belong to
+// the net that is open before the piece, if one is: they are kept apart ("lead") until that is
+// known. A thread stops at the first pin that only the user can number.
+struct Piece {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  std::string lead_script, lead_trail;  // the pin lines before the first header
+  bool has_header = false;
+  std::string script,
+      trail;  // from the first header on, less the "   ;" that may close the net before it
+  bool stopped = false;  // at the line that starts at `stop`
+  bool stopped_in_lead = false;
+  std::size_t stop = 0;
+  bool open = false;  // after the piece's last header (or at the stop)
+};
+
+void MakePiece(const ConversionState& state, const PinDefinitionState& pins, bool trail,
+               const LineBlock& block, Piece* piece) {
+  bool lead = true;
+  bool open = true;  // the lead's pins are made as though a net were open
+  ShortText number;
+  std::string_view line;
+  for (std::size_t pos = piece->begin, at = pos; NextLine(block, piece->end, &pos, &line);
+       at = pos) {
+    if (TrimView(line).empty()) continue;
+    std::size_t close = HeaderClose(line);
+    if (close != std::string_view::npos) {
+      if (!lead && open) {
+        piece->script += kEndLine;
+        piece->script += "\r\n";
+      }
+      lead = false;
+      piece->has_header = true;
+      std::string_view name = NetName(line, close);
+      open = !name.empty();
+      if (open) {
+        piece->script += QuotedLine("SIGNAL ", name).view();
+        piece->script += "\r\n";
+      }
+      continue;
+    }
+    if (!open) continue;
+    PinFields pin = SplitPin(state, line);
+    std::string* trail_to = trail ? (lead ? &piece->lead_trail : &piece->trail) : nullptr;
+    if (!LookUpPin(state, pins, pin.reference, pin.number, pin.name, &number, trail_to)) {
+      piece->stopped = true;
+      piece->stopped_in_lead = lead;
+      piece->stop = at;
+      piece->open = open;
+      return;
+    }
+    AppendPinLine(lead ? piece->lead_script : piece->script, pin.reference, number);
+  }
+  piece->open = open;
+}
+
+void WriteTrail(UserServices& services, std::string_view trail) {
+  while (!trail.empty()) {
+    std::size_t end = trail.find('\n');
+    services.DebugLog(trail.substr(0, end));
+    trail.remove_prefix(end + 1);
+  }
+}
+
+// Writes what a thread made of a piece, in the place of the report's order where it belongs,
+// and goes on in order from where the thread stopped. Returns false when the user stopped the
+// run.
+[[nodiscard]] bool TakePiece(ConversionState& state, UserServices& services, const Piece& piece,
+                             const LineBlock& block, InOrder& in_order) {
+  if (in_order.open()) {
+    state.OutFile.WriteText(piece.lead_script);
+    WriteTrail(services, piece.lead_trail);
+  }
+  if (piece.stopped_in_lead) return in_order.Lines(block, piece.stop, piece.end);
+  if (!piece.has_header) return true;
+  if (in_order.open()) state.OutFile.WriteLine(kEndLine);
+  state.OutFile.WriteText(piece.script);
+  WriteTrail(services, piece.trail);
+  in_order.set_open(piece.open);
+  return !piece.stopped || in_order.Lines(block, piece.stop, piece.end);
+}
+
+int ThreadsFor(const ConversionState& state) {
+  if (state.WireThreads > 0) return state.WireThreads;
+  unsigned n = std::thread::hardware_concurrency();
+  return static_cast<int>(std::clamp<unsigned>(n, 1, kMaxThreads));
+}
+
+// The wire list after its marker, shared out between threads block by block: while they work
+// on one block the next is read. Their pieces are then taken in order, which is where the user
+// is asked; the definitions change only then, while no thread runs.
+[[nodiscard]] bool SharedOut(ConversionState& state, UserServices& services,
+                             PinDefinitionState& pins, InOrder& in_order, int threads) {
+  LoadPinDefinitions(state, pins);
+  bool trail = services.WantsDebugLog();
+  LineBlock block, next;
+  bool more = state.InFile.ReadLines(&block, state.WireBlockBytes);
+  std::vector<Piece> pieces;
+  while (more) {
+    pieces.assign(static_cast<std::size_t>(threads), Piece());
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      pieces[i].begin = begin;
+      pieces[i].end =
+          i + 1 == pieces.size()
+              ? block.size
+              : CutAfterLine(block, std::max(begin, block.size * (i + 1) / pieces.size()));
+      begin = pieces[i].end;
+    }
+    std::vector<std::thread> workers;
+    for (std::size_t i = 1; i < pieces.size(); ++i) {
+      if (pieces[i].begin < pieces[i].end) {
+        workers.emplace_back(MakePiece, std::cref(state), std::cref(pins), trail, std::cref(block),
+                             &pieces[i]);
+      }
+    }
+    MakePiece(state, pins, trail, block, &pieces[0]);
+    more = state.InFile.ReadLines(&next, state.WireBlockBytes);
+    for (std::thread& worker : workers) worker.join();
+    for (const Piece& piece : pieces) {
+      if (!TakePiece(state, services, piece, block, in_order)) return false;
+    }
+    std::swap(block, next);
+  }
+  return true;
 }
 
 }  // namespace
@@ -63,35 +272,24 @@ bool ProcessNodes(ConversionState& state, UserServices& services) {
   services.Log("Processing nodes ");
   PinDefinitionState pins;
   ResetPinDefinitions(pins);
+  InOrder in_order(state, services, pins);
+  std::string_view line;
   bool inside = false;
-  ShortText signal;  // the net whose command is open; empty when none is
-  std::string_view text;
-  ShortText number;
-  while (state.InFile.ReadLine(&text)) {
-    std::string_view trimmed = TrimView(text);
-    if (trimmed.empty()) continue;
-    if (!inside) {
-      inside = IsMarker(trimmed, kWireMarker);
-      continue;
-    }
-    if (text[0] != ' ') {
-      std::size_t close = text.find(']');
-      if (close != std::string_view::npos) {
-        if (!signal.empty()) state.OutFile.WriteLine(kEndLine);
-        // A net without any name is skipped with its pins.
-        signal = NetName(text, close);
-        if (!signal.empty()) state.OutFile.WriteLine(QuotedLine("SIGNAL ", signal));
-        continue;
+  while (!inside && state.InFile.ReadLine(&line)) {
+    std::string_view trimmed = TrimView(line);
+    inside = !trimmed.empty() && IsMarker(trimmed, kWireMarker);
+  }
+  if (inside) {
+    int threads = ThreadsFor(state);
+    if (threads > 1) {
+      if (!SharedOut(state, services, pins, in_order, threads)) return false;
+    } else {
+      while (state.InFile.ReadLine(&line)) {
+        if (!in_order.Line(line)) return false;
       }
     }
-    if (signal.empty()) continue;
-    PinFields pin = state.Layout == ReportLayout::kWide ? SplitWidePin(text) : SplitNarrowPin(text);
-    if (!GetPin(state, services, pins, pin.reference, pin.number, pin.name, &number)) {
-      return false;
-    }
-    WritePinLine(state.OutFile, pin.reference, number);
   }
-  if (!signal.empty()) state.OutFile.WriteLine(kEndLine);
+  if (in_order.open()) state.OutFile.WriteLine(kEndLine);
   SavePinDefinitions(state, services, pins);
   return true;
 }

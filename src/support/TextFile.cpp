@@ -372,22 +372,26 @@ bool TextReader::ReadLines(LineBlock* block, std::size_t size) {
     }
     std::size_t from = block->size;
     Append(block, chunk);
-    // The last line end among the new bytes, and the last place after which a line begins: after
-    // an LF, or after a CR that is followed by another byte (not an LF, which would come first).
     const char* bytes = block->bytes.data();
-    std::size_t cut = 0;
-    bool ended = false;
     for (std::size_t i = block->size; i > from; --i) {
-      char c = bytes[i - 1];
-      if (c != '\n' && c != '\r') continue;
-      if (!ended) line_start = i;
-      ended = true;
-      if (c == '\n' || i < block->size) {
-        cut = i;
+      if (bytes[i - 1] == '\n' || bytes[i - 1] == '\r') {
+        line_start = i;
         break;
       }
     }
-    if (block->size >= size && cut > 0) {
+    if (block->size < size) continue;
+    // The first place at or after size where a line begins: after an LF, or after a CR and the
+    // LF that may follow it, once the byte after the CR has been read.
+    // (From one byte back: a CR that ended the last read may be followed by an LF now.)
+    for (std::size_t i = std::max(from == 0 ? 0 : from - 1, size == 0 ? 0 : size - 1);
+         i < block->size; ++i) {
+      std::size_t cut = i + 1;
+      if (bytes[i] == '\r') {
+        if (cut == block->size) break;
+        if (bytes[cut] == '\n') ++cut;
+      } else if (bytes[i] != '\n') {
+        continue;
+      }
       // What follows the cut came with the last read, so it fits back into the buffer.
       std::size_t rest = block->size - cut;
       std::memcpy(buffer_.get(), bytes + cut, rest);

@@ -200,8 +200,8 @@ TEST(TextReader, BlocksOfLinesSplitAsReadLineReads) {
     const Lines expected = ReadLinesOf(file);
     TempDir dir;
     WriteFile(dir.File("in.txt"), file);
-    for (std::size_t size : {std::size_t{1}, std::size_t{100}, std::size_t{5000},
-                             std::size_t{1} << 20}) {
+    for (std::size_t size :
+         {std::size_t{1}, std::size_t{100}, std::size_t{5000}, std::size_t{1} << 20}) {
       for (int first : {0, 3}) {
         SCOPED_TRACE("blocks of " + std::to_string(size) + ", " + std::to_string(first) +
                      " lines first, file of " + std::to_string(file.size()));
