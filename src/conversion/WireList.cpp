@@ -195,14 +195,6 @@ void MakePiece(const ConversionState& state, const PinDefinitionState& pins, boo
   piece->open = open;
 }
 
-void WriteTrail(UserServices& services, std::string_view trail) {
-  while (!trail.empty()) {
-    std::size_t end = trail.find('\n');
-    services.DebugLog(trail.substr(0, end));
-    trail.remove_prefix(end + 1);
-  }
-}
-
 // Writes what a thread made of a piece, in the place of the report's order where it belongs,
 // and goes on in order from where the thread stopped. Returns false when the user stopped the
 // run.
@@ -210,13 +202,13 @@ void WriteTrail(UserServices& services, std::string_view trail) {
                              const LineBlock& block, InOrder& in_order) {
   if (in_order.open()) {
     state.OutFile.WriteText(piece.lead_script);
-    WriteTrail(services, piece.lead_trail);
+    services.DebugLogLines(piece.lead_trail);
   }
   if (piece.stopped_in_lead) return in_order.Lines(block, piece.stop, piece.end);
   if (!piece.has_header) return true;
   if (in_order.open()) state.OutFile.WriteLine(kEndLine);
   state.OutFile.WriteText(piece.script);
-  WriteTrail(services, piece.trail);
+  services.DebugLogLines(piece.trail);
   in_order.set_open(piece.open);
   return !piece.stopped || in_order.Lines(block, piece.stop, piece.end);
 }
@@ -227,43 +219,83 @@ int ThreadsFor(const ConversionState& state) {
   return static_cast<int>(std::clamp<unsigned>(n, 1, kMaxThreads));
 }
 
-// The wire list after its marker, shared out between threads block by block: while they work
-// on one block the next is read. Their pieces are then taken in order, which is where the user
-// is asked; the definitions change only then, while no thread runs.
+// One block of the wire list and what the threads made of it. The pieces keep their buffers
+// from block to block: a big board's script passes through them.
+struct Round {
+  LineBlock block;
+  std::vector<Piece> pieces;
+  std::vector<std::thread> workers;
+
+  // Cuts the block into pieces and starts a thread on each.
+  void Start(const ConversionState& state, const PinDefinitionState& pins, bool trail) {
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      Piece& piece = pieces[i];
+      piece.lead_script.clear();
+      piece.lead_trail.clear();
+      piece.script.clear();
+      piece.trail.clear();
+      piece.has_header = piece.stopped = piece.stopped_in_lead = piece.open = false;
+      piece.stop = 0;
+      piece.begin = begin;
+      std::size_t share = block.size * (i + 1) / pieces.size();
+      piece.end = i + 1 == pieces.size() ? block.size : CutAfterLine(block, std::max(begin, share));
+      begin = piece.end;
+      if (piece.begin < piece.end) {
+        workers.emplace_back(MakePiece, std::cref(state), std::cref(pins), trail, std::cref(block),
+                             &piece);
+      }
+    }
+  }
+  void Finish() {
+    for (std::thread& worker : workers) worker.join();
+    workers.clear();
+  }
+  bool Stopped() const {
+    return std::any_of(pieces.begin(), pieces.end(), [](const Piece& p) { return p.stopped; });
+  }
+};
+
+// The wire list after its marker, shared out between threads block by block. The main thread
+// only reads and writes: while the threads work on one block it writes out the one before and
+// reads the one after. Pieces are taken in order, which is where the user is asked; the
+// definitions change only then, and no thread runs while they may.
 [[nodiscard]] bool SharedOut(ConversionState& state, UserServices& services,
                              PinDefinitionState& pins, InOrder& in_order, int threads) {
   LoadPinDefinitions(state, pins);
   bool trail = services.WantsDebugLog();
-  LineBlock block, next;
-  bool more = state.InFile.ReadLines(&block, state.WireBlockBytes);
-  std::vector<Piece> pieces;
-  while (more) {
-    pieces.assign(static_cast<std::size_t>(threads), Piece());
-    std::size_t begin = 0;
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-      pieces[i].begin = begin;
-      pieces[i].end =
-          i + 1 == pieces.size()
-              ? block.size
-              : CutAfterLine(block, std::max(begin, block.size * (i + 1) / pieces.size()));
-      begin = pieces[i].end;
-    }
-    std::vector<std::thread> workers;
-    for (std::size_t i = 1; i < pieces.size(); ++i) {
-      if (pieces[i].begin < pieces[i].end) {
-        workers.emplace_back(MakePiece, std::cref(state), std::cref(pins), trail, std::cref(block),
-                             &pieces[i]);
+  Round rounds[3];
+  for (Round& round : rounds) round.pieces.resize(static_cast<std::size_t>(threads));
+  Round* done = &rounds[0];     // made, to be taken
+  Round* working = &rounds[1];  // being made
+  Round* reading = &rounds[2];  // being read
+  if (!state.InFile.ReadLines(&done->block, state.WireBlockBytes)) return true;
+  done->Start(state, pins, trail);
+  bool more = state.InFile.ReadLines(&working->block, state.WireBlockBytes);
+  done->Finish();
+  for (;;) {
+    // Taking pieces without a stop changes no definitions, so the next block may be made
+    // meanwhile; after a stop it is made only once the user has answered.
+    bool started = more && !done->Stopped();
+    if (started) working->Start(state, pins, trail);
+    bool taken = true;
+    for (const Piece& piece : done->pieces) {
+      if (!TakePiece(state, services, piece, done->block, in_order)) {
+        taken = false;
+        break;
       }
     }
-    MakePiece(state, pins, trail, block, &pieces[0]);
-    more = state.InFile.ReadLines(&next, state.WireBlockBytes);
-    for (std::thread& worker : workers) worker.join();
-    for (const Piece& piece : pieces) {
-      if (!TakePiece(state, services, piece, block, in_order)) return false;
+    if (!taken) {
+      working->Finish();
+      return false;
     }
-    std::swap(block, next);
+    if (!more) return true;
+    if (!started) working->Start(state, pins, trail);
+    more = state.InFile.ReadLines(&reading->block, state.WireBlockBytes);
+    working->Finish();
+    std::swap(done, working);
+    std::swap(working, reading);
   }
-  return true;
 }
 
 }  // namespace

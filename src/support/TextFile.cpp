@@ -344,9 +344,14 @@ bool TextReader::ReadLine(std::string_view* line) {
 
 namespace {
 
-void Append(LineBlock* block, std::string_view bytes) {
-  std::size_t needed = block->size + bytes.size() + kReadAhead;
+// Makes room for more bytes behind the block's lines, and its padding behind them.
+void Reserve(LineBlock* block, std::size_t more) {
+  std::size_t needed = block->size + more + kReadAhead;
   if (block->bytes.size() < needed) block->bytes.resize(std::max(needed, 2 * block->bytes.size()));
+}
+
+void Append(LineBlock* block, std::string_view bytes) {
+  Reserve(block, bytes.size());
   std::memcpy(block->bytes.data() + block->size, bytes.data(), bytes.size());
   block->size += bytes.size();
 }
@@ -361,18 +366,31 @@ bool TextReader::ReadLines(LineBlock* block, std::size_t size) {
     if (pos_ < end_ && buffer_[pos_] == '\n') ++pos_;
   }
   std::size_t line_start = 0;  // where the line that has not ended yet begins in the block
-  for (;;) {
-    if (pos_ == end_ && !ReadMore()) return block->size > 0;
-    std::string_view chunk(buffer_.get() + pos_, end_ - pos_);
-    pos_ = end_;
-    if (block->size - line_start > kMaxTextLength) {
-      // The line is longer than any line is kept: the rest of it up to its end is left out.
-      chunk.remove_prefix(FindLineEnd(chunk.data(), 0, chunk.size()));
-      if (chunk.empty()) continue;
-    }
+  for (bool first = true;; first = false) {
+    // The bytes buffered first, then reads straight into the block, each no longer than the
+    // buffer, so that what follows a cut always fits back into it.
     std::size_t from = block->size;
-    Append(block, chunk);
-    const char* bytes = block->bytes.data();
+    if (first && pos_ < end_) {
+      Append(block, std::string_view(buffer_.get() + pos_, end_ - pos_));
+    } else {
+      if (handle_ < 0) return block->size > 0;
+      Reserve(block, kBufferSize);
+      long n = ReadSome(handle_, block->bytes.data() + block->size, kBufferSize);
+      if (n <= 0) {
+        pos_ = end_ = 0;
+        return block->size > 0;
+      }
+      block->size += static_cast<std::size_t>(n);
+    }
+    pos_ = end_ = 0;
+    char* bytes = block->bytes.data();
+    if (from - line_start > kMaxTextLength) {
+      // The line is longer than any line is kept: the rest of it up to its end is left out.
+      std::size_t end = FindLineEnd(bytes, from, block->size);
+      std::memmove(bytes + from, bytes + end, block->size - end);
+      block->size -= end - from;
+      if (block->size == from) continue;
+    }
     for (std::size_t i = block->size; i > from; --i) {
       if (bytes[i - 1] == '\n' || bytes[i - 1] == '\r') {
         line_start = i;
@@ -381,8 +399,8 @@ bool TextReader::ReadLines(LineBlock* block, std::size_t size) {
     }
     if (block->size < size) continue;
     // The first place at or after size where a line begins: after an LF, or after a CR and the
-    // LF that may follow it, once the byte after the CR has been read.
-    // (From one byte back: a CR that ended the last read may be followed by an LF now.)
+    // LF that may follow it, once the byte after the CR has been read. (From one byte back: a
+    // CR that ended the last read may be followed by an LF now.)
     for (std::size_t i = std::max(from == 0 ? 0 : from - 1, size == 0 ? 0 : size - 1);
          i < block->size; ++i) {
       std::size_t cut = i + 1;
@@ -393,10 +411,8 @@ bool TextReader::ReadLines(LineBlock* block, std::size_t size) {
         continue;
       }
       // What follows the cut came with the last read, so it fits back into the buffer.
-      std::size_t rest = block->size - cut;
-      std::memcpy(buffer_.get(), bytes + cut, rest);
-      pos_ = 0;
-      end_ = rest;
+      end_ = block->size - cut;
+      std::memcpy(buffer_.get(), bytes + cut, end_);
       block->size = cut;
       return true;
     }
