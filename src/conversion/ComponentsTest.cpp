@@ -1,14 +1,13 @@
 // The component pass: reading the component section into PartsDb, the library of every package
 // from the library map or the user, the rewritten map, and the sort.
 
-#include "conversion/Components.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "TestSupport.h"
+#include "conversion/Components.h"
 #include "conversion/ConversionFixture.h"
 
 namespace skelvane::testing {

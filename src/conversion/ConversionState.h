@@ -26,9 +26,10 @@ struct ConversionState {
   std::int32_t PosIncY = 0;
   std::int32_t PosMaxX = 0;
   ReportLayout Layout = ReportLayout::kNarrow;  // the columns of the report being read
-  // The wire pass shares the wire list out between this many threads (0: as many as the machine
-  // runs at once, up to 8), in blocks of about this many bytes; one thread reads it in order.
-  int WireThreads = 0;
+  // The placements and the wire pass share a big board out between this many threads (0: as
+  // many as the machine runs at once, up to 8); the wire list goes in blocks of about this many
+  // bytes. With one thread everything is done in order.
+  int Threads = 0;
   std::size_t WireBlockBytes = std::size_t{4} << 20;
   TextReader InFile;
   TextWriter OutFile;
@@ -60,6 +61,10 @@ enum class RunResult {
   kFailed,   // the input could not be opened or an output not created; nothing was written
   kStopped,  // the user stopped the run at a prompt; nothing was written
 };
+
+// The number of threads among which a pass shares out a big board: state.Threads, or as many
+// as the machine runs at once, up to 8.
+int ThreadsFor(const ConversionState& state);
 
 // Converts state.InputFileName. Progress goes to services.Log; the result says how it ended.
 RunResult RunConversion(ConversionState& state, UserServices& services);

@@ -1,8 +1,6 @@
 // The conversion run: output naming, the template sections around the commands, the failures
 // that end a run, the companion files, and a run that is stopped or cannot write a database.
 
-#include "conversion/ConversionState.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +10,7 @@
 
 #include "TestSupport.h"
 #include "conversion/ConversionFixture.h"
+#include "conversion/ConversionState.h"
 
 namespace skelvane::testing {
 namespace {

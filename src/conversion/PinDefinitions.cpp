@@ -5,6 +5,7 @@
 
 #include "conversion/Components.h"
 #include "conversion/ConversionState.h"
+#include "conversion/ReportText.h"
 #include "conversion/UserServices.h"
 #include "support/TextFile.h"
 
@@ -235,30 +236,6 @@ bool IsPlainNumber(std::string_view text) {
   return true;
 }
 
-// The debug trail line of one look-up. It is built for every pin of a big board, so its pieces
-// are copied without a check each: the buffer holds every piece a look-up can give, and the line
-// is cut to 255 bytes at the end.
-class TrailLine {
- public:
-  void Add(std::string_view piece) {
-    size_ = static_cast<std::size_t>(CopyText(text_ + size_, piece) - text_);
-  }
-  template <std::size_t N>
-  void Add(const char (&piece)[N]) {
-    std::memcpy(text_ + size_, piece, N - 1);
-    size_ += N - 1;
-  }
-  void Add(char c) { text_[size_++] = c; }
-  std::string_view Text() const { return std::string_view(text_, std::min(size_, kMaxTextLength)); }
-
- private:
-  // Four fields of up to 255 bytes (reference, pin number field, pin name field, number), form
-  // and type, and the words between them.
-  char text_[4 * kMaxTextLength + sizeof PinDefinitionState::Kind::form +
-             sizeof PinDefinitionState::Kind::type + 64];
-  std::size_t size_ = 0;
-};
-
 // Asks until the answer is a whole integer. Returns false when the user stops the run.
 [[nodiscard]] bool AskPinNumber(UserServices& services, const ShortText& prompt, std::int32_t* n) {
   ShortText answer;
@@ -359,7 +336,7 @@ namespace {
 // Requires: the definitions are loaded when the pin number field is not a number.
 bool ResolvePin(const ConversionState& state, const PinDefinitionState& pins,
                 std::string_view reference, std::string_view pin_number_field,
-                std::string_view pin_name_field, TrailLine* trail, ShortText* number,
+                std::string_view pin_name_field, LineMaker* trail, ShortText* number,
                 const PinDefinitionState::Kind** kind) {
   if (trail != nullptr) {
     trail->Add("GetPin : \"");
@@ -406,7 +383,7 @@ bool NeedsDefinitions(const ConversionState& state, std::string_view pin_number_
 bool LookUpPin(const ConversionState& state, const PinDefinitionState& pins,
                std::string_view reference, std::string_view pin_number_field,
                std::string_view pin_name_field, ShortText* number, std::string* trail) {
-  TrailLine entry;
+  LineMaker entry;
   const PinDefinitionState::Kind* kind = nullptr;
   if (!ResolvePin(state, pins, reference, pin_number_field, pin_name_field,
                   trail != nullptr ? &entry : nullptr, number, &kind)) {
@@ -429,7 +406,7 @@ bool GetPin(ConversionState& state, UserServices& services, PinDefinitionState& 
   }
   // The trail is built only for a log that keeps it: on a big board it is a line per pin.
   bool trail = services.WantsDebugLog();
-  TrailLine entry;
+  LineMaker entry;
   const PinDefinitionState::Kind* kind = nullptr;
   if (!ResolvePin(state, pins, reference, pin_number_field, pin_name_field,
                   trail ? &entry : nullptr, number, &kind)) {

@@ -43,7 +43,7 @@ bool IsWideTitleLine(std::string_view line) {
 ComponentFields SplitWideComponent(std::string_view line) {
   // The line is not trimmed first: a part without a value starts with 32 blanks.
   std::string_view t = TrimRightView(line);
-  constexpr std::size_t kDesignator = kWideValueWidth;                     // index of column 33
+  constexpr std::size_t kDesignator = kWideValueWidth;                      // index of column 33
   constexpr std::size_t kPackage = kWideValueWidth + kWideDesignatorWidth;  // index of column 48
   // A value of up to 31 characters leaves column 32 blank; the designator then starts at column
   // 33 and the package, which may hold blanks (SOIC 8), at column 48 - unless nothing stands

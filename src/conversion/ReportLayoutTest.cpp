@@ -2,8 +2,6 @@
 // column-title line, the fields of wide component and pin lines as the real reports hold them,
 // pads with names, and the log line that names the layout.
 
-#include "conversion/ReportLayout.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +9,7 @@
 
 #include "TestSupport.h"
 #include "conversion/ConversionFixture.h"
+#include "conversion/ReportLayout.h"
 
 namespace skelvane::testing {
 namespace {

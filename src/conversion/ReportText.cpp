@@ -46,6 +46,16 @@ void AppendUnquoted(ShortText& line, std::string_view text, bool blanks_count) {
   line += '\'';
 }
 
+void LineMaker::AddUnquoted(std::string_view piece, bool blanks_count) {
+  if (!IsRisky(piece, blanks_count)) {
+    Add(piece);
+    return;
+  }
+  Add('\'');
+  AddDoubled(piece);
+  Add('\'');
+}
+
 ShortText UnquotedField(std::string_view text, bool blanks_count) {
   if (!IsRisky(text, blanks_count)) return ShortText(text);
   return "'" + DoubleApostrophes(text) + "'";

@@ -18,7 +18,6 @@ namespace skelvane {
 namespace {
 
 constexpr std::string_view kEndLine = "   ;";
-constexpr std::size_t kMaxThreads = 8;
 
 // The name of the net a header line opens: the text after its first "]". A bare header such as
 // "[00007]" is named by the text inside its brackets, so that its pins are not lost.
@@ -211,12 +210,6 @@ void MakePiece(const ConversionState& state, const PinDefinitionState& pins, boo
   services.DebugLogLines(piece.trail);
   in_order.set_open(piece.open);
   return !piece.stopped || in_order.Lines(block, piece.stop, piece.end);
-}
-
-int ThreadsFor(const ConversionState& state) {
-  if (state.WireThreads > 0) return state.WireThreads;
-  unsigned n = std::thread::hardware_concurrency();
-  return static_cast<int>(std::clamp<unsigned>(n, 1, kMaxThreads));
 }
 
 // One block of the wire list and what the threads made of it. The pieces keep their buffers

@@ -197,7 +197,7 @@ TEST_F(WireSectionTest, SharedOutBetweenThreadsAsReadInOrder) {
     WritePinDefinitions({});
     WriteFile(tmp.File("SKELVANE.pdf"), definitions);
     std::remove(ScriptName().c_str());
-    state.WireThreads = threads;
+    state.Threads = threads;
     state.WireBlockBytes = block;
     Outcome outcome;
     outcome.result =

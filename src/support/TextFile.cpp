@@ -347,13 +347,23 @@ namespace {
 // Makes room for more bytes behind the block's lines, and its padding behind them.
 void Reserve(LineBlock* block, std::size_t more) {
   std::size_t needed = block->size + more + kReadAhead;
-  if (block->bytes.size() < needed) block->bytes.resize(std::max(needed, 2 * block->bytes.size()));
+  if (block->capacity >= needed) return;
+  std::size_t capacity = std::max(needed, 2 * block->capacity);
+  std::unique_ptr<char[]> bytes(new char[capacity]);
+  if (block->size > 0) std::memcpy(bytes.get(), block->bytes.get(), block->size);
+  block->bytes = std::move(bytes);
+  block->capacity = capacity;
 }
 
 void Append(LineBlock* block, std::string_view bytes) {
   Reserve(block, bytes.size());
-  std::memcpy(block->bytes.data() + block->size, bytes.data(), bytes.size());
+  std::memcpy(block->bytes.get() + block->size, bytes.data(), bytes.size());
   block->size += bytes.size();
+}
+
+// Clears the padding behind the lines, which a search looks at but never counts.
+void ClearPadding(LineBlock* block) {
+  std::memset(block->bytes.get() + block->size, 0, kReadAhead);
 }
 
 }  // namespace
@@ -375,15 +385,17 @@ bool TextReader::ReadLines(LineBlock* block, std::size_t size) {
     } else {
       if (handle_ < 0) return block->size > 0;
       Reserve(block, kBufferSize);
-      long n = ReadSome(handle_, block->bytes.data() + block->size, kBufferSize);
+      long n = ReadSome(handle_, block->bytes.get() + block->size, kBufferSize);
       if (n <= 0) {
         pos_ = end_ = 0;
+        ClearPadding(block);
         return block->size > 0;
       }
       block->size += static_cast<std::size_t>(n);
     }
+    ClearPadding(block);
     pos_ = end_ = 0;
-    char* bytes = block->bytes.data();
+    char* bytes = block->bytes.get();
     if (from - line_start > kMaxTextLength) {
       // The line is longer than any line is kept: the rest of it up to its end is left out.
       std::size_t end = FindLineEnd(bytes, from, block->size);
@@ -421,7 +433,7 @@ bool TextReader::ReadLines(LineBlock* block, std::size_t size) {
 
 bool NextLine(const LineBlock& block, std::size_t end, std::size_t* pos, std::string_view* line) {
   if (*pos >= end) return false;
-  const char* bytes = block.bytes.data();
+  const char* bytes = block.data();
   std::size_t stop = FindLineEnd(bytes, *pos, end);
   *line = std::string_view(bytes + *pos, std::min(stop - *pos, kMaxTextLength));
   if (stop == end) {
@@ -435,7 +447,7 @@ bool NextLine(const LineBlock& block, std::size_t end, std::size_t* pos, std::st
 
 std::size_t CutAfterLine(const LineBlock& block, std::size_t from) {
   if (from >= block.size) return block.size;
-  const char* bytes = block.bytes.data();
+  const char* bytes = block.data();
   std::size_t stop = FindLineEnd(bytes, from, block.size);
   if (stop == block.size) return block.size;
   std::size_t cut = stop + 1;

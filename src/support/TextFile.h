@@ -17,8 +17,10 @@ namespace skelvane {
 // The bytes are followed by some more, so that a search for line ends may look at 16 bytes at a
 // time.
 struct LineBlock {
-  std::vector<char> bytes;  // the lines, then the padding
-  std::size_t size = 0;     // of the lines
+  std::unique_ptr<char[]> bytes;  // the lines, then the padding; not cleared when it grows
+  std::size_t size = 0;           // of the lines
+  std::size_t capacity = 0;       // of bytes
+  const char* data() const { return bytes.get(); }
 };
 
 // The next line of block[*pos, end), read as TextReader reads lines; false at end. Requires:
