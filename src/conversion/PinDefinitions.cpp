@@ -7,6 +7,7 @@
 #include "conversion/ConversionState.h"
 #include "conversion/ReportText.h"
 #include "conversion/UserServices.h"
+#include "support/Shares.h"
 #include "support/TextFile.h"
 
 namespace skelvane {
@@ -162,12 +163,9 @@ const PinDefinitionState::Kind& FindKindOfField(const PinDefinitionState& pins,
   return FindKind(pins, std::string_view(upper, reference.size()));
 }
 
-// The place for the kind of a reference in its series, made or lengthened when there is room;
-// null when the reference belongs in the reference table.
-std::uint32_t* SeriesPlace(PinDefinitionState& pins, std::string_view reference) {
-  std::uint64_t prefix;
-  std::uint32_t number;
-  if (!SplitSeries(reference, &prefix, &number)) return nullptr;
+// The place for the kind of a reference in its series (given split), made or lengthened when there
+// is room; null when the reference belongs in the reference table.
+std::uint32_t* SeriesPlace(PinDefinitionState& pins, std::uint64_t prefix, std::uint32_t number) {
   PinDefinitionState::Series* s = FindSeries(pins.series, prefix);
   if (s == nullptr) {
     if (pins.series.size() == kMaxSeries || number >= pins.series_room) return nullptr;
@@ -184,14 +182,23 @@ std::uint32_t* SeriesPlace(PinDefinitionState& pins, std::string_view reference)
   return &s->kinds[number];
 }
 
+// The text that tells a type and form pair from every other, in buffer.
+std::string_view KindText(std::string_view type, std::string_view form,
+                          char (&buffer)[1 + sizeof PinDefinitionState::Kind::type +
+                                         sizeof PinDefinitionState::Kind::form]) {
+  type = type.substr(0, sizeof PinDefinitionState::Kind::type);
+  form = form.substr(0, sizeof PinDefinitionState::Kind::form);
+  buffer[0] = static_cast<char>(type.size());
+  CopyText(CopyText(buffer + 1, type), form);
+  return std::string_view(buffer, 1 + type.size() + form.size());
+}
+
 // The kind of a type and form, made when it is new.
 std::uint32_t KindNumber(PinDefinitionState& pins, std::string_view type, std::string_view form) {
   type = type.substr(0, sizeof PinDefinitionState::Kind::type);
   form = form.substr(0, sizeof PinDefinitionState::Kind::form);
   char buffer[1 + sizeof PinDefinitionState::Kind::type + sizeof PinDefinitionState::Kind::form];
-  buffer[0] = static_cast<char>(type.size());
-  CopyText(CopyText(buffer + 1, type), form);
-  std::string_view text(buffer, 1 + type.size() + form.size());
+  std::string_view text = KindText(type, form, buffer);
   std::int32_t number = pins.kind_index.Find(text);
   if (number >= 0) return static_cast<std::uint32_t>(number);
   PinDefinitionState::Kind kind;
@@ -206,24 +213,87 @@ std::uint32_t KindNumber(PinDefinitionState& pins, std::string_view type, std::s
   return static_cast<std::uint32_t>(number);
 }
 
-// Indexes the first component of each reference in its series. Returns false when the reference
-// belongs in the reference table instead.
-bool AddToSeries(PinDefinitionState& pins, std::string_view record) {
-  std::uint32_t* place = SeriesPlace(pins, UpperCase(RecordReference(record)));
-  if (place == nullptr) return false;
-  if (*place == 0) *place = KindNumber(pins, RecordType(record), RecordForm(record)) + 1;
-  return true;
+// What is found out about each part before the parts are indexed in their order: the work of
+// one thread for one run of parts. A kind here is one of the run's own.
+struct PartFacts {
+  struct Fact {
+    PinDefinitionState::ReferenceSlot key;  // the upper-case reference; kind: the run's kind + 1
+    std::uint64_t prefix = 0;
+    std::uint32_t number = 0;
+    bool in_series = false;  // the reference is a prefix and a number
+  };
+  std::vector<Fact> facts;
+  std::vector<PinDefinitionState::Kind> kinds;  // type and form only
+  TextIndex kind_index;
+};
+
+void StudyParts(const StringChain& parts, std::int32_t begin, std::int32_t end, PartFacts* run) {
+  run->facts.reserve(static_cast<std::size_t>(end - begin));
+  char buffer[1 + sizeof PinDefinitionState::Kind::type + sizeof PinDefinitionState::Kind::form];
+  for (std::int32_t i = begin; i < end; ++i) {
+    std::string_view record = parts.View(i);
+    ShortText reference = UpperCase(RecordReference(record));
+    PartFacts::Fact fact;
+    if (!PackReference(reference, &fact.key)) continue;  // longer than a record's reference
+    fact.in_series = SplitSeries(reference, &fact.prefix, &fact.number);
+    std::string_view type = RecordType(record).substr(0, sizeof PinDefinitionState::Kind::type);
+    std::string_view form = RecordForm(record).substr(0, sizeof PinDefinitionState::Kind::form);
+    std::string_view text = KindText(type, form, buffer);
+    std::int32_t kind = run->kind_index.Find(text);
+    if (kind < 0) {
+      kind = static_cast<std::int32_t>(run->kinds.size());
+      PinDefinitionState::Kind found;
+      CopyText(found.type, type);
+      found.type_size = static_cast<std::uint8_t>(type.size());
+      CopyText(found.form, form);
+      found.form_size = static_cast<std::uint8_t>(form.size());
+      run->kinds.push_back(found);
+      run->kind_index.Add(text, kind);
+    }
+    fact.key.kind = static_cast<std::uint32_t>(kind) + 1;
+    run->facts.push_back(fact);
+  }
 }
 
-// Indexes the first component of each reference in the reference table. Requires: the table
-// has a free slot.
-void AddToTable(PinDefinitionState& pins, std::string_view record) {
-  PinDefinitionState::ReferenceSlot key;
-  if (!PackReference(UpperCase(RecordReference(record)), &key)) return;
-  PinDefinitionState::ReferenceSlot& slot = pins.references[ReferenceSlotOf(pins, key)];
-  if (slot.high != 0) return;
-  key.kind = KindNumber(pins, RecordType(record), RecordForm(record)) + 1;
-  slot = key;
+// Indexes the first component of each upper-cased reference, in the order of the parts: in
+// its series, or in the reference table. A big board's parts are studied by several threads
+// first, each for a run of them.
+void IndexParts(const ConversionState& state, PinDefinitionState& pins) {
+  constexpr std::int32_t kShareFrom = 8192;  // fewer parts are not worth a thread
+  const StringChain& parts = state.PartsDb;
+  std::int32_t count = parts.Count();
+  int threads = count < kShareFrom ? 1 : ThreadsFor(state);
+  std::vector<PartFacts> runs(static_cast<std::size_t>(threads));
+  RunShares(threads, [&parts, &runs, count, threads](int t) {
+    StudyParts(parts, static_cast<std::int32_t>(ShareBegin(count, threads, t)),
+               static_cast<std::int32_t>(ShareBegin(count, threads, t + 1)),
+               &runs[static_cast<std::size_t>(t)]);
+  });
+  pins.series_room = 4 * static_cast<std::size_t>(count) + 1024;
+  std::vector<PartFacts::Fact> others;
+  std::vector<std::uint32_t> kind_of;
+  for (PartFacts& run : runs) {
+    kind_of.clear();
+    for (const PinDefinitionState::Kind& kind : run.kinds) {
+      kind_of.push_back(KindNumber(pins, kind.Type(), kind.Form()) + 1);
+    }
+    for (PartFacts::Fact& fact : run.facts) {
+      fact.key.kind = kind_of[fact.key.kind - 1];
+      std::uint32_t* place = fact.in_series ? SeriesPlace(pins, fact.prefix, fact.number) : nullptr;
+      if (place == nullptr) {
+        others.push_back(fact);
+      } else if (*place == 0) {
+        *place = fact.key.kind;
+      }
+    }
+  }
+  std::size_t slots = 16;
+  while (slots < others.size() + others.size() / 2) slots *= 2;
+  pins.references.assign(slots, {});
+  for (const PartFacts::Fact& fact : others) {
+    PinDefinitionState::ReferenceSlot& slot = pins.references[ReferenceSlotOf(pins, fact.key)];
+    if (slot.high == 0) slot = fact.key;
+  }
 }
 
 // True for the digits of a number from 0 to 999,999,999 without a leading zero: the text that
@@ -270,16 +340,7 @@ void LoadPinDefinitions(ConversionState& state, PinDefinitionState& pins) {
   pins.Loaded = true;
   // The parts do not change during the wire pass, so their references are indexed once here.
   pins.kinds[0].key = KeyNumber(pins, PartKey({}, {}));
-  const StringChain& parts = state.PartsDb;
-  pins.series_room = 4 * static_cast<std::size_t>(parts.Count()) + 1024;
-  std::vector<std::int32_t> others;
-  for (std::int32_t i = 0; i < parts.Count(); ++i) {
-    if (!AddToSeries(pins, parts.View(i))) others.push_back(i);
-  }
-  std::size_t slots = 16;
-  while (slots < others.size() + others.size() / 2) slots *= 2;
-  pins.references.assign(slots, {});
-  for (std::int32_t i : others) AddToTable(pins, parts.View(i));
+  IndexParts(state, pins);
   TextReader file;
   if (!file.Open(PinDefinitionsFileName(state))) return;
   ShortText line;

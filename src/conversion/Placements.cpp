@@ -2,12 +2,12 @@
 
 #include <cstdint>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "conversion/Components.h"
 #include "conversion/ConversionState.h"
 #include "conversion/ReportText.h"
+#include "support/Shares.h"
 
 namespace skelvane {
 
@@ -90,22 +90,18 @@ void WritePlacements(ConversionState& state) {
   std::vector<Run> runs(static_cast<std::size_t>(threads));
   std::int32_t x = 0;
   std::int32_t y = 0;
-  for (std::int32_t t = 0, i = 0; t < threads; ++t) {
+  for (int t = 0; t < threads; ++t) {
     Run& run = runs[static_cast<std::size_t>(t)];
-    run.begin = i;
-    run.end = static_cast<std::int32_t>(static_cast<std::int64_t>(count) * (t + 1) / threads);
+    run.begin = static_cast<std::int32_t>(ShareBegin(count, threads, t));
+    run.end = static_cast<std::int32_t>(ShareBegin(count, threads, t + 1));
     run.x = x;
     run.y = y;
-    for (; i < run.end; ++i) NextPosition(state, &x, &y);
+    for (std::int32_t i = run.begin; i < run.end; ++i) NextPosition(state, &x, &y);
   }
-  std::vector<std::thread> workers;
-  for (std::size_t t = 1; t < runs.size(); ++t) {
-    Run& run = runs[t];
-    workers.emplace_back(
-        [&state, &run] { MakePlacements(state, run.begin, run.end, run.x, run.y, &run.lines); });
-  }
-  MakePlacements(state, runs[0].begin, runs[0].end, runs[0].x, runs[0].y, &runs[0].lines);
-  for (std::thread& worker : workers) worker.join();
+  RunShares(threads, [&state, &runs](int t) {
+    Run& run = runs[static_cast<std::size_t>(t)];
+    MakePlacements(state, run.begin, run.end, run.x, run.y, &run.lines);
+  });
   for (const Run& run : runs) state.OutFile.WriteText(run.lines);
 }
 
