@@ -2,12 +2,14 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "conversion/ConversionState.h"
 #include "conversion/ReportLayout.h"
 #include "conversion/ReportText.h"
 #include "conversion/UserServices.h"
 #include "settings/IniReader.h"
+#include "support/Shares.h"
 #include "support/TextIndex.h"
 
 namespace skelvane {
@@ -173,22 +175,38 @@ bool ResolveLibraries(ConversionState& state, UserServices& services) {
   ReadLibraryMap(name, map);
   bool changed = false;
   StringChain& parts = state.PartsDb;
-  ShortText record;
-  for (std::int32_t i = 0; i < parts.Count(); ++i) {
-    std::string_view old = parts.View(i);
-    // Before this pass a record is reference, type, form: the form is in columns 41-60.
-    ShortText form = UpperCase(TrimView(Columns(old, 41, 20)));
-    std::int32_t k = map.IndexOf(form);
-    if (k >= 0) {
-      record = PadRight(map.Libraries.View(k), kLibraryWidth);
-    } else {
-      ShortText library;
-      if (!AskLibrary(services, form, &library)) return false;
-      map.Add(form, library);
-      changed = true;
-      record = PadRight(library, kLibraryWidth);
+  // Before this pass a record is reference, type, form: the form is in columns 41-60.
+  auto form_of = [](std::string_view record) {
+    return UpperCase(TrimView(Columns(record, 41, 20)));
+  };
+  // The map's entry for each record's form, looked up by several threads on a big board; the
+  // forms that the map does not have yet are asked in order below.
+  constexpr std::int32_t kShareFrom = 8192;  // fewer parts are not worth a thread
+  std::int32_t count = parts.Count();
+  int threads = count < kShareFrom ? 1 : ThreadsFor(state);
+  std::vector<std::int32_t> entry(static_cast<std::size_t>(count));
+  RunShares(threads, [&](int t) {
+    for (auto i = ShareBegin(count, threads, t); i < ShareBegin(count, threads, t + 1); ++i) {
+      entry[static_cast<std::size_t>(i)] =
+          map.IndexOf(form_of(parts.View(static_cast<std::int32_t>(i))));
     }
-    record += parts.View(i);  // taken again: a prompt runs the window's event loop
+  });
+  ShortText record;
+  for (std::int32_t i = 0; i < count; ++i) {
+    std::int32_t k = entry[static_cast<std::size_t>(i)];
+    if (k < 0) {
+      ShortText form = form_of(parts.View(i));
+      k = map.IndexOf(form);  // an answer for an earlier record may have given it
+      if (k < 0) {
+        ShortText library;
+        if (!AskLibrary(services, form, &library)) return false;
+        map.Add(form, library);
+        changed = true;
+        k = map.Forms.Count() - 1;
+      }
+    }
+    record = PadRight(map.Libraries.View(k), kLibraryWidth);
+    record += parts.View(i);
     parts.Put(i, record);
   }
   if (changed) WriteLibraryMap(state, services, name, map);

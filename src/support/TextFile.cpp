@@ -377,15 +377,18 @@ bool TextReader::ReadLines(LineBlock* block, std::size_t size) {
   }
   std::size_t line_start = 0;  // where the line that has not ended yet begins in the block
   for (bool first = true;; first = false) {
-    // The bytes buffered first, then reads straight into the block, each no longer than the
-    // buffer, so that what follows a cut always fits back into it.
+    // The bytes buffered first, then reads straight into the block; the last of them are no
+    // longer than the buffer, so that what follows a cut always fits back into it.
     std::size_t from = block->size;
     if (first && pos_ < end_) {
       Append(block, std::string_view(buffer_.get() + pos_, end_ - pos_));
     } else {
       if (handle_ < 0) return block->size > 0;
-      Reserve(block, kBufferSize);
-      long n = ReadSome(handle_, block->bytes.get() + block->size, kBufferSize);
+      // One large read for most of what is missing, then reads of the buffer's size.
+      std::size_t want =
+          block->size + 2 * kBufferSize < size ? size - block->size - kBufferSize : kBufferSize;
+      Reserve(block, want);
+      long n = ReadSome(handle_, block->bytes.get() + block->size, want);
       if (n <= 0) {
         pos_ = end_ = 0;
         ClearPadding(block);
