@@ -71,8 +71,8 @@ inline std::string_view AsText(const std::uint8_t* data, std::size_t size) {
 class AnsweringServices : public UserServices {
  public:
   void Log(std::string_view) override {}
-  void DebugLog(std::string_view) override {}
-  void ClearDebug() override {}
+  void DebugLog(std::string_view text) override { debug.emplace_back(text); }
+  void ClearDebug() override { debug.clear(); }
   bool AskText(const ShortText& caption, const ShortText& prompt, ShortText* answer) override {
     prompts.push_back(caption.str() + ": " + prompt.str());
     *answer = caption.view() == "Enter Library" ? "LIB" : "1";
@@ -80,6 +80,7 @@ class AnsweringServices : public UserServices {
   }
 
   std::vector<std::string> prompts;
+  std::vector<std::string> debug;
 };
 
 // Checks a script written from untrusted text: every line ends with CR LF, and no field can end a
