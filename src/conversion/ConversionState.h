@@ -30,7 +30,7 @@ struct ConversionState {
   // many as the machine runs at once, up to 8); the wire list goes in blocks of about this many
   // bytes. With one thread everything is done in order.
   int Threads = 0;
-  std::size_t WireBlockBytes = std::size_t{4} << 20;
+  std::size_t WireBlockBytes = std::size_t{2} << 20;
   TextReader InFile;
   TextWriter OutFile;
   // The component records of the last run: library, reference, type, form in fixed columns.
