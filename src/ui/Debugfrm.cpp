@@ -1,13 +1,12 @@
 #include "ui/Debugfrm.h"
 
-#include <algorithm>
-#include <cstdint>
-#include <string>
-
 #include <QListView>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QShowEvent>
+#include <algorithm>
+#include <cstdint>
+#include <string>
 
 #include "support/ShortText.h"
 #include "support/StringChain.h"
@@ -54,6 +53,8 @@ TDebugForm::TDebugForm(QWidget* parent, int capacity)
 }
 
 void TDebugForm::DebugLog(std::string_view text) { (void)lines_->Append(text); }
+
+void TDebugForm::DebugLogLines(std::string_view lines) { (void)lines_->AppendLines(lines); }
 
 void TDebugForm::ClearDebug() { lines_->Clear(); }
 

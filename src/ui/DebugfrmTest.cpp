@@ -1,12 +1,11 @@
 // The debug window: its frame and layout, the debug log, and the parts view of the main window's
 // Info menu.
-#include <string>
-#include <utility>
-#include <vector>
-
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "ui/Debugfrm.h"
 #include "ui/LineListModel.h"
@@ -104,6 +103,12 @@ class TestDebugfrm : public QObject {
     form.ClearDebug();
     form.DebugLog("e");
     QCOMPARE(Lines(form.Lines()), std::vector<std::string>{"e"});
+    // Lines given in one go, as the wire pass gives a piece's trail, end the same way.
+    form.DebugLogLines("f\n\ng-h\ni\n");
+    QCOMPARE(Lines(form.Lines()), (std::vector<std::string>{"e", "f", ""}));
+    form.ClearDebug();
+    form.DebugLogLines("j\nk\n");
+    QCOMPARE(Lines(form.Lines()), (std::vector<std::string>{"j", "k"}));
   }
 
   void PartsViewBeforeAnyRunShowsTheRulersOnly() {
@@ -120,12 +125,12 @@ class TestDebugfrm : public QObject {
 
   void LogThenPartsViewThenAnEmptyLog() {
     ConversionHome home;
-    WriteFile(home.dir.File("SKELVANE.ldf"), CrLf({Padded("0805", 20) + "RESC",
-                                                    Padded("DIP8", 20) + "DIL"}));
+    WriteFile(home.dir.File("SKELVANE.ldf"),
+              CrLf({Padded("0805", 20) + "RESC", Padded("DIP8", 20) + "DIL"}));
     std::string report = home.Report(
         "BOARD.NET", {"<<< COMPONENT LIST >>>", ComponentLine("NE555", "U1", "DIP8"),
-                      ComponentLine("10K", "R1", "0805"), "", "<<< WIRE LIST >>>",
-                      "[00001] VCC", PinLine("U1", "8", "VCC"), PinLine("R1", "1", "A")});
+                      ComponentLine("10K", "R1", "0805"), "", "<<< WIRE LIST >>>", "[00001] VCC",
+                      PinLine("U1", "8", "VCC"), PinLine("R1", "1", "A")});
     Windows windows(home, {report});
     windows.main.FormActivate();
     {
@@ -142,10 +147,10 @@ class TestDebugfrm : public QObject {
     QVERIFY(driver.Finished());
     QCOMPARE(log, (std::vector<std::string>{R"(GetPin : "U1|8|VCC"  ->  8)",
                                             R"(GetPin : "R1|1|A"  ->  1)"}));
-    const std::string u1 = Padded("DIL", 10) + Padded("U1", 10) + Padded("NE555", 30) +
-                           Padded("DIP8", 20);
-    const std::string r1 = Padded("RESC", 10) + Padded("R1", 10) + Padded("10K", 30) +
-                           Padded("0805", 20);
+    const std::string u1 =
+        Padded("DIL", 10) + Padded("U1", 10) + Padded("NE555", 30) + Padded("DIP8", 20);
+    const std::string r1 =
+        Padded("RESC", 10) + Padded("R1", 10) + Padded("10K", 30) + Padded("0805", 20);
     QCOMPARE(parts,
              (std::vector<std::string>{"PartsDb : 2 Records", kTensRuler, kUnitsRuler, u1, r1}));
     QVERIFY(log_after.empty());

@@ -2,12 +2,11 @@
 // so that a list of millions of lines stays cheap to hold and quick to show.
 #pragma once
 
+#include <QAbstractListModel>
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <QAbstractListModel>
 
 class QFont;
 class QListView;
@@ -22,6 +21,9 @@ class LineListModel : public QAbstractListModel {
   // Appends text as the last line. Returns false, and changes nothing, when the list already
   // holds its capacity of lines.
   [[nodiscard]] bool Append(std::string_view text);
+  // Appends each of lines, every one ended by an LF, as Append would, in one insertion: as many
+  // as the list has room for. Returns how many it appended.
+  int AppendLines(std::string_view lines);
   // Removes the first count lines (all of them when count is not below Count()).
   void RemoveFirst(int count);
   void Clear();
@@ -46,7 +48,7 @@ class LineListModel : public QAbstractListModel {
 
  private:
   int capacity_;
-  std::string text_;                // the lines one after another
+  std::string text_;                 // the lines one after another
   std::vector<std::size_t> starts_;  // where each line begins in text_
   std::size_t longest_ = 0;          // in characters, since the list was last emptied
   int char_width_ = 8;

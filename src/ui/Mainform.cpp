@@ -1,7 +1,5 @@
 #include "ui/Mainform.h"
 
-#include <utility>
-
 #include <QAction>
 #include <QEvent>
 #include <QFileDialog>
@@ -12,6 +10,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
+#include <utility>
 
 #include "settings/IniReader.h"
 #include "ui/Debugfrm.h"
@@ -34,8 +33,7 @@ QStringList NameFilters(const QString& filter) {
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
     QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (QString& pattern : patterns) pattern = pattern.trimmed();
-    filters << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
-                   QLatin1Char(')');
+    filters << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
   }
   return filters;
 }
@@ -160,6 +158,10 @@ void TMainFrm::Log(std::string_view text) {
 
 void TMainFrm::DebugLog(std::string_view text) {
   if (debug_form_ != nullptr) debug_form_->DebugLog(text);
+}
+
+void TMainFrm::DebugLogLines(std::string_view lines) {
+  if (debug_form_ != nullptr) debug_form_->DebugLogLines(lines);
 }
 
 void TMainFrm::ClearDebug() {

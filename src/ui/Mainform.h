@@ -2,12 +2,11 @@
 // through which the conversion asks the user. It owns the conversion state for its whole life.
 #pragma once
 
+#include <QMainWindow>
+#include <QStringList>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <QMainWindow>
-#include <QStringList>
 
 #include "conversion/ConversionState.h"
 #include "conversion/UserServices.h"
@@ -45,6 +44,7 @@ class TMainFrm : public QMainWindow, public UserServices {
 
   void Log(std::string_view text) override;
   void DebugLog(std::string_view text) override;
+  void DebugLogLines(std::string_view lines) override;
   void ClearDebug() override;
   [[nodiscard]] bool AskText(const ShortText& caption, const ShortText& prompt,
                              ShortText* answer) override;
