@@ -53,9 +53,10 @@ void AddEntry(PinDefinitionState& pins, const ShortText& key, const ShortText& p
   pins.Keys.Add(key);
   pins.PinNames.Add(pin_name);
   pins.PinNumbers.Add(number);
+  std::int32_t n = 0;
+  if (!ParseIntegerField(number, &n)) n = 0;
+  ShortText text = IntToStr(n);
   PinDefinitionState::Value value;
-  if (!ParseIntegerField(number, &value.value)) value.value = 0;
-  ShortText text = IntToStr(value.value);
   CopyText(value.text, text);
   value.size = static_cast<std::uint8_t>(text.size());
   pins.values.push_back(value);

@@ -60,10 +60,9 @@ struct PinDefinitionState {
   std::vector<ReferenceSlot> references;
   TextIndex keys;         // upper-case key text -> its number
   TextIndex first_entry;  // key number (4 bytes) + pin name -> first entry
-  // The integer value of each entry's pin number (0 when it is none) and that value as decimal
-  // text, as a look-up gives it.
+  // The integer value of each entry's pin number (0 when it is none) as decimal text, as a
+  // look-up gives it.
   struct Value {
-    std::int32_t value = 0;
     std::uint8_t size = 0;
     char text[11];
     std::string_view Text() const { return {text, size}; }

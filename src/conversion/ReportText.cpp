@@ -36,16 +36,6 @@ bool IsRisky(std::string_view text, bool blanks_count) {
 
 }  // namespace
 
-void AppendUnquoted(ShortText& line, std::string_view text, bool blanks_count) {
-  if (!IsRisky(text, blanks_count)) {
-    line += text;
-    return;
-  }
-  line += '\'';
-  AppendDoubled(line, text);
-  line += '\'';
-}
-
 void LineMaker::AddUnquoted(std::string_view piece, bool blanks_count) {
   if (!IsRisky(piece, blanks_count)) {
     Add(piece);

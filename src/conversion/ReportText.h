@@ -23,8 +23,6 @@ bool IsMarker(std::string_view trimmed, std::string_view marker);
 // another in the layout editor, so it is written inside apostrophes with every apostrophe doubled.
 // Other text is written as it stands.
 ShortText UnquotedField(std::string_view text, bool blanks_count);
-// Appends UnquotedField(text, blanks_count) to line, as far as it fits.
-void AppendUnquoted(ShortText& line, std::string_view text, bool blanks_count);
 
 // A field that stands inside apostrophes: every apostrophe doubled.
 ShortText DoubleApostrophes(std::string_view text);
