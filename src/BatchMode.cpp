@@ -1,6 +1,7 @@
 #include "BatchMode.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -96,15 +97,22 @@ int RunBatch(const BatchOptions& options) {
   static char err_buffer[1 << 16];
   std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
   std::setvbuf(stderr, err_buffer, _IOFBF, sizeof err_buffer);
+  if (!options.note.empty()) std::fprintf(stderr, "skelvane: note: %s\n", options.note.c_str());
   TerminalServices services(options.verbose);
   ConversionState state;
   InitConversionState(state, options.home);
+  state.OutputOverride = options.output;
   if (!SelectInputFile(state, services, options.report)) state.InputFileName = options.report;
   RunResult result = RunConversion(state, services);
   services.FlushDebug();
+  if (result == RunResult::kDone && options.verbose) {
+    std::error_code ec;
+    std::filesystem::path script = std::filesystem::absolute(state.OutputFileName, ec);
+    std::string shown = ec ? state.OutputFileName : script.lexically_normal().string();
+    std::fflush(stdout);
+    std::fprintf(stderr, "skelvane: note: script written to %s\n", shown.c_str());
+  }
   DoneConversionState(state);
-  std::fflush(stdout);
-  std::fflush(stderr);
   return result == RunResult::kDone ? 0 : 1;
 }
 

@@ -7,7 +7,8 @@
 #   answers    standard input; without it the input is empty
 #   setup      run by bash in the temp dir before the program, for inputs a file cannot hold
 #              (a FIFO, a directory, a huge line); TESTDATA is exported for it
-#   expected/  status; stdout; stderr when the run's standard error is fixed (--verbose);
+#   expected/  status; stdout; stderr when the run's standard error is fixed (--verbose), with
+#              @RUN@ standing for the temp dir (the full path of the script);
 #              stdout-has and stderr-has: lines that must occur in that stream; every other file
 #              under expected/ is a file the run must leave, at the same path in the temp dir
 # Afterwards the temp dir must hold exactly the case's inputs (after setup) with expected/ laid
@@ -77,6 +78,7 @@ run_case() {
   (cd "$tmp/run" && timeout 10 "$prog" "${args[@]}") \
     <"$input" >"$tmp/got/stdout" 2>"$tmp/got/stderr"
   echo $? >"$tmp/got/status"
+  sed -i "s|$tmp/run|@RUN@|g" "$tmp/got/stdout" "$tmp/got/stderr"
 
   [[ -f $dir/expected/status ]] || { echo "expected/status is missing"; ok=1; }
   for stream in status stdout stderr; do

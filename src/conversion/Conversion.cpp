@@ -35,7 +35,9 @@ std::int32_t NumericSetting(const ConversionState& state, std::string_view key) 
   if (ext.empty()) ext = "SCR";
   ShortText dest = Trim(ReadIniString(state.IniFileName, kSettings, "DestPath"));
   std::string dir = dest.empty() ? std::string() : AddBackslash(dest);
-  state.OutputFileName = dir + UpperCase(ExtractBaseName(state.InputFileName) + "." + ext).str();
+  state.OutputFileName = !state.OutputOverride.empty()
+                             ? state.OutputOverride
+                             : dir + UpperCase(ExtractBaseName(state.InputFileName) + "." + ext).str();
   services.Log(Message("Output File Name : ", state.OutputFileName));
   // Writing the script over the report it is made from would destroy the report.
   if (SameFile(state.OutputFileName, state.InputFileName) ||

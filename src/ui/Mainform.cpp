@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTimer>
 #include <utility>
 
@@ -100,6 +101,8 @@ TMainFrm::TMainFrm(std::vector<std::string> arguments, std::string home, int cap
 }
 
 TMainFrm::~TMainFrm() { FormDestroy(); }
+
+void TMainFrm::ShowNote(const QString& note) { statusBar()->showMessage(note); }
 
 void TMainFrm::FormCreate() { InitConversionState(state_, home_); }
 

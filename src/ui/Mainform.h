@@ -42,6 +42,9 @@ class TMainFrm : public QMainWindow, public UserServices {
   // is attached the debug lines go nowhere.
   void AttachDebugForm(TDebugForm* debug_form) { debug_form_ = debug_form; }
 
+  // Shows a line for the user beside the log (where the settings come from), in the status bar.
+  void ShowNote(const QString& note);
+
   void Log(std::string_view text) override;
   void DebugLog(std::string_view text) override;
   void DebugLogLines(std::string_view lines) override;
