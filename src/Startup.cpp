@@ -1,5 +1,8 @@
 #include "Startup.h"
 
+#include <filesystem>
+#include <initializer_list>
+
 #include "settings/Home.h"
 #include "support/FileNames.h"
 #include "support/TextFile.h"
@@ -23,10 +26,12 @@ constexpr const char kWindowName[] = "skelvane-window";
 // The first of the candidates that is a regular file; the last one when none is, so that a
 // message can say where it was looked for.
 std::string FirstRegularFile(std::initializer_list<std::string> candidates) {
+  std::string found;
   for (const std::string& candidate : candidates) {
-    if (IsRegularFile(candidate)) return candidate;
+    found = candidate;
+    if (IsRegularFile(candidate)) break;
   }
-  return *(candidates.end() - 1);
+  return std::filesystem::path(found).lexically_normal().string();
 }
 
 }  // namespace
@@ -48,7 +53,7 @@ std::string WindowExecutable(const std::string& launcher_path) {
   std::string exe_dir = DirectoryOf(launcher_path);
   for (const std::string& candidate :
        {exe_dir + kWindowName, exe_dir + SKELVANE_WINDOW_FROM_BIN + "/" + kWindowName}) {
-    if (IsRegularFile(candidate)) return candidate;
+    if (IsRegularFile(candidate)) return std::filesystem::path(candidate).lexically_normal().string();
   }
   return {};
 }
