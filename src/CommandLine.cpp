@@ -65,6 +65,7 @@ std::string Quoted(std::string_view text) {
 const Option* FindLong(std::string_view name, std::string_view arg, std::string* problem) {
   std::vector<const Option*> matches;
   for (const Option& option : kOptions) {
+    if (name.empty()) break;
     if (option.long_name == name) return &option;
     if (option.long_name.substr(0, name.size()) == name) matches.push_back(&option);
   }
@@ -126,7 +127,7 @@ bool ParseArguments(int argc, char** argv, CommandLine* line, std::string* probl
     } else if (arg[1] == '-') {
       std::size_t equals = arg.find('=');
       std::string_view name = arg.substr(2, equals == std::string_view::npos ? equals : equals - 2);
-      const Option* option = FindLong(name, arg.substr(0, equals), problem);
+      const Option* option = FindLong(name, arg, problem);
       if (option == nullptr) return false;
       std::string shown = Quoted("--" + std::string(option->long_name));
       std::string value;
