@@ -9,11 +9,23 @@ struct BatchOptions {
   std::string home;    // where the settings file and the databases lie; empty for the executable's
   bool verbose = false;  // the debug log goes to standard error
   std::string report;
+  std::string answers;  // a resolution sheet whose answers the run takes; empty for none
 };
 
 // Converts options.report. Log lines go to standard output, prompts and (with verbose) the debug
 // log to standard error, answers come from standard input. Returns the exit status: 0 when the
 // run ended with "Done.", 1 when it could not open, could not create or was stopped.
+// With options.answers, the sheet is read first, and its answers are checked against the
+// questions of the run: a sheet that cannot be read or an answer that its prompt would refuse is
+// reported as "skelvane: SHEET:LINE: REASON" and gives 2, before anything runs; a row that no
+// question uses is noted as "skelvane: note: SHEET:LINE: not asked". The run then takes each
+// row's answer as if typed, and asks only what the sheet leaves open.
 int RunBatch(const BatchOptions& options);
+
+// Prints the resolution sheet of options.report to standard output: every question a
+// conversion would ask, in order, with suggestions; nothing is asked and no file written.
+// Returns 0 when nothing would be asked, 4 when the sheet has rows, 1 when the report could not
+// be opened.
+int RunCheck(const BatchOptions& options);
 
 }  // namespace skelvane
