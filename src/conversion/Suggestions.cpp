@@ -13,6 +13,8 @@ namespace {
 
 std::string UpperTrim(std::string_view text) { return UpperCase(TrimView(text)).str(); }
 
+constexpr std::size_t kStoredKeyWidth = 40;  // the key column of the pin definitions
+
 }  // namespace
 
 std::vector<LibraryEntry> ReadLibraryEntries(const std::string& name) {
@@ -84,6 +86,9 @@ bool SuggestPin(std::string_view type, std::string_view package, std::string_vie
     if (entry.pin != name || entry.key == own || entry.key.compare(0, prefix.size(), prefix) != 0) {
       continue;
     }
+    // The file keeps 40 characters of a key: a longer key of this very package comes back cut,
+    // and is no other package.
+    if (own.size() > kStoredKeyWidth && entry.key == own.substr(0, kStoredKeyWidth)) continue;
     if (other == nullptr) {
       other = &entry;
     } else if (other->key != entry.key) {

@@ -53,6 +53,8 @@ TEST(SuggestPin, SameTypeAndPinUnderExactlyOneOtherPackageOrAPadName) {
       {"74LS74~SO14", "D", "2"},     {"74LS74~DIP14", "D", "2"},    // two other packages
       {"LM358~SO8", "OUT", "1"},     {"LM358X~DIP8", "VCC", "8"},   // another type
       {"NRF~QFN", "SWD", "A4,B4"},   {"NRF~AQFN", "SWC", "AA24"},
+      // A key of more than 40 characters, cut as the file keeps it.
+      {"MICROMOD 2222 CARD EDGE FINGER~MICROMOD-", "GND", "1"},
   };
   struct Row {
     std::string type, package, pin;
@@ -75,6 +77,10 @@ TEST(SuggestPin, SameTypeAndPinUnderExactlyOneOtherPackageOrAPadName) {
       {"BGA", "BGA256", "A1", false, "", ""},      // the narrow layout has no pad names
       {"BGA", "BGA256", "GND", true, "", ""},      // letters alone name a signal
       {"BGA", "BGA256", "A-1", true, "", ""},
+      {"Micromod 2222 Card Edge Finger", "MICROMOD-CARD--M2--2", "GND", true, "", ""},
+      {"Micromod 2222 Card Edge Finger", "MICROMOD-", "GND", true, "", ""},
+      {"Micromod 2222 Card Edge Finger", "M2", "GND", true, "1",
+       "from package MICROMOD- (check: pinouts differ between packages)"},
   };
   for (const Row& row : rows) {
     std::string suggestion, why;
