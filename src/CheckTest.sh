@@ -64,4 +64,42 @@ for case_dir in "$testdata"/real-*/; do
   fi
   rm -rf "$work"
 done
+# A sheet that cannot be used stops the run before it starts; a row that no question uses is
+# noted. Report 12 asks for the libraries RES, CAP and 555.
+expect() {  # expect NAME STATUS EXPECTED-STDERR ACTUAL-STATUS ACTUAL-STDERR-FILE
+  if [[ $4 == "$2" ]] && [[ $(cat "$5") == "$3" ]]; then
+    echo "ok      $1"
+  else
+    echo "FAILED  $1: exit $4, standard error:"
+    cat "$5"
+    failed=1
+  fi
+}
+work=$(mktemp -d)
+mkdir "$work/home"
+cp "$testdata"/real-12-ltspice-555/*.NET "$work/r.net"
+cp "$testdata"/real-12-ltspice-555/home/SKELVANE.INI "$work/home/"
+header=$(printf 'kind\tpackage\ttype\tpin\treferences\tsuggestion\twhy\tanswer')
+cd "$work"
+printf '%s\nlibrary\tRES\t\t\t\t\t\tRESC\nlibrary\tCAP\t\t\t\t\t\t\\tX\n' "$header" > bad.tsv
+"$prog" --batch --home home --answers bad.tsv r.net < /dev/null > out 2> err
+expect "refused answer" 2 "skelvane: bad.tsv:3: the library holds a control character" $? err
+[[ ! -s out && $(ls) == "$(printf 'bad.tsv\nerr\nhome\nout\nr.net')" ]] ||
+  { echo "FAILED  refused answer: the run started"; failed=1; }
+printf 'kind\tpackage\n' > header.tsv
+"$prog" --batch --home home --answers header.tsv r.net < /dev/null > out 2> err
+expect "no header" 2 \
+  "skelvane: header.tsv:1: the header line must come first: kind\\tpackage\\ttype\\tpin\\treferences\\tsuggestion\\twhy\\tanswer" \
+  $? err
+printf '%s\n# comment\nlibrary\tSOIC8\t\t\t\t\t\tIC\nlibrary\tres\t\t\t\t\t\tRESC\n' "$header" > extra.tsv
+printf 'CAPC\nIC\n' | "$prog" --batch --home home --answers extra.tsv r.net > out 2> err
+expect "row not asked" 0 "skelvane: note: extra.tsv:3: not asked
+skelvane: note: 2 of 3: C1 (22nF), C2 (10nF)
+Enter Library: Component : CAP
+skelvane: note: 3 of 3: U2 (LM555)
+Enter Library: Component : 555" $? err
+"$prog" --check --home home missing.net > out 2> err
+expect "check of a missing report" 1 "skelvane: Couldn't open missing.net" $? err
+cd /
+rm -rf "$work"
 exit $failed
