@@ -24,6 +24,13 @@ struct Option {
 const Option kOptions[] = {
     {"batch", 'b', "", "convert REPORT without a window",
      [](CommandLine& line, std::string) { line.batch = true; }},
+    {"check", 0, "", "list every question a conversion of REPORT would ask, as a\n"
+                     "tab-separated sheet on standard output; asks nothing and\n"
+                     "writes no file",
+     [](CommandLine& line, std::string) { line.check = true; }},
+    {"answers", 0, "SHEET", "with --batch: take the answers of the filled-in sheet SHEET\n"
+                            "before asking",
+     [](CommandLine& line, std::string value) { line.answers = std::move(value); }},
     {"home", 0, "DIR", "take the settings file and the databases from DIR",
      [](CommandLine& line, std::string value) { line.home = std::move(value); }},
     {"output", 'o', "FILE", "with --batch: write the script to FILE instead of the name\n"
@@ -179,12 +186,17 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* pro
   *line = CommandLine();
   if (!ParseArguments(argc, argv, line, problem)) return false;
   if (line->help || line->version) return true;
-  if (!line->batch && (line->verbose || !line->output.empty())) {
-    *problem = "--verbose and --output belong to --batch";
+  if (line->check && line->batch) {
+    *problem = "--check and --batch do not go together";
     return false;
   }
-  if (line->batch && line->files.size() != 1) {
-    *problem = line->files.empty() ? "--batch needs a report" : "--batch takes one report";
+  if (!line->batch && (line->verbose || !line->output.empty() || !line->answers.empty())) {
+    *problem = "--verbose, --output and --answers belong to --batch";
+    return false;
+  }
+  if ((line->batch || line->check) && line->files.size() != 1) {
+    std::string option = line->check ? "--check" : "--batch";
+    *problem = line->files.empty() ? option + " needs a report" : option + " takes one report";
     return false;
   }
   if (!line->batch && line->files.size() > 1) {

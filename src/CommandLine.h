@@ -13,6 +13,8 @@ struct CommandLine {
   bool verbose = false;  // the debug log and the script's full path on standard error
   bool help = false;
   bool version = false;
+  bool check = false;    // print the resolution sheet of the report and change nothing
+  std::string answers;   // --answers SHEET; empty when not given
   std::string home;    // --home DIR; empty when not given
   std::string output;  // --output FILE; empty when not given
   std::vector<std::string> files;           // the operands: the report

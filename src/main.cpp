@@ -15,6 +15,8 @@
 #include "BatchMode.h"
 #include "CommandLine.h"
 #include "Startup.h"
+#include "settings/Home.h"
+#include "support/FileNames.h"
 #include "support/TextFile.h"
 
 namespace {
@@ -97,6 +99,13 @@ int Run(int argc, char** argv) {
     return FinishStandardStreams(0);
   }
   std::string launcher = skelvane::ExecutablePath();
+  if (line.check) {
+    // A check writes nothing, so the home is only looked up, never made ready.
+    skelvane::BatchOptions options;
+    options.home = skelvane::ResolveHome(line.home, skelvane::DirectoryOf(launcher)).dir;
+    options.report = line.files.front();
+    return FinishStandardStreams(skelvane::RunCheck(options));
+  }
   if (!line.batch) {
     if (!HasDisplay(line)) {
       std::fputs(
@@ -112,6 +121,7 @@ int Run(int argc, char** argv) {
   options.home = startup.home;
   options.verbose = line.verbose;
   options.output = line.output;
+  options.answers = line.answers;
   options.report = line.files.front();
   options.note = startup.note;
   return FinishStandardStreams(skelvane::RunBatch(options));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "conversion/ConversionState.h"
+#include "conversion/Questions.h"
 #include "conversion/ReportLayout.h"
 #include "conversion/ReportText.h"
 #include "conversion/UserServices.h"
@@ -57,19 +58,22 @@ void ReadLibraryMap(const std::string& name, LibraryMap& map) {
 void WriteLibraryMap(ConversionState& state, UserServices& services, const std::string& name,
                      const LibraryMap& map) {
   TextWriter file;
-  if (!CreateDatabase(services, name, &file)) return;
+  if (!CreateDatabase(state, services, name, &file)) return;
   for (std::int32_t i = 0; i < map.Forms.Count(); ++i) {
     file.WriteLine((PadRight(map.Forms.Get(i), kMapFormWidth) + map.Libraries.Get(i)).view());
   }
   FinishDatabase(state, services, name, &file);
 }
 
-// Asks until the answer is not empty. Returns false when the user stops the run.
-[[nodiscard]] bool AskLibrary(UserServices& services, const ShortText& form, ShortText* library) {
+// Asks until the answer is not empty and holds no control byte. Returns false when the user
+// stops the run.
+[[nodiscard]] bool AskLibrary(UserServices& services, const QuestionContext& context,
+                              const ShortText& form, ShortText* library) {
   ShortText answer;
+  services.Question(context);
   do {
     if (!services.AskText("Enter Library", "Component : " + form, &answer)) return false;
-  } while (answer.empty());
+  } while (!AcceptLibraryAnswer(answer));
   *library = UpperCase(TrimView(answer)).view().substr(0, kMapLibraryWidth);
   return true;
 }
@@ -192,6 +196,8 @@ bool ResolveLibraries(ConversionState& state, UserServices& services) {
     }
   });
   ShortText record;
+  LibraryQuestions questions;  // the context of each question, made at the first
+  auto known = [&map](const ShortText& form) { return map.IndexOf(form) >= 0; };
   for (std::int32_t i = 0; i < count; ++i) {
     std::int32_t k = entry[static_cast<std::size_t>(i)];
     if (k < 0) {
@@ -199,7 +205,9 @@ bool ResolveLibraries(ConversionState& state, UserServices& services) {
       k = map.IndexOf(form);  // an answer for an earlier record may have given it
       if (k < 0) {
         ShortText library;
-        if (!AskLibrary(services, form, &library)) return false;
+        if (!AskLibrary(services, questions.For(parts, i, form, known), form, &library)) {
+          return false;
+        }
         map.Add(form, library);
         changed = true;
         k = map.Forms.Count() - 1;

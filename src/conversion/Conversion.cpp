@@ -41,7 +41,7 @@ std::int32_t NumericSetting(const ConversionState& state, std::string_view key) 
   services.Log(Message("Output File Name : ", state.OutputFileName));
   // Writing the script over the report it is made from would destroy the report.
   if (SameFile(state.OutputFileName, state.InputFileName) ||
-      !state.OutFile.Create(state.OutputFileName)) {
+      (!state.DryRun && !state.OutFile.Create(state.OutputFileName))) {
     services.Log(Message("Couldn't create ", state.OutputFileName));
     state.InFile.Close();
     return false;
@@ -127,7 +127,9 @@ void WriteTemplate(ConversionState& state, std::string_view section) {
   }
 }
 
-bool CreateDatabase(UserServices& services, const std::string& name, TextWriter* writer) {
+bool CreateDatabase(const ConversionState& state, UserServices& services,
+                    const std::string& name, TextWriter* writer) {
+  if (state.DryRun) return false;
   if (writer->Create(name)) return true;
   services.Log(Message("Couldn't create ", name));
   return false;
@@ -165,6 +167,10 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
     Abandon(state);
     services.Log("Conversion stopped.");
     return RunResult::kStopped;
+  }
+  if (state.DryRun) {
+    Abandon(state);
+    return RunResult::kDone;
   }
   WriteTemplate(state, "Footer1");
   std::string script = state.OutputFileName;

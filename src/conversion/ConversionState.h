@@ -32,6 +32,9 @@ struct ConversionState {
   // bytes. With one thread everything is done in order.
   int Threads = 0;
   std::size_t WireBlockBytes = std::size_t{2} << 20;
+  // A run that only finds out what it would ask: it reads the report and the databases, asks, and
+  // creates no file at all (not even a temporary one), so nothing is written or committed.
+  bool DryRun = false;
   TextReader InFile;
   TextWriter OutFile;
   // The component records of the last run: library, reference, type, form in fixed columns.
@@ -74,9 +77,10 @@ RunResult RunConversion(ConversionState& state, UserServices& services);
 // %% by %, up to the first missing or empty line.
 void WriteTemplate(ConversionState& state, std::string_view section);
 
-// Creates a database for rewriting; logs "Couldn't create " + name when it cannot be.
-[[nodiscard]] bool CreateDatabase(UserServices& services, const std::string& name,
-                                  TextWriter* writer);
+// Creates a database for rewriting; logs "Couldn't create " + name when it cannot be. Returns
+// false without a word in a dry run.
+[[nodiscard]] bool CreateDatabase(const ConversionState& state, UserServices& services,
+                                  const std::string& name, TextWriter* writer);
 // Finishes a database and queues it for the commit at the end of the run; logs
 // "Couldn't create " + its name when it could not be written.
 void FinishDatabase(ConversionState& state, UserServices& services, const std::string& name,

@@ -5,6 +5,8 @@
 
 #include "conversion/Components.h"
 #include "conversion/ConversionState.h"
+#include "conversion/PadLists.h"
+#include "conversion/Questions.h"
 #include "conversion/ReportText.h"
 #include "conversion/UserServices.h"
 #include "support/Shares.h"
@@ -307,12 +309,15 @@ bool IsPlainNumber(std::string_view text) {
   return true;
 }
 
-// Asks until the answer is a whole integer. Returns false when the user stops the run.
-[[nodiscard]] bool AskPinNumber(UserServices& services, const ShortText& prompt, std::int32_t* n) {
+// Asks until the answer is a whole integer (or, where the question takes them, pads). Sets
+// *number to it as stored. Returns false when the user stops the run.
+[[nodiscard]] bool AskPinNumber(UserServices& services, const QuestionContext& context,
+                                const ShortText& prompt, ShortText* number) {
   ShortText answer;
+  services.Question(context);
   for (;;) {
     if (!services.AskText("Enter PIN number", prompt, &answer)) return false;
-    if (ParseIntegerField(answer, n)) return true;
+    if (AcceptPinAnswer(answer, context.pad_names, context.pad_lists, number)) return true;
   }
 }
 
@@ -359,7 +364,7 @@ void SavePinDefinitions(ConversionState& state, UserServices& services, PinDefin
     services.DebugLog("Saving New Pin Definitions");
     std::string name = PinDefinitionsFileName(state);
     TextWriter file;
-    if (CreateDatabase(services, name, &file)) {
+    if (CreateDatabase(state, services, name, &file)) {
       for (std::int32_t i = 0; i < pins.Keys.Count(); ++i) {
         ShortText line = PadRight(pins.Keys.Get(i), kKeyWidth);
         line += PadRight(pins.PinNames.Get(i), kPinNameWidth);
@@ -429,6 +434,10 @@ bool ResolvePin(const ConversionState& state, const PinDefinitionState& pins,
     std::int32_t found = FindEntry(pins, (*kind)->key, pin_name_field);
     if (found < 0) return false;
     *number = pins.values[static_cast<std::size_t>(found)].Text();
+    // A wide report's pads may have names and come in lists: such a definition stands as stored.
+    if (state.Layout == ReportLayout::kWide && IsPadAnswer(pins.PinNumbers.View(found))) {
+      *number = pins.PinNumbers.View(found);
+    }
   }
   return true;
 }
@@ -483,11 +492,14 @@ bool GetPin(ConversionState& state, UserServices& services, PinDefinitionState& 
     prompt += " ";
     prompt += form;
     prompt += ")";
-    std::int32_t n = 0;
-    if (!AskPinNumber(services, prompt, &n)) return false;
-    *number = IntToStr(n);
+    QuestionContext context =
+        PinQuestion(state.Layout, type, form, pin_name_field, reference, pin_number_field);
+    if (!AskPinNumber(services, context, prompt, number)) return false;
     AddEntry(pins, PartKey(type, form), UpperCase(pin_name_field), *number);
     pins.Modified = true;
+  } else if (kind != nullptr && services.WantsNamedPins()) {
+    services.NamedPin(PinQuestion(state.Layout, kind->Type(), kind->Form(), pin_name_field,
+                                  reference, pin_number_field));
   }
   if (trail) {
     entry.Add("->  ");

@@ -6,7 +6,11 @@
 
 #include "support/ShortText.h"
 
+// What the conversion tells a front end with its questions: Questions.h.
+
 namespace skelvane {
+
+struct QuestionContext;
 
 class UserServices {
  public:
@@ -32,6 +36,14 @@ class UserServices {
   // prompt was cancelled, and returns true; returns false when the user stops the conversion.
   [[nodiscard]] virtual bool AskText(const ShortText& caption, const ShortText& prompt,
                                      ShortText* answer) = 0;
+  // Tells what the AskText calls that follow ask about (the package, type and pin, the parts
+  // concerned, the answers taken), once per question, just before its first AskText.
+  virtual void Question(const QuestionContext& context) { (void)context; }
+  // True when the services want to hear of every named pin that the pin definitions number
+  // (NamedPin), so that a check can list the parts whose pins a question answers.
+  virtual bool WantsNamedPins() const { return false; }
+  // A named pin numbered by the definitions without asking; context as for a pin question.
+  virtual void NamedPin(const QuestionContext& context) { (void)context; }
 };
 
 }  // namespace skelvane

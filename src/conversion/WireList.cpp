@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "conversion/ConversionState.h"
+#include "conversion/PadLists.h"
 #include "conversion/PinDefinitions.h"
 #include "conversion/ReportLayout.h"
 #include "conversion/ReportText.h"
@@ -91,6 +92,10 @@ PinFields SplitPin(const ConversionState& state, std::string_view line) {
   return state.Layout == ReportLayout::kWide ? SplitWidePin(line) : SplitNarrowPin(line);
 }
 
+bool HasWholePadList(const ConversionState& state, std::string_view pin_number_field) {
+  return state.Layout == ReportLayout::kWide && IsWholePadList(pin_number_field);
+}
+
 // The wire pass in the report's order, line by line: the only part of it that asks the user.
 class InOrder {
  public:
@@ -114,11 +119,25 @@ class InOrder {
     }
     if (!open_) return true;
     PinFields pin = SplitPin(state_, text);
+    if (HasWholePadList(state_, pin.number)) return PadLines(pin);
     if (!GetPin(state_, services_, pins_, pin.reference, pin.number, pin.name, &number_)) {
       return false;
     }
-    WritePinLine(state_.OutFile, pin.reference, number_);
+    EachPad(number_, [this, &pin](std::string_view pad) {
+      WritePinLine(state_.OutFile, pin.reference, pad);
+    });
     return true;
+  }
+
+  // A wide pin whose field lists its pads whole: one pin line per pad, each looked up (and
+  // logged) as a pin of its own.
+  [[nodiscard]] bool PadLines(const PinFields& pin) {
+    bool going = true;
+    EachPad(pin.number, [this, &pin, &going](std::string_view pad) {
+      going = going && GetPin(state_, services_, pins_, pin.reference, pad, pin.name, &number_);
+      if (going) WritePinLine(state_.OutFile, pin.reference, number_);
+    });
+    return going;
   }
 
   // Handles the lines of block[begin, end).
@@ -182,14 +201,18 @@ void MakePiece(const ConversionState& state, const PinDefinitionState& pins, boo
     if (!open) continue;
     PinFields pin = SplitPin(state, line);
     std::string* trail_to = trail ? (lead ? &piece->lead_trail : &piece->trail) : nullptr;
-    if (!LookUpPin(state, pins, pin.reference, pin.number, pin.name, &number, trail_to)) {
+    // A list of pads is left to the pass in order, which makes a pin line of each.
+    if (HasWholePadList(state, pin.number) ||
+        !LookUpPin(state, pins, pin.reference, pin.number, pin.name, &number, trail_to)) {
       piece->stopped = true;
       piece->stopped_in_lead = lead;
       piece->stop = at;
       piece->open = open;
       return;
     }
-    AppendPinLine(lead ? piece->lead_script : piece->script, pin.reference, number);
+    EachPad(number, [&](std::string_view pad) {
+      AppendPinLine(lead ? piece->lead_script : piece->script, pin.reference, pad);
+    });
   }
   piece->open = open;
 }
