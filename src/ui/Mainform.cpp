@@ -1,15 +1,32 @@
 #include "ui/Mainform.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QKeySequence>
+#include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QProgressBar>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTimer>
+#include <QUrl>
+#include <algorithm>
 #include <utility>
 
 #include "settings/IniReader.h"
@@ -17,6 +34,7 @@
 #include "ui/InputBox.h"
 #include "ui/LineListModel.h"
 #include "ui/TextBridge.h"
+#include "ui/WindowSettings.h"
 
 namespace skelvane {
 
@@ -44,6 +62,49 @@ QStringList PlacesOf(const QStringList& files) {
   for (const QString& file : files) places << QFileInfo(file).absolutePath();
   return places;
 }
+
+// The platform's keys for a standard command, or fallback where the platform has none (Quit on
+// Windows, for one).
+QList<QKeySequence> KeysFor(QKeySequence::StandardKey key, const QKeySequence& fallback) {
+  QList<QKeySequence> keys = QKeySequence::keyBindings(key);
+  if (keys.isEmpty()) keys << fallback;
+  return keys;
+}
+
+// The one local file that a drag carries, or the empty text when it carries anything else.
+QString DroppedFile(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls() || data->urls().size() != 1) return {};
+  const QUrl url = data->urls().constFirst();
+  return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+// The manual as installed beside the program, or the README of the source tree that a build
+// tree lies in; empty when there is neither.
+QString FindManual() {
+  const QDir bin(QCoreApplication::applicationDirPath());
+  for (const char* candidate : {"../share/doc/skelvane/README.md", "../share/doc/skelvane/README",
+                                "../README.md", "README.md"}) {
+    QFileInfo file(bin.filePath(QString::fromLatin1(candidate)));
+    if (file.isFile()) return file.canonicalFilePath();
+  }
+  return {};
+}
+
+// The run's state as the status bar shows it.
+QString RunStateText(RunResult result) {
+  switch (result) {
+    case RunResult::kDone:
+      return QObject::tr("Done");
+    case RunResult::kStopped:
+      return QObject::tr("Stopped");
+    case RunResult::kFailed:
+      break;
+  }
+  return QObject::tr("Failed");
+}
+
+constexpr const char kMainWindowName[] = "MainWindow";
+constexpr int kRepaintInterval = 100;  // milliseconds between repaints of a long run
 
 }  // namespace
 
@@ -78,28 +139,118 @@ TMainFrm::TMainFrm(std::vector<std::string> arguments, std::string home, int cap
 
   MainMenu1 = menuBar();
   MainMenu1->setObjectName("MainMenu1");
+  BuildFileMenu();
+  BuildEditMenu();
+  BuildInfoMenu();
+  BuildHelpMenu();
+  BuildStatusBar();
+
+  // A plain click still leaves no line selected; a click with Shift or Ctrl selects, so that
+  // the lines can be copied (see ListBox1Click).
+  ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  ListBox1->viewport()->installEventFilter(this);
+  ListBox1->setContextMenuPolicy(Qt::ActionsContextMenu);
+  ListBox1->addActions({copy_, copy_all_, select_all_});
+  ListBox1->setAccessibleName(tr("Progress log"));
+  setAcceptDrops(true);
+
+  // Wide enough for the whole menu bar, high enough for a few lines of the log.
+  setMinimumSize(std::max(MainMenu1->sizeHint().width(), statusBar()->sizeHint().width()),
+                 MainMenu1->sizeHint().height() + statusBar()->sizeHint().height() +
+                     4 * log_->LineHeight());
+  const QByteArray geometry = WindowGeometry(kMainWindowName);
+  if (!geometry.isEmpty()) restoreGeometry(geometry);
+
+  FormCreate();
+}
+
+TMainFrm::~TMainFrm() {
+  SaveWindowState();
+  FormDestroy();
+}
+
+void TMainFrm::BuildFileMenu() {
   MMFile = MainMenu1->addMenu(tr("&File"));
   MMFile->setObjectName("MMFile");
   MIOpen = MMFile->addAction(tr("&Open"), this, &TMainFrm::MIOpenClick);
   MIOpen->setObjectName("MIOpen");
+  MIOpen->setShortcuts(KeysFor(QKeySequence::Open, QKeySequence(Qt::CTRL | Qt::Key_O)));
+  recent_menu_ = MMFile->addMenu(tr("&Recent Reports"));
+  recent_menu_->setObjectName("MMRecent");
+  recent_menu_->menuAction()->setObjectName("MIRecent");
+  connect(recent_menu_, &QMenu::aboutToShow, this, &TMainFrm::UpdateRecentMenu);
   MIConvert = MMFile->addAction(tr("&Convert"), this, &TMainFrm::MIConvertClick);
   MIConvert->setObjectName("MIConvert");
+  MIConvert->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_R), QKeySequence(Qt::Key_F5)});
   MIConvert->setEnabled(false);
+  open_script_folder_ =
+      MMFile->addAction(tr("Open &Script Folder"), this, &TMainFrm::MIOpenScriptFolderClick);
+  open_script_folder_->setObjectName("MIOpenScriptFolder");
+  open_script_folder_->setEnabled(false);
   MINone1 = MMFile->addSeparator();
   MINone1->setObjectName("MINone1");
   MIExit = MMFile->addAction(tr("E&xit"), this, &TMainFrm::MIExitClick);
   MIExit->setObjectName("MIExit");
+  MIExit->setShortcuts(KeysFor(QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)));
+  UpdateRecentMenu();
+}
+
+void TMainFrm::BuildEditMenu() {
+  QMenu* edit = MainMenu1->addMenu(tr("&Edit"));
+  edit->setObjectName("MMEdit");
+  copy_ = edit->addAction(tr("&Copy"), this, &TMainFrm::CopySelectedLog);
+  copy_->setObjectName("MICopy");
+  copy_->setShortcuts(KeysFor(QKeySequence::Copy, QKeySequence(Qt::CTRL | Qt::Key_C)));
+  copy_all_ = edit->addAction(tr("Copy &All"), this, &TMainFrm::CopyAllLog);
+  copy_all_->setObjectName("MICopyAll");
+  select_all_ = edit->addAction(tr("Select A&ll"), this, &TMainFrm::SelectAllLog);
+  select_all_->setObjectName("MISelectAll");
+  select_all_->setShortcuts(KeysFor(QKeySequence::SelectAll, QKeySequence(Qt::CTRL | Qt::Key_A)));
+}
+
+// The Info menu: the described views of the last run first, then the views of what the program
+// has learned.
+void TMainFrm::BuildInfoMenu() {
   MMInfo = MainMenu1->addMenu(tr("&Info"));
   MMInfo->setObjectName("MMInfo");
   MiPartsDb = MMInfo->addAction(tr("&PartsDb"), this, &TMainFrm::MiPartsDbClick);
   MiPartsDb->setObjectName("MiPartsDb");
   MiLog = MMInfo->addAction(tr("&Log"), this, &TMainFrm::MiLogClick);
   MiLog->setObjectName("MiLog");
-
-  FormCreate();
 }
 
-TMainFrm::~TMainFrm() { FormDestroy(); }
+void TMainFrm::BuildHelpMenu() {
+  help_menu_ = MainMenu1->addMenu(tr("&Help"));
+  help_menu_->setObjectName("MMHelp");
+  QAction* manual = help_menu_->addAction(tr("&Manual"), this, &TMainFrm::MIManualClick);
+  manual->setObjectName("MIManual");
+  manual->setShortcuts(KeysFor(QKeySequence::HelpContents, QKeySequence(Qt::Key_F1)));
+  QAction* about = help_menu_->addAction(tr("&About Skelvane"), this, &TMainFrm::MIAboutClick);
+  about->setObjectName("MIAbout");
+  about->setMenuRole(QAction::AboutRole);
+}
+
+void TMainFrm::BuildStatusBar() {
+  run_state_ = new QLabel(tr("Ready"), this);
+  run_state_->setObjectName("RunState");
+  run_state_->setAccessibleName(tr("Conversion state"));
+  // As wide as the longest state, so that the bar does not jump as the state changes.
+  int widest = 0;
+  for (const QString& state : {tr("Ready"), tr("Converting..."), tr("Done"), tr("Stopped"), tr("Failed")}) {
+    widest = std::max(widest, run_state_->fontMetrics().horizontalAdvance(state));
+  }
+  run_state_->setMinimumWidth(widest + 2 * run_state_->margin() + 4);
+  progress_ = new QProgressBar(this);
+  progress_->setObjectName("RunProgress");
+  progress_->setAccessibleName(tr("Conversion in progress"));
+  progress_->setRange(0, 0);  // busy: a run does not know how far it has come
+  progress_->setMaximumWidth(120);
+  progress_->setTextVisible(false);
+  progress_->hide();
+  statusBar()->setObjectName("StatusBar");
+  statusBar()->addPermanentWidget(progress_);
+  statusBar()->addPermanentWidget(run_state_);
+}
 
 void TMainFrm::FormCreate() { InitConversionState(state_, home_); }
 
@@ -110,6 +261,7 @@ void TMainFrm::FormDestroy() { DoneConversionState(state_); }
 void TMainFrm::FormActivate() {
   if (arguments_.size() != 1) return;
   if (SelectInputFile(state_, *this, arguments_.front())) MIConvert->setEnabled(true);
+  ReportChosen();
 }
 
 void TMainFrm::MIOpenClick() {
@@ -117,7 +269,49 @@ void TMainFrm::MIOpenClick() {
   if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty()) return;
   const QString chosen = OpenDialog1->selectedFiles().constFirst();
   chosen_files_ << chosen;
+  SaveLastOpenFolder(QFileInfo(chosen).absolutePath());
   if (SelectInputFile(state_, *this, FileNameFromQString(chosen))) MIConvert->setEnabled(true);
+  ReportChosen();
+}
+
+bool TMainFrm::ChooseReport(const QString& file) {
+  if (!QFileInfo(file).isFile()) return false;
+  if (!SelectInputFile(state_, *this, FileNameFromQString(file))) return false;
+  MIConvert->setEnabled(true);
+  ReportChosen();
+  return true;
+}
+
+void TMainFrm::ReportChosen() {
+  if (!state_.InputFileName.empty()) {
+    AddRecentReport(QFileInfo(QStringFromFileName(state_.InputFileName)).absoluteFilePath());
+  }
+  UpdateTitle();
+}
+
+void TMainFrm::UpdateTitle() {
+  const QString name = QFileInfo(QStringFromFileName(state_.InputFileName)).fileName();
+  setWindowTitle(name.isEmpty() ? tr("Skelvane") : name + tr(" - Skelvane"));
+}
+
+void TMainFrm::UpdateRecentMenu() {
+  recent_menu_->clear();
+  const QStringList files = RecentReports();
+  for (int i = 0; i < files.size(); ++i) {
+    // &1 to &8: each report can be chosen from the keyboard.
+    const QString caption = QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(files[i]));
+    const QString file = files[i];
+    recent_menu_->addAction(caption, this, [this, file] { ChooseRecentReport(file); });
+  }
+  recent_menu_->setEnabled(!files.isEmpty());
+}
+
+void TMainFrm::ChooseRecentReport(const QString& file) {
+  if (!ChooseReport(file)) {
+    RemoveRecentReport(file);
+    ShowNote(tr("The report %1 is no longer there.").arg(QDir::toNativeSeparators(file)));
+  }
+  UpdateRecentMenu();
 }
 
 void TMainFrm::PrepareOpenDialog() {
@@ -130,11 +324,47 @@ void TMainFrm::PrepareOpenDialog() {
   OpenDialog1->setOption(QFileDialog::HideNameFilterDetails, !filters.isEmpty());
   OpenDialog1->setNameFilters(filters.isEmpty() ? QStringList{QStringLiteral("*")} : filters);
   OpenDialog1->setDefaultSuffix(ToQString(ext.view().substr(0, 3)));
+  const QString folder = LastOpenFolder();
+  if (!folder.isEmpty() && QFileInfo(folder).isDir()) OpenDialog1->setDirectory(folder);
   OpenDialog1->selectFile(ToQString(("*." + ext).view().substr(0, 79)));
   OpenDialog1->setHistory(PlacesOf(chosen_files_));
 }
 
-void TMainFrm::MIConvertClick() { (void)RunConversion(state_, *this); }
+void TMainFrm::MIConvertClick() {
+  SetRunState(tr("Converting..."));
+  open_script_folder_->setEnabled(false);
+  running_ = true;
+  run_clock_.start();
+  last_tick_ = -kRepaintInterval;
+  const RunResult result = RunConversion(state_, *this);
+  running_ = false;
+  progress_->hide();
+  SetRunState(RunStateText(result));
+  open_script_folder_->setEnabled(result == RunResult::kDone);
+}
+
+void TMainFrm::SetRunState(const QString& state) { run_state_->setText(state); }
+
+// Shows the busy bar once the run has taken longer than a moment, then lets the window paint
+// at most every kRepaintInterval: the log and the bar stay alive on a big board, while the
+// run's cost grows by a few event-loop turns a second, not by one per line.
+void TMainFrm::RunTick() {
+  if (!running_) return;
+  const qint64 now = run_clock_.elapsed();
+  if (now < progress_delay_ || now - last_tick_ < kRepaintInterval) return;
+  last_tick_ = now;
+  progress_->show();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TMainFrm::MIOpenScriptFolderClick() {
+  const QFileInfo script(QStringFromFileName(state_.OutputFileName));
+  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(script.absolutePath()))) {
+    ShowNote(tr("Could not open the folder %1.").arg(QDir::toNativeSeparators(script.absolutePath())));
+  }
+}
+
+void TMainFrm::ShowNote(const QString& note) { statusBar()->showMessage(note); }
 
 void TMainFrm::MIExitClick() { close(); }
 
@@ -146,7 +376,52 @@ void TMainFrm::MiLogClick() {
   if (debug_form_ != nullptr) debug_form_->ShowLog();
 }
 
-void TMainFrm::ListBox1Click() { ListBox1->selectionModel()->clear(); }
+// A plain click leaves no line selected, so that the log never shows a stray highlighted line.
+// Only a click with Shift or Ctrl, which no one makes by accident, keeps its selection, so that
+// lines can be copied with the keyboard and the menus.
+void TMainFrm::ListBox1Click() {
+  if (click_modifiers_ & (Qt::ShiftModifier | Qt::ControlModifier)) return;
+  ListBox1->selectionModel()->clear();
+}
+
+void TMainFrm::CopySelectedLog() {
+  QModelIndexList rows = ListBox1->selectionModel()->selectedRows();
+  std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) {
+    return a.row() < b.row();
+  });
+  QStringList lines;
+  for (const QModelIndex& row : rows) lines << row.data().toString();
+  if (!lines.isEmpty()) QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')) + '\n');
+}
+
+void TMainFrm::CopyAllLog() {
+  QStringList lines;
+  for (int i = 0; i < log_->Count(); ++i) lines << log_->index(i).data().toString();
+  if (!lines.isEmpty()) QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')) + '\n');
+}
+
+void TMainFrm::SelectAllLog() { ListBox1->selectAll(); }
+
+void TMainFrm::MIManualClick() {
+  const QString manual = FindManual();
+  if (!manual.isEmpty() && QDesktopServices::openUrl(QUrl::fromLocalFile(manual))) return;
+  QMessageBox::information(this, tr("Skelvane Manual"),
+                           tr("The manual is not installed beside the program.\n\n"
+                              "Run \"man skelvane\" in a terminal, or read README.md in the "
+                              "program's source."));
+}
+
+void TMainFrm::MIAboutClick() {
+  QMessageBox::about(
+      this, tr("About Skelvane"),
+      tr("<p><b>Skelvane %1</b></p>"
+         "<p>Turns the netlist report of a schematic into a command script for a board layout "
+         "editor.</p>"
+         "<p>Released under the MIT licence.</p>"
+         "<p>Settings and learned databases: %2</p>")
+          .arg(QCoreApplication::applicationVersion().toHtmlEscaped(),
+               QDir::toNativeSeparators(QStringFromFileName(state_.ExeDir)).toHtmlEscaped()));
+}
 
 void TMainFrm::Log(std::string_view text) {
   if (!log_->Append(text)) {
@@ -154,14 +429,18 @@ void TMainFrm::Log(std::string_view text) {
     (void)log_->Append(text);
   }
   ScheduleShowEnd();
+  RunTick();
 }
 
+// The debug lines come by the million on a big board: only every 256th looks at the clock.
 void TMainFrm::DebugLog(std::string_view text) {
   if (debug_form_ != nullptr) debug_form_->DebugLog(text);
+  if ((++tick_count_ & 0xFF) == 0) RunTick();
 }
 
 void TMainFrm::DebugLogLines(std::string_view lines) {
   if (debug_form_ != nullptr) debug_form_->DebugLogLines(lines);
+  if ((++tick_count_ & 0xFF) == 0) RunTick();
 }
 
 void TMainFrm::ClearDebug() {
@@ -178,6 +457,38 @@ bool TMainFrm::AskText(const ShortText& caption, const ShortText& prompt, ShortT
 void TMainFrm::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+}
+
+void TMainFrm::closeEvent(QCloseEvent* event) {
+  SaveWindowState();
+  QMainWindow::closeEvent(event);
+}
+
+void TMainFrm::SaveWindowState() { SaveWindowGeometry(kMainWindowName, saveGeometry()); }
+
+void TMainFrm::dragEnterEvent(QDragEnterEvent* event) {
+  const QString file = DroppedFile(event->mimeData());
+  if (!file.isEmpty() && QFileInfo(file).isFile()) event->acceptProposedAction();
+}
+
+// A dropped report is chosen as File/Open chooses one; anything that is not a file is refused.
+void TMainFrm::dropEvent(QDropEvent* event) {
+  const QString file = DroppedFile(event->mimeData());
+  if (file.isEmpty()) return;
+  if (ChooseReport(file)) {
+    event->acceptProposedAction();
+  } else {
+    ShowNote(tr("Not a report: %1").arg(QDir::toNativeSeparators(file)));
+  }
+}
+
+// Notes the keys held at a press on the log, for ListBox1Click.
+bool TMainFrm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ListBox1->viewport() &&
+      (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+    click_modifiers_ = static_cast<QMouseEvent*>(event)->modifiers();
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainFrm::ScheduleShowEnd() {

@@ -2,6 +2,7 @@
 // through which the conversion asks the user. It owns the conversion state for its whole life.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QStringList>
 #include <string>
@@ -12,11 +13,16 @@
 #include "conversion/UserServices.h"
 
 class QAction;
+class QCloseEvent;
+class QDragEnterEvent;
+class QDropEvent;
 class QEvent;
 class QFileDialog;
+class QLabel;
 class QListView;
 class QMenu;
 class QMenuBar;
+class QProgressBar;
 
 namespace skelvane {
 
@@ -60,13 +66,52 @@ class TMainFrm : public QMainWindow, public UserServices {
   void MiLogClick();
   void ListBox1Click();
 
+  // Commands beside the described ones.
+  void MIOpenScriptFolderClick();
+  void CopySelectedLog();
+  void CopyAllLog();
+  void SelectAllLog();
+  void MIManualClick();
+  void MIAboutClick();
+
+  // Shows a note in the status bar, such as where the settings came from, until the next note.
+  void ShowNote(const QString& note);
+
+  // Chooses file as the report, as File/Open does: logs "Input File : " + file and enables
+  // Convert when it is a regular file. Returns false, and changes nothing, when it is not.
+  bool ChooseReport(const QString& file);
+
+  // How long a run goes before the status bar shows that it is busy. A run on a small board
+  // ends before then and shows no bar at all.
+  void SetProgressDelay(int milliseconds) { progress_delay_ = milliseconds; }
+
   const ConversionState& State() const { return state_; }
   const LineListModel& LogLines() const { return *log_; }
 
  protected:
   void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void BuildFileMenu();
+  void BuildEditMenu();
+  void BuildInfoMenu();
+  void BuildHelpMenu();
+  void BuildStatusBar();
+  // Fills File/Recent reports from the window's settings.
+  void UpdateRecentMenu();
+  void ChooseRecentReport(const QString& file);
+  // After a report was chosen (or the choice cleared): the title, the recent reports.
+  void ReportChosen();
+  void UpdateTitle();
+  void SetRunState(const QString& state);
+  // Called from the user services during a run: shows the busy bar once the run has gone on
+  // for a while, and lets the window repaint now and then. Cheap enough for every line.
+  void RunTick();
+  void SaveWindowState();
   // Sets the Open dialog's filter, default extension and initial name from the settings, and
   // offers the places of the files chosen before.
   void PrepareOpenDialog();
@@ -81,6 +126,12 @@ class TMainFrm : public QMainWindow, public UserServices {
   LineListModel* log_;
   bool show_end_pending_ = false;
   QStringList chosen_files_;  // every file chosen with Open, in order
+  Qt::KeyboardModifiers click_modifiers_;  // of the last press on the log
+  bool running_ = false;
+  int progress_delay_ = 300;
+  QElapsedTimer run_clock_;
+  qint64 last_tick_ = 0;
+  unsigned tick_count_ = 0;
 
   QMenuBar* MainMenu1;
   QMenu* MMFile;
@@ -93,6 +144,15 @@ class TMainFrm : public QMainWindow, public UserServices {
   QAction* MiLog;
   QListView* ListBox1;
   QFileDialog* OpenDialog1;
+
+  QMenu* recent_menu_;
+  QAction* open_script_folder_;
+  QAction* copy_;
+  QAction* copy_all_;
+  QAction* select_all_;
+  QMenu* help_menu_;
+  QLabel* run_state_;
+  QProgressBar* progress_;
 };
 
 }  // namespace skelvane
