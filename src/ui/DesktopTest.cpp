@@ -203,7 +203,8 @@ class TestDesktop : public QObject {
       TMainFrm form({}, home.dir.Path());
       QCOMPARE(RecentCaptions(form), QStringList());
       for (int i = 1; i <= 9; ++i) {
-        reports.push_back(SmallReport(home, "R" + std::to_string(i) + ".NET"));
+        // One name holds an '&', which the menu shows as it is.
+        reports.push_back(SmallReport(home, (i == 3 ? "R&" : "R") + std::to_string(i) + ".NET"));
         QVERIFY(form.ChooseReport(Q(reports.back())));
       }
       QVERIFY(form.ChooseReport(Q(reports[4])));  // chosen again: moves to the front, once
@@ -214,7 +215,8 @@ class TestDesktop : public QObject {
     QStringList captions = RecentCaptions(form);
     QCOMPARE(captions.size(), 8);
     for (int i = 0; i < 8; ++i) {
-      QCOMPARE(captions[i], QString("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(expected[i])));
+      QString name = QDir::toNativeSeparators(expected[i]).replace("&", "&&");
+      QCOMPARE(captions[i], QString("&%1 %2").arg(i + 1).arg(name));
     }
 
     // A chosen recent report is chosen as Open chooses one.

@@ -299,7 +299,9 @@ void TMainFrm::UpdateRecentMenu() {
   const QStringList files = RecentReports();
   for (int i = 0; i < files.size(); ++i) {
     // &1 to &8: each report can be chosen from the keyboard.
-    const QString caption = QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(files[i]));
+    QString name = QDir::toNativeSeparators(files[i]);
+    name.replace(QLatin1Char('&'), QStringLiteral("&&"));  // an '&' of the name is no key
+    const QString caption = QStringLiteral("&%1 %2").arg(i + 1).arg(name);
     const QString file = files[i];
     recent_menu_->addAction(caption, this, [this, file] { ChooseRecentReport(file); });
   }
@@ -467,6 +469,8 @@ void TMainFrm::closeEvent(QCloseEvent* event) {
 void TMainFrm::SaveWindowState() { SaveWindowGeometry(kMainWindowName, saveGeometry()); }
 
 void TMainFrm::dragEnterEvent(QDragEnterEvent* event) {
+  // A run keeps its report to the end: nothing is taken while one goes on.
+  if (running_) return;
   const QString file = DroppedFile(event->mimeData());
   if (!file.isEmpty() && QFileInfo(file).isFile()) event->acceptProposedAction();
 }
@@ -474,7 +478,7 @@ void TMainFrm::dragEnterEvent(QDragEnterEvent* event) {
 // A dropped report is chosen as File/Open chooses one; anything that is not a file is refused.
 void TMainFrm::dropEvent(QDropEvent* event) {
   const QString file = DroppedFile(event->mimeData());
-  if (file.isEmpty()) return;
+  if (running_ || file.isEmpty()) return;
   if (ChooseReport(file)) {
     event->acceptProposedAction();
   } else {
