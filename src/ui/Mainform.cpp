@@ -154,8 +154,10 @@ TMainFrm::TMainFrm(std::vector<std::string> arguments, std::string home, int cap
   ListBox1->setAccessibleName(tr("Progress log"));
   setAcceptDrops(true);
 
-  // Wide enough for the whole menu bar, high enough for a few lines of the log.
-  setMinimumSize(std::max(MainMenu1->sizeHint().width(), statusBar()->sizeHint().width()),
+  // Wide enough for the whole menu bar and a short note beside the run's state, high enough for
+  // a few lines of the log.
+  setMinimumSize(std::max({MainMenu1->sizeHint().width(), statusBar()->sizeHint().width(),
+                           run_state_->minimumWidth() + 40 * fontMetrics().averageCharWidth()}),
                  MainMenu1->sizeHint().height() + statusBar()->sizeHint().height() +
                      4 * log_->LineHeight());
   const QByteArray geometry = WindowGeometry(kMainWindowName);
@@ -366,7 +368,11 @@ void TMainFrm::MIOpenScriptFolderClick() {
   }
 }
 
-void TMainFrm::ShowNote(const QString& note) { statusBar()->showMessage(note); }
+// A note longer than the window has room for is read in full from the bar's tool tip.
+void TMainFrm::ShowNote(const QString& note) {
+  statusBar()->showMessage(note);
+  statusBar()->setToolTip(note);
+}
 
 void TMainFrm::MIExitClick() { close(); }
 
