@@ -70,8 +70,8 @@ TDebugForm::TDebugForm(QWidget* parent, int capacity)
   BtnClose->setGeometry(QRect(QPoint(8, 232), kButtonSize.expandedTo(BtnClose->sizeHint())));
   connect(BtnClose, &QPushButton::clicked, this, &QDialog::reject);
   // Room for the button and a few lines of the list between the margins.
-  setMinimumSize(BtnClose->width() + 2 * 8,
-                 BtnClose->height() + 4 * 8 + 3 * lines_->LineHeight() + 2 * ListBox1->frameWidth());
+  setMinimumSize(BtnClose->width() + 2 * 8, BtnClose->height() + 4 * 8 + 3 * lines_->LineHeight() +
+                                                2 * ListBox1->frameWidth());
 }
 
 void TDebugForm::DebugLog(std::string_view text) { (void)lines_->Append(text); }

@@ -1,8 +1,5 @@
 // The main window's desktop habits: shortcuts, the log's selection and copy, recent reports,
 // drops, the title, the status bar, the Help menu, the remembered window state and the sizes.
-#include <string>
-#include <vector>
-
 #include <QAction>
 #include <QClipboard>
 #include <QDesktopServices>
@@ -21,6 +18,8 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QUrl>
+#include <string>
+#include <vector>
 
 #include "ui/Debugfrm.h"
 #include "ui/LineListModel.h"
@@ -118,8 +117,9 @@ class TestDesktop : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(&form));
 
     QVERIFY(form.ChooseReport(Q(report)));
-    for (auto [key, modifiers] : {std::pair{Qt::Key_F5, Qt::KeyboardModifiers()},
-                                  std::pair{Qt::Key_R, Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
+    for (auto [key, modifiers] :
+         {std::pair{Qt::Key_F5, Qt::KeyboardModifiers()},
+          std::pair{Qt::Key_R, Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
       form.Log("-");
       QTest::keyClick(&form, key, modifiers);
       QCOMPARE(Q(std::string(form.LogLines().Line(form.LogLines().Count() - 1))), QString("Done."));
@@ -301,7 +301,7 @@ class TestDesktop : public QObject {
       ModalDriver driver({[&](QWidget* box) {
         state_at_prompt = RunState(form);
         bar_at_prompt = bar->isVisible();
-        Stop(&prompts)(box);
+        Stop (&prompts)(box);
       }});
       form.MIConvertClick();
       QCOMPARE(driver.Unexpected(), 0);
@@ -345,8 +345,8 @@ class TestDesktop : public QObject {
     }});
     form.findChild<QAction*>("MIAbout")->trigger();
     QVERIFY(driver.Finished());
-    for (const QString& part : {QString("9.8.7"), QString("MIT"),
-                                QDir::toNativeSeparators(Q(form.State().ExeDir))}) {
+    for (const QString& part :
+         {QString("9.8.7"), QString("MIT"), QDir::toNativeSeparators(Q(form.State().ExeDir))}) {
       QVERIFY2(text.contains(part), qPrintable(part + " not in " + text));
     }
   }
@@ -395,12 +395,12 @@ class TestDesktop : public QObject {
     {
       TDebugForm form;
       ModalDriver driver({[&](QWidget* w) {
-                            first_maximised = w->isMaximized();
-                            w->showNormal();
-                            w->setGeometry(placed);
-                            QTRY_COMPARE(w->geometry(), placed);
-                            ClickButton(w, "&Close");
-                          }});
+        first_maximised = w->isMaximized();
+        w->showNormal();
+        w->setGeometry(placed);
+        QTRY_COMPARE(w->geometry(), placed);
+        ClickButton(w, "&Close");
+      }});
       form.ShowLog();
       QVERIFY(driver.Finished());
     }

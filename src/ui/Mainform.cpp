@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -14,25 +13,25 @@
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QKeySequence>
-#include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QProgressBar>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "settings/IniReader.h"
 #include "ui/Debugfrm.h"
+#include "ui/HelpCommands.h"
 #include "ui/InputBox.h"
 #include "ui/LineListModel.h"
+#include "ui/RunStatus.h"
 #include "ui/TextBridge.h"
 #include "ui/WindowSettings.h"
 
@@ -78,33 +77,7 @@ QString DroppedFile(const QMimeData* data) {
   return url.isLocalFile() ? url.toLocalFile() : QString();
 }
 
-// The manual as installed beside the program, or the README of the source tree that a build
-// tree lies in; empty when there is neither.
-QString FindManual() {
-  const QDir bin(QCoreApplication::applicationDirPath());
-  for (const char* candidate : {"../share/doc/skelvane/README.md", "../share/doc/skelvane/README",
-                                "../README.md", "README.md"}) {
-    QFileInfo file(bin.filePath(QString::fromLatin1(candidate)));
-    if (file.isFile()) return file.canonicalFilePath();
-  }
-  return {};
-}
-
-// The run's state as the status bar shows it.
-QString RunStateText(RunResult result) {
-  switch (result) {
-    case RunResult::kDone:
-      return QObject::tr("Done");
-    case RunResult::kStopped:
-      return QObject::tr("Stopped");
-    case RunResult::kFailed:
-      break;
-  }
-  return QObject::tr("Failed");
-}
-
 constexpr const char kMainWindowName[] = "MainWindow";
-constexpr int kRepaintInterval = 100;  // milliseconds between repaints of a long run
 
 }  // namespace
 
@@ -156,10 +129,10 @@ TMainFrm::TMainFrm(std::vector<std::string> arguments, std::string home, int cap
 
   // Wide enough for the whole menu bar and a short note beside the run's state, high enough for
   // a few lines of the log.
-  setMinimumSize(std::max({MainMenu1->sizeHint().width(), statusBar()->sizeHint().width(),
-                           run_state_->minimumWidth() + 40 * fontMetrics().averageCharWidth()}),
-                 MainMenu1->sizeHint().height() + statusBar()->sizeHint().height() +
-                     4 * log_->LineHeight());
+  setMinimumSize(
+      std::max({MainMenu1->sizeHint().width(), statusBar()->sizeHint().width(),
+                run_status_->StateWidth() + 40 * fontMetrics().averageCharWidth()}),
+      MainMenu1->sizeHint().height() + statusBar()->sizeHint().height() + 4 * log_->LineHeight());
   const QByteArray geometry = WindowGeometry(kMainWindowName);
   if (!geometry.isEmpty()) restoreGeometry(geometry);
 
@@ -233,25 +206,8 @@ void TMainFrm::BuildHelpMenu() {
 }
 
 void TMainFrm::BuildStatusBar() {
-  run_state_ = new QLabel(tr("Ready"), this);
-  run_state_->setObjectName("RunState");
-  run_state_->setAccessibleName(tr("Conversion state"));
-  // As wide as the longest state, so that the bar does not jump as the state changes.
-  int widest = 0;
-  for (const QString& state : {tr("Ready"), tr("Converting..."), tr("Done"), tr("Stopped"), tr("Failed")}) {
-    widest = std::max(widest, run_state_->fontMetrics().horizontalAdvance(state));
-  }
-  run_state_->setMinimumWidth(widest + 2 * run_state_->margin() + 4);
-  progress_ = new QProgressBar(this);
-  progress_->setObjectName("RunProgress");
-  progress_->setAccessibleName(tr("Conversion in progress"));
-  progress_->setRange(0, 0);  // busy: a run does not know how far it has come
-  progress_->setMaximumWidth(120);
-  progress_->setTextVisible(false);
-  progress_->hide();
   statusBar()->setObjectName("StatusBar");
-  statusBar()->addPermanentWidget(progress_);
-  statusBar()->addPermanentWidget(run_state_);
+  run_status_ = std::make_unique<RunStatus>(statusBar());
 }
 
 void TMainFrm::FormCreate() { InitConversionState(state_, home_); }
@@ -335,36 +291,20 @@ void TMainFrm::PrepareOpenDialog() {
 }
 
 void TMainFrm::MIConvertClick() {
-  SetRunState(tr("Converting..."));
   open_script_folder_->setEnabled(false);
-  running_ = true;
-  run_clock_.start();
-  last_tick_ = -kRepaintInterval;
+  run_status_->Start();
   const RunResult result = RunConversion(state_, *this);
-  running_ = false;
-  progress_->hide();
-  SetRunState(RunStateText(result));
+  run_status_->Finish(result);
   open_script_folder_->setEnabled(result == RunResult::kDone);
 }
 
-void TMainFrm::SetRunState(const QString& state) { run_state_->setText(state); }
-
-// Shows the busy bar once the run has taken longer than a moment, then lets the window paint
-// at most every kRepaintInterval: the log and the bar stay alive on a big board, while the
-// run's cost grows by a few event-loop turns a second, not by one per line.
-void TMainFrm::RunTick() {
-  if (!running_) return;
-  const qint64 now = run_clock_.elapsed();
-  if (now < progress_delay_ || now - last_tick_ < kRepaintInterval) return;
-  last_tick_ = now;
-  progress_->show();
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
+void TMainFrm::SetProgressDelay(int milliseconds) { run_status_->SetDelay(milliseconds); }
 
 void TMainFrm::MIOpenScriptFolderClick() {
   const QFileInfo script(QStringFromFileName(state_.OutputFileName));
   if (!QDesktopServices::openUrl(QUrl::fromLocalFile(script.absolutePath()))) {
-    ShowNote(tr("Could not open the folder %1.").arg(QDir::toNativeSeparators(script.absolutePath())));
+    ShowNote(
+        tr("Could not open the folder %1.").arg(QDir::toNativeSeparators(script.absolutePath())));
   }
 }
 
@@ -394,9 +334,8 @@ void TMainFrm::ListBox1Click() {
 
 void TMainFrm::CopySelectedLog() {
   QModelIndexList rows = ListBox1->selectionModel()->selectedRows();
-  std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) {
-    return a.row() < b.row();
-  });
+  std::sort(rows.begin(), rows.end(),
+            [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
   QStringList lines;
   for (const QModelIndex& row : rows) lines << row.data().toString();
   if (!lines.isEmpty()) QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')) + '\n');
@@ -410,26 +349,9 @@ void TMainFrm::CopyAllLog() {
 
 void TMainFrm::SelectAllLog() { ListBox1->selectAll(); }
 
-void TMainFrm::MIManualClick() {
-  const QString manual = FindManual();
-  if (!manual.isEmpty() && QDesktopServices::openUrl(QUrl::fromLocalFile(manual))) return;
-  QMessageBox::information(this, tr("Skelvane Manual"),
-                           tr("The manual is not installed beside the program.\n\n"
-                              "Run \"man skelvane\" in a terminal, or read README.md in the "
-                              "program's source."));
-}
+void TMainFrm::MIManualClick() { ShowManual(this); }
 
-void TMainFrm::MIAboutClick() {
-  QMessageBox::about(
-      this, tr("About Skelvane"),
-      tr("<p><b>Skelvane %1</b></p>"
-         "<p>Turns the netlist report of a schematic into a command script for a board layout "
-         "editor.</p>"
-         "<p>Released under the MIT licence.</p>"
-         "<p>Settings and learned databases: %2</p>")
-          .arg(QCoreApplication::applicationVersion().toHtmlEscaped(),
-               QDir::toNativeSeparators(QStringFromFileName(state_.ExeDir)).toHtmlEscaped()));
-}
+void TMainFrm::MIAboutClick() { ShowAbout(this, QStringFromFileName(state_.ExeDir)); }
 
 void TMainFrm::Log(std::string_view text) {
   if (!log_->Append(text)) {
@@ -437,18 +359,18 @@ void TMainFrm::Log(std::string_view text) {
     (void)log_->Append(text);
   }
   ScheduleShowEnd();
-  RunTick();
+  run_status_->Tick();
 }
 
 // The debug lines come by the million on a big board: only every 256th looks at the clock.
 void TMainFrm::DebugLog(std::string_view text) {
   if (debug_form_ != nullptr) debug_form_->DebugLog(text);
-  if ((++tick_count_ & 0xFF) == 0) RunTick();
+  if ((++tick_count_ & 0xFF) == 0) run_status_->Tick();
 }
 
 void TMainFrm::DebugLogLines(std::string_view lines) {
   if (debug_form_ != nullptr) debug_form_->DebugLogLines(lines);
-  if ((++tick_count_ & 0xFF) == 0) RunTick();
+  if ((++tick_count_ & 0xFF) == 0) run_status_->Tick();
 }
 
 void TMainFrm::ClearDebug() {
@@ -476,7 +398,7 @@ void TMainFrm::SaveWindowState() { SaveWindowGeometry(kMainWindowName, saveGeome
 
 void TMainFrm::dragEnterEvent(QDragEnterEvent* event) {
   // A run keeps its report to the end: nothing is taken while one goes on.
-  if (running_) return;
+  if (run_status_->Running()) return;
   const QString file = DroppedFile(event->mimeData());
   if (!file.isEmpty() && QFileInfo(file).isFile()) event->acceptProposedAction();
 }
@@ -484,7 +406,7 @@ void TMainFrm::dragEnterEvent(QDragEnterEvent* event) {
 // A dropped report is chosen as File/Open chooses one; anything that is not a file is refused.
 void TMainFrm::dropEvent(QDropEvent* event) {
   const QString file = DroppedFile(event->mimeData());
-  if (running_ || file.isEmpty()) return;
+  if (run_status_->Running() || file.isEmpty()) return;
   if (ChooseReport(file)) {
     event->acceptProposedAction();
   } else {

@@ -2,9 +2,9 @@
 // through which the conversion asks the user. It owns the conversion state for its whole life.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QStringList>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,15 +18,14 @@ class QDragEnterEvent;
 class QDropEvent;
 class QEvent;
 class QFileDialog;
-class QLabel;
 class QListView;
 class QMenu;
 class QMenuBar;
-class QProgressBar;
 
 namespace skelvane {
 
 class LineListModel;
+class RunStatus;
 class TDebugForm;
 
 class TMainFrm : public QMainWindow, public UserServices {
@@ -83,7 +82,7 @@ class TMainFrm : public QMainWindow, public UserServices {
 
   // How long a run goes before the status bar shows that it is busy. A run on a small board
   // ends before then and shows no bar at all.
-  void SetProgressDelay(int milliseconds) { progress_delay_ = milliseconds; }
+  void SetProgressDelay(int milliseconds);
 
   const ConversionState& State() const { return state_; }
   const LineListModel& LogLines() const { return *log_; }
@@ -107,10 +106,6 @@ class TMainFrm : public QMainWindow, public UserServices {
   // After a report was chosen (or the choice cleared): the title, the recent reports.
   void ReportChosen();
   void UpdateTitle();
-  void SetRunState(const QString& state);
-  // Called from the user services during a run: shows the busy bar once the run has gone on
-  // for a while, and lets the window repaint now and then. Cheap enough for every line.
-  void RunTick();
   void SaveWindowState();
   // Sets the Open dialog's filter, default extension and initial name from the settings, and
   // offers the places of the files chosen before.
@@ -127,11 +122,8 @@ class TMainFrm : public QMainWindow, public UserServices {
   bool show_end_pending_ = false;
   QStringList chosen_files_;  // every file chosen with Open, in order
   Qt::KeyboardModifiers click_modifiers_;  // of the last press on the log
-  bool running_ = false;
-  int progress_delay_ = 300;
-  QElapsedTimer run_clock_;
-  qint64 last_tick_ = 0;
-  unsigned tick_count_ = 0;
+  unsigned tick_count_ = 0;                // debug lines, of which every 256th ticks the run status
+  std::unique_ptr<RunStatus> run_status_;
 
   QMenuBar* MainMenu1;
   QMenu* MMFile;
@@ -151,8 +143,6 @@ class TMainFrm : public QMainWindow, public UserServices {
   QAction* copy_all_;
   QAction* select_all_;
   QMenu* help_menu_;
-  QLabel* run_state_;
-  QProgressBar* progress_;
 };
 
 }  // namespace skelvane
