@@ -235,6 +235,7 @@ void TMainFrm::MIOpenClick() {
 bool TMainFrm::ChooseReport(const QString& file) {
   if (!QFileInfo(file).isFile()) return false;
   if (!SelectInputFile(state_, *this, FileNameFromQString(file))) return false;
+  chosen_files_ << file;  // the Open dialog offers its place, as for a report chosen there
   MIConvert->setEnabled(true);
   ReportChosen();
   return true;
