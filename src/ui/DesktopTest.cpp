@@ -177,6 +177,13 @@ class TestDesktop : public QObject {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at(2));
     QVERIFY(list->selectionModel()->selectedRows().isEmpty());
 
+    // Nor does a plain drag over the lines select them.
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at(0));
+    QTest::mouseMove(list->viewport(), at(1));
+    QTest::mouseMove(list->viewport(), at(2));
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at(2));
+    QTRY_VERIFY(list->selectionModel()->selectedRows().isEmpty());
+
     QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(list->selectionModel()->selectedRows().size(), 4);
     QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);

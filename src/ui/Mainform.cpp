@@ -415,11 +415,34 @@ void TMainFrm::dropEvent(QDropEvent* event) {
   }
 }
 
-// Notes the keys held at a press on the log, for ListBox1Click.
+// Notes the keys held at a press on the log, for ListBox1Click, and keeps a plain drag over the
+// log from selecting lines: only Shift or Ctrl selects with the mouse.
 bool TMainFrm::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == ListBox1->viewport() &&
-      (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
-    click_modifiers_ = static_cast<QMouseEvent*>(event)->modifiers();
+  if (watched == ListBox1->viewport()) {
+    constexpr Qt::KeyboardModifiers kSelecting = Qt::ShiftModifier | Qt::ControlModifier;
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+        click_modifiers_ = static_cast<QMouseEvent*>(event)->modifiers();
+        break;
+      case QEvent::MouseMove:
+        if (!(click_modifiers_ & kSelecting) &&
+            static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton) {
+          return true;
+        }
+        break;
+      case QEvent::MouseButtonRelease:
+        // A press that ends away from its line makes no click; the line it selected goes once
+        // the view has seen the release.
+        if (!(click_modifiers_ & kSelecting)) {
+          QTimer::singleShot(0, this, [this] {
+            if (!(click_modifiers_ & kSelecting)) ListBox1->selectionModel()->clear();
+          });
+        }
+        break;
+      default:
+        break;
+    }
   }
   return QMainWindow::eventFilter(watched, event);
 }
