@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <string_view>
 
+class QHideEvent;
 class QListView;
 class QPushButton;
 class QResizeEvent;
@@ -46,6 +47,7 @@ class TDebugForm : public QDialog {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void ShowModal();

@@ -155,6 +155,37 @@ class TestDebugfrm : public QObject {
              (std::vector<std::string>{"PartsDb : 2 Records", kTensRuler, kUnitsRuler, u1, r1}));
     QVERIFY(log_after.empty());
   }
+
+  // A run stopped at a library prompt leaves the records after it without a library; the view
+  // shows their library columns blank, so every field stands under its ruler column.
+  void PartsViewAfterAStopKeepsTheColumns() {
+    ConversionHome home;
+    WriteFile(home.dir.File("SKELVANE.ldf"), CrLf({Padded("DIP8", 20) + "DIL"}));
+    std::string report = home.Report(
+        "BOARD.NET", {"<<< COMPONENT LIST >>>", ComponentLine("NE555", "U1", "DIP8"),
+                      ComponentLine("10K", "R1", "0805"), ComponentLine("10K", "R2", "0805"), "",
+                      "<<< WIRE LIST >>>", "[00001] VCC", PinLine("U1", "8", "VCC")});
+    Windows windows(home, {report});
+    windows.main.FormActivate();
+    {
+      QStringList prompts;
+      ModalDriver driver({Stop(&prompts)});
+      windows.main.MIConvertClick();
+      QCOMPARE(driver.Unexpected(), 0);
+      QCOMPARE(prompts, QStringList{"Enter Library|Component : 0805"});
+    }
+    std::vector<std::string> parts;
+    ModalDriver driver({Look(&parts)});
+    windows.main.MiPartsDbClick();
+    QVERIFY(driver.Finished());
+    const std::string blank_library(10, ' ');
+    QCOMPARE(parts,
+             (std::vector<std::string>{
+                 "PartsDb : 3 Records", kTensRuler, kUnitsRuler,
+                 Padded("DIL", 10) + Padded("U1", 10) + Padded("NE555", 30) + Padded("DIP8", 20),
+                 blank_library + Padded("R1", 10) + Padded("10K", 30) + Padded("0805", 20),
+                 blank_library + Padded("R2", 10) + Padded("10K", 30) + Padded("0805", 20)}));
+  }
 };
 
 int RunDebugfrmTest(int argc, char** argv) {
