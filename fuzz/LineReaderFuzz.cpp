@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "support/TextFile.h"
+#include "support/LineReader.h"
 
 namespace {
 

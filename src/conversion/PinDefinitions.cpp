@@ -7,8 +7,9 @@
 #include "conversion/ConversionState.h"
 #include "conversion/ReportText.h"
 #include "conversion/UserServices.h"
+#include "support/AtomicFiles.h"
+#include "support/LineReader.h"
 #include "support/Shares.h"
-#include "support/TextFile.h"
 
 namespace skelvane {
 
