@@ -9,6 +9,7 @@
 #include <QIcon>
 
 #include "BatchMode.h"
+#include "support/FileSystem.h"
 #include "ui/Debugfrm.h"
 #include "ui/Mainform.h"
 
@@ -149,6 +150,7 @@ int RunWindow(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  skelvane::OpenClosedStandardStreams();  // before anything opens a file
   CommandLine line;
   std::string problem;
   bool parsed = ParseCommandLine(argc, argv, &line, &problem);
