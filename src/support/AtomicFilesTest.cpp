@@ -1,11 +1,11 @@
-#include "support/AtomicFiles.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "support/AtomicFiles.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -629,9 +629,9 @@ TEST(RemoveStaleTemporaries, RemovesOnlyThoseOfProcessesThatAreGone) {
   const std::string alive = std::to_string(getppid());
   const std::string own = std::to_string(getpid());
   const Names kept = {
-      "." "BOARD.SCR.tmp-" + alive + "-aB3xYz",
-      "." "SKELVANE.ldf.tmp-" + own + "-Q1w2E3",
-      ".SKELVANE.ldf.tmp-Q1w2E3",  // no process named
+      ".BOARD.SCR.tmp-" + alive + "-aB3xYz",
+      ".SKELVANE.ldf.tmp-" + own + "-Q1w2E3",
+      ".SKELVANE.ldf.tmp-Q1w2E3",              // no process named
       ".SKELVANE.ldf.tmp-" + gone + "-Q1w2E",  // not the form
       ".SKELVANE.ldf.tmp-" + gone + "-Q1w2E3x",
       "SKELVANE.ldf.tmp-" + gone + "-Q1w2E3",
@@ -700,7 +700,7 @@ TEST(RemoveTemporariesNow, LeavesNoNamedTemporaryBehindASignal) {
     std::signal(SIGTERM, RemoveAndReraise);
     PendingFiles pending;
     AddFile(pending, dir.File("SKELVANE.ldf"), "finished");  // one waiting for the commit
-    TextWriter writer;  // one half written
+    TextWriter writer;                                       // one half written
     if (!writer.Create(dir.File("BOARD.SCR"))) _exit(1);
     writer.WriteLine("half");
     if (Listing(dir.Path()).size() != 3) _exit(1);

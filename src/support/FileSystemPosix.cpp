@@ -86,8 +86,8 @@ std::string OwnPath() { return {}; }
 // The signals whose default action ends the process and that a program may catch, less those
 // that only a fault raises (SIGSEGV, SIGBUS, ...), which must not be held back.
 const int kTerminating[] = {
-    SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM,
-    SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
+    SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1, SIGUSR2,
+    SIGPIPE, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
 #ifdef SIGIO
     SIGIO,
 #endif
@@ -279,7 +279,8 @@ bool MakeDirectory(const std::string& dir, std::string* reason) {
       !MakeDirectory(parent, reason)) {
     return false;
   }
-  if (mkdir(path.c_str(), 0700) == 0 || (errno == EEXIST && std::filesystem::is_directory(path, ec))) {
+  if (mkdir(path.c_str(), 0700) == 0 ||
+      (errno == EEXIST && std::filesystem::is_directory(path, ec))) {
     return true;
   }
   *reason = ErrorText(errno);

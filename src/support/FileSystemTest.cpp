@@ -1,10 +1,10 @@
-#include "support/FileSystem.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "support/FileSystem.h"
 
 #ifndef _WIN32
 #include <fcntl.h>

@@ -85,8 +85,8 @@ int CreateNamedTemp(const std::string& prefix, std::string* name) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string candidate = prefix + "XXXXXX";
     if (_mktemp_s(candidate.data(), candidate.size() + 1) != 0) return -1;
-    int fd = _open(candidate.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
-                   _S_IREAD | _S_IWRITE);
+    int fd =
+        _open(candidate.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
     if (fd >= 0) {
       *name = candidate;
       return fd;

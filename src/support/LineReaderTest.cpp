@@ -1,13 +1,14 @@
-#include "support/LineReader.h"
-
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <future>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "support/LineReader.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -163,6 +164,45 @@ TEST(TextReader, ManyLinesWithRandomEnds) {
   EXPECT_EQ(ReadLinesOf(bytes), expected);
 }
 
+// The lines of bytes by the rules, restated plainly.
+Lines SplitLines(std::string_view bytes) {
+  Lines lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= bytes.size(); ++i) {
+    if (i < bytes.size() && bytes[i] != '\n' && bytes[i] != '\r') continue;
+    if (i == bytes.size() && start == i) break;
+    lines.emplace_back(bytes.substr(start, std::min<std::size_t>(i - start, 255)));
+    if (i + 1 < bytes.size() && bytes[i] == '\r' && bytes[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  return lines;
+}
+
+// Every kind of line end and runs of them, lines far longer than 255 bytes and than the buffer,
+// and CR LF pairs and lone CRs split by the edge of the first read.
+TEST(TextReader, MixedEndsAndHugeLinesReadAsTheRulesSay) {
+  std::mt19937 random(7);
+  const std::string ends[] = {"\n", "\r\n", "\r", "\r\r", "\n\n"};
+  std::string bytes;
+  while (bytes.size() < 400 * 1024) {
+    std::size_t length = random() % 45;
+    if (random() % 40 == 0) length = 200 + random() % 400;
+    if (random() % 400 == 0) length = 70000 + random() % 100000;
+    bytes += Digits(length) + ends[random() % 5];
+  }
+  std::string edge;  // 65535 bytes, so that the next byte is the last of the first read
+  for (int i = 0; i < 8191; ++i) edge += "1234567\n";
+  edge += "abcdefg";
+  for (const std::string& file :
+       {bytes, bytes + "last line without an end", bytes + "\r", std::string("\r\n\r"),
+        std::string(200000, 'x'), edge + "\r\nnext\r\n", edge + "\rnext\n"}) {
+    SCOPED_TRACE("file of " + std::to_string(file.size()));
+    const Lines expected = SplitLines(file);
+    const Lines lines = ReadLinesOf(file);
+    EXPECT_TRUE(lines == expected) << lines.size() << " lines instead of " << expected.size();
+  }
+}
+
 TEST(TextReader, RewindStartsAgain) {
   TempDir dir;
   WriteFile(dir.File("in.txt"), "one\r\ntwo\rthree");
@@ -279,8 +319,8 @@ TEST(TextReader, OpenGivesTheSystemsReason) {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
         TextReader reader;
         std::string reason;
-        bool ok = reader.OpenFor(file, &reason) == OpenResult::kFailed &&
-                  reason == "Permission denied";
+        bool ok =
+            reader.OpenFor(file, &reason) == OpenResult::kFailed && reason == "Permission denied";
         _exit(ok ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
@@ -293,8 +333,8 @@ TEST(TextReader, OpenGivesTheSystemsReason) {
         if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(2);
         TextReader reader;
         std::string reason;
-        bool ok = reader.OpenFor(file, &reason) == OpenResult::kFailed &&
-                  reason == "Too many open files";
+        bool ok =
+            reader.OpenFor(file, &reason) == OpenResult::kFailed && reason == "Too many open files";
         _exit(ok ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
