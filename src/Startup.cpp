@@ -5,7 +5,7 @@
 
 #include "settings/Home.h"
 #include "support/FileNames.h"
-#include "support/TextFile.h"
+#include "support/FileSystem.h"
 
 // Where the installed files lie, relative to the folder of the installed program; CMake sets
 // them from the install layout.

@@ -10,7 +10,7 @@
 
 #include "CommandLine.h"
 #include "Startup.h"
-#include "support/TextFile.h"
+#include "support/FileSystem.h"
 #include "ui/Debugfrm.h"
 #include "ui/Mainform.h"
 #include "ui/TextBridge.h"

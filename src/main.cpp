@@ -1,7 +1,6 @@
 // The program's entry: reads the command line once, then prints help or the version, runs
 // batch mode, or starts the window executable in this process's place. It links no window
 // library, so everything but the window runs without Qt and without a display.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,7 +16,7 @@
 #include "Startup.h"
 #include "settings/Home.h"
 #include "support/FileNames.h"
-#include "support/TextFile.h"
+#include "support/FileSystem.h"
 
 namespace {
 
@@ -25,19 +24,6 @@ int UsageError(const std::string& problem) {
   std::fprintf(stderr, "skelvane: %s\nTry 'skelvane --help' for more information.\n",
                problem.c_str());
   return 2;
-}
-
-// Opens each of the descriptors 0, 1 and 2 that is closed on /dev/null, so that no file the
-// run opens takes the place of a standard stream.
-void OpenClosedStandardStreams() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-    if (opened != -1 && opened != fd) {
-      dup2(opened, fd);
-      close(opened);
-    }
-  }
 }
 
 // Flushes both standard streams and reports a write to either that failed. Returns status, or
@@ -130,7 +116,7 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  OpenClosedStandardStreams();
+  skelvane::OpenClosedStandardStreams();
   // A reader that goes away makes writes fail with EPIPE, which the end of the run reports,
   // instead of ending the process in the middle of its commit.
   std::signal(SIGPIPE, SIG_IGN);

@@ -11,6 +11,7 @@
 #include "TestSupport.h"
 #include "conversion/Components.h"
 #include "conversion/ConversionFixture.h"
+#include "support/FileSystem.h"
 
 namespace skelvane::testing {
 namespace {

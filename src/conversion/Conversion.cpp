@@ -8,6 +8,7 @@
 #include "conversion/WireList.h"
 #include "settings/IniReader.h"
 #include "support/FileNames.h"
+#include "support/FileSystem.h"
 
 namespace skelvane {
 

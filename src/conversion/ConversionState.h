@@ -7,9 +7,10 @@
 #include <string>
 
 #include "conversion/ReportLayout.h"
+#include "support/AtomicFiles.h"
+#include "support/LineReader.h"
 #include "support/ShortText.h"
 #include "support/StringChain.h"
-#include "support/TextFile.h"
 
 namespace skelvane {
 

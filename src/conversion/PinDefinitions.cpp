@@ -9,8 +9,9 @@
 #include "conversion/Questions.h"
 #include "conversion/ReportText.h"
 #include "conversion/UserServices.h"
+#include "support/AtomicFiles.h"
+#include "support/LineReader.h"
 #include "support/Shares.h"
-#include "support/TextFile.h"
 
 namespace skelvane {
 

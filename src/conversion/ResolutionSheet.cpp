@@ -6,7 +6,7 @@
 
 #include "conversion/ConversionState.h"
 #include "conversion/Suggestions.h"
-#include "support/TextFile.h"
+#include "support/FileSystem.h"
 
 namespace skelvane {
 

@@ -5,7 +5,7 @@
 #include "conversion/Questions.h"
 #include "conversion/ResolutionSheet.h"
 #include "support/ShortText.h"
-#include "support/TextFile.h"
+#include "support/LineReader.h"
 
 namespace skelvane {
 

@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 #include "conversion/ConversionFixture.h"
 #include "conversion/WireList.h"
+#include "support/FileSystem.h"
 
 namespace skelvane::testing {
 namespace {

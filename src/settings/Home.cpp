@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "support/FileNames.h"
-#include "support/TextFile.h"
+#include "support/FileSystem.h"
 
 namespace skelvane {
 

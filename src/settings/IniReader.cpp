@@ -1,6 +1,6 @@
 #include "settings/IniReader.h"
 
-#include "support/TextFile.h"
+#include "support/LineReader.h"
 
 namespace skelvane {
 

@@ -168,7 +168,7 @@ TEST(LoadSettings, FileThatCannotBeReadIsToldFromAMissingOne) {
 #ifndef _WIN32
   const std::string fifo = dir.File("fifo.ini");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  rows.push_back({fifo, "not a regular file"});
+  rows.push_back({fifo, "Not a regular file"});
   const std::string locked = dir.File("locked.ini");
   WriteFile(locked, "[Settings]\r\nK=v\r\n");
   std::filesystem::permissions(locked, std::filesystem::perms::none);
