@@ -33,17 +33,6 @@ class TerminalServices : public UserServices {
     debug_ += '\n';
   }
 
-  void DebugLogLines(std::string_view lines) override {
-    if (!verbose_) return;
-    if (lines.size() < kDebugBuffer / 4) {
-      if (debug_.size() + lines.size() > kDebugBuffer) FlushDebug();
-      debug_ += lines;
-    } else {
-      FlushDebug();
-      std::fwrite(lines.data(), 1, lines.size(), stderr);
-    }
-  }
-
   void FlushDebug() {
     std::fwrite(debug_.data(), 1, debug_.size(), stderr);
     debug_.clear();

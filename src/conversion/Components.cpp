@@ -9,7 +9,6 @@
 #include "conversion/ReportText.h"
 #include "conversion/UserServices.h"
 #include "settings/IniReader.h"
-#include "support/Shares.h"
 #include "support/TextIndex.h"
 
 namespace skelvane {
@@ -179,31 +178,16 @@ bool ResolveLibraries(ConversionState& state, UserServices& services) {
   auto form_of = [](std::string_view record) {
     return UpperCase(TrimView(Columns(record, 41, 20)));
   };
-  // The map's entry for each record's form, looked up by several threads on a big board; the
-  // forms that the map does not have yet are asked in order below.
-  constexpr std::int32_t kShareFrom = 8192;  // fewer parts are not worth a thread
-  std::int32_t count = parts.Count();
-  int threads = count < kShareFrom ? 1 : ThreadsFor(state);
-  std::vector<std::int32_t> entry(static_cast<std::size_t>(count));
-  RunShares(threads, [&](int t) {
-    for (auto i = ShareBegin(count, threads, t); i < ShareBegin(count, threads, t + 1); ++i) {
-      entry[static_cast<std::size_t>(i)] =
-          map.IndexOf(form_of(parts.View(static_cast<std::int32_t>(i))));
-    }
-  });
   ShortText record;
-  for (std::int32_t i = 0; i < count; ++i) {
-    std::int32_t k = entry[static_cast<std::size_t>(i)];
+  for (std::int32_t i = 0; i < parts.Count(); ++i) {
+    ShortText form = form_of(parts.View(i));
+    std::int32_t k = map.IndexOf(form);
     if (k < 0) {
-      ShortText form = form_of(parts.View(i));
-      k = map.IndexOf(form);  // an answer for an earlier record may have given it
-      if (k < 0) {
-        ShortText library;
-        if (!AskLibrary(services, form, &library)) return false;
-        map.Add(form, library);
-        changed = true;
-        k = map.Forms.Count() - 1;
-      }
+      ShortText library;
+      if (!AskLibrary(services, form, &library)) return false;
+      map.Add(form, library);
+      changed = true;
+      k = map.Forms.Count() - 1;
     }
     record = PadRight(map.Libraries.View(k), kLibraryWidth);
     record += parts.View(i);

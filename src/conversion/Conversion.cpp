@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <thread>
 
 #include "conversion/Components.h"
 #include "conversion/ConversionState.h"
@@ -94,12 +93,6 @@ std::string LibraryMapFileName(const ConversionState& state) {
 
 std::string PinDefinitionsFileName(const ConversionState& state) {
   return FindCompanionFile(state.ExeDir, (state.ExeBaseName + ".pdf").view());
-}
-
-int ThreadsFor(const ConversionState& state) {
-  if (state.Threads > 0) return state.Threads;
-  unsigned n = std::thread::hardware_concurrency();
-  return static_cast<int>(std::clamp<unsigned>(n, 1, 8));
 }
 
 bool SelectInputFile(ConversionState& state, UserServices& services, const std::string& name) {

@@ -26,11 +26,6 @@ struct ConversionState {
   std::int32_t PosIncY = 0;
   std::int32_t PosMaxX = 0;
   ReportLayout Layout = ReportLayout::kNarrow;  // the columns of the report being read
-  // The placements and the wire pass share a big board out between this many threads (0: as
-  // many as the machine runs at once, up to 8); the wire list goes in blocks of about this many
-  // bytes. With one thread everything is done in order.
-  int Threads = 0;
-  std::size_t WireBlockBytes = std::size_t{2} << 20;
   TextReader InFile;
   TextWriter OutFile;
   // The component records of the last run: library, reference, type, form in fixed columns.
@@ -61,10 +56,6 @@ enum class RunResult {
   kFailed,   // the input could not be opened or an output not created; nothing was written
   kStopped,  // the user stopped the run at a prompt; nothing was written
 };
-
-// The number of threads among which a pass shares out a big board: state.Threads, or as many
-// as the machine runs at once, up to 8.
-int ThreadsFor(const ConversionState& state);
 
 // Converts state.InputFileName. Progress goes to services.Log; the result says how it ended.
 RunResult RunConversion(ConversionState& state, UserServices& services);

@@ -7,7 +7,6 @@
 #include "conversion/ConversionState.h"
 #include "conversion/ReportText.h"
 #include "conversion/UserServices.h"
-#include "support/Shares.h"
 #include "support/TextFile.h"
 
 namespace skelvane {
@@ -260,16 +259,10 @@ void StudyParts(const StringChain& parts, std::int32_t begin, std::int32_t end, 
 // its series, or in the reference table. A big board's parts are studied by several threads
 // first, each for a run of them.
 void IndexParts(const ConversionState& state, PinDefinitionState& pins) {
-  constexpr std::int32_t kShareFrom = 8192;  // fewer parts are not worth a thread
   const StringChain& parts = state.PartsDb;
   std::int32_t count = parts.Count();
-  int threads = count < kShareFrom ? 1 : ThreadsFor(state);
-  std::vector<PartFacts> runs(static_cast<std::size_t>(threads));
-  RunShares(threads, [&parts, &runs, count, threads](int t) {
-    StudyParts(parts, static_cast<std::int32_t>(ShareBegin(count, threads, t)),
-               static_cast<std::int32_t>(ShareBegin(count, threads, t + 1)),
-               &runs[static_cast<std::size_t>(t)]);
-  });
+  std::vector<PartFacts> runs(1);
+  StudyParts(parts, 0, count, &runs[0]);
   pins.series_room = 4 * static_cast<std::size_t>(count) + 1024;
   std::vector<PartFacts::Fact> others;
   std::vector<std::uint32_t> kind_of;
@@ -441,24 +434,6 @@ bool NeedsDefinitions(const ConversionState& state, std::string_view pin_number_
 }
 
 }  // namespace
-
-bool LookUpPin(const ConversionState& state, const PinDefinitionState& pins,
-               std::string_view reference, std::string_view pin_number_field,
-               std::string_view pin_name_field, ShortText* number, std::string* trail) {
-  LineMaker entry;
-  const PinDefinitionState::Kind* kind = nullptr;
-  if (!ResolvePin(state, pins, reference, pin_number_field, pin_name_field,
-                  trail != nullptr ? &entry : nullptr, number, &kind)) {
-    return false;
-  }
-  if (trail != nullptr) {
-    entry.Add("->  ");
-    entry.Add(number->view());
-    *trail += entry.Text();
-    *trail += '\n';
-  }
-  return true;
-}
 
 bool GetPin(ConversionState& state, UserServices& services, PinDefinitionState& pins,
             std::string_view reference, std::string_view pin_number_field,

@@ -82,14 +82,6 @@ void ResetPinDefinitions(PinDefinitionState& pins);
                           std::string_view reference, std::string_view pin_number_field,
                           std::string_view pin_name_field, ShortText* number);
 
-// GetPin as far as it goes without the user: false when only the user can give the number. Sets
-// *number, and appends the debug trail line and an LF to *trail when it is not null. Only reads
-// pins, so that several threads may look up at once. Requires: LoadPinDefinitions.
-[[nodiscard]] bool LookUpPin(const ConversionState& state, const PinDefinitionState& pins,
-                             std::string_view reference, std::string_view pin_number_field,
-                             std::string_view pin_name_field, ShortText* number,
-                             std::string* trail);
-
 // Reads the definitions file once per pass; a missing file gives no entries.
 void LoadPinDefinitions(ConversionState& state, PinDefinitionState& pins);
 // Rewrites the file when the pass added entries.

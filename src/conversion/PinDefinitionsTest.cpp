@@ -290,7 +290,7 @@ TEST_F(PinDefinitionsTest, EveryReferenceFindsItsFirstComponent) {
   for (const char* r : others) references.push_back(r);
   for (int p = 0; p < 20; ++p) references.push_back(std::string(1, 'A' + p) + "B5");  // 20 prefixes
   for (int n = 0; n < 400; n += 3) references.push_back("R" + std::to_string(n));     // again
-  // Enough parts for several threads to study them, each a run that the others repeat.
+  // References that come again later, far apart.
   for (int n = 0; n < 9000; ++n) references.push_back("Z" + std::to_string(n % 4500));
 
   std::map<std::string, std::string> first_type;
@@ -300,9 +300,7 @@ TEST_F(PinDefinitionsTest, EveryReferenceFindsItsFirstComponent) {
                                 Pad("F" + std::to_string(i % 5), 20)));
     first_type.emplace(UpperCase(references[i]).str(), type);
   }
-  for (int threads : {1, 3}) {
-    SCOPED_TRACE(std::to_string(threads) + " threads");
-    state.Threads = threads;
+  {
     PinDefinitionState pins;
     LoadPinDefinitions(state, pins);
     for (const auto& [reference, type] : first_type) {

@@ -160,10 +160,6 @@ void TMainFrm::DebugLog(std::string_view text) {
   if (debug_form_ != nullptr) debug_form_->DebugLog(text);
 }
 
-void TMainFrm::DebugLogLines(std::string_view lines) {
-  if (debug_form_ != nullptr) debug_form_->DebugLogLines(lines);
-}
-
 void TMainFrm::ClearDebug() {
   if (debug_form_ != nullptr) debug_form_->ClearDebug();
 }
