@@ -257,10 +257,8 @@ TEST_F(PinDefinitionsTest, ReferenceMissingFromTheComponentsGivesAnEmptyKey) {
   EXPECT_EQ(PinDefinitions(), CrLf({line}));
 }
 
-// A component is found by its reference through a list per prefix (R12) or through the table
-// (every other reference, and those the lists have no room for); either way the first component
-// of each upper-cased reference wins. Checked against a plain map on a board whose references
-// are of every shape, with numbers large enough to run the lists out of room.
+// The first component of each upper-cased reference wins. Checked against a plain map on a board
+// whose references are of every shape, some of them given again later in another case.
 TEST_F(PinDefinitionsTest, EveryReferenceFindsItsFirstComponent) {
   std::vector<std::string> references;
   for (int n = 0; n < 400; ++n) references.push_back("R" + std::to_string(n));
