@@ -3,6 +3,7 @@
 #include "conversion/Components.h"
 #include "conversion/ConversionState.h"
 #include "conversion/Placements.h"
+#include "conversion/ScriptWriter.h"
 #include "conversion/UserServices.h"
 #include "conversion/WireList.h"
 #include "settings/IniReader.h"
@@ -13,7 +14,9 @@ namespace skelvane {
 namespace {
 
 constexpr std::string_view kSettings = "Settings";
-constexpr char kMarker = '\xFF';  // stands in for "%%" while the placeholders are replaced
+// Stands in for "%%" while the placeholders are replaced, and is then written as "%": so a 0xFF
+// byte in a template line is written as "%" too.
+constexpr char kMarker = '\xFF';
 
 std::string Message(std::string_view text, std::string_view name) {
   std::string line(text);
@@ -114,7 +117,7 @@ void WriteTemplate(ConversionState& state, std::string_view section) {
     v = ReplaceAll(v, "%n", base);
     v = ReplaceAll(v, "%N", base);
     v = ReplaceAll(v, std::string_view(&kMarker, 1), "%");
-    state.OutFile.WriteLine(v);
+    ScriptWriter(state.OutFile).TemplateLine(v);
   }
 }
 

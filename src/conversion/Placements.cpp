@@ -4,7 +4,7 @@
 
 #include "conversion/Components.h"
 #include "conversion/ConversionState.h"
-#include "conversion/ReportText.h"
+#include "conversion/ScriptWriter.h"
 
 namespace skelvane {
 
@@ -29,6 +29,7 @@ void NextPosition(const ConversionState& state, std::int32_t* x, std::int32_t* y
 // The grid is filled row by row: x grows by PosIncX until it passes PosMaxX, then it starts again
 // at 0 and y grows by PosIncY.
 void WritePlacements(ConversionState& state) {
+  ScriptWriter script(state.OutFile);
   std::string_view current_library;
   std::int32_t x = 0;
   std::int32_t y = 0;
@@ -36,34 +37,12 @@ void WritePlacements(ConversionState& state) {
     std::string_view record = state.PartsDb.View(i);
     std::string_view library = RecordLibrary(record);
     if (library != current_library) {
-      LineMaker use;
-      use.Add("Use ");
-      use.AddUnquoted(library, true);
-      use.Add(';');
-      state.OutFile.WriteLine(use.Text());
+      script.UseLibrary(library);
       current_library = library;
     }
     std::string_view reference = RecordReference(record);
-    LineMaker add;
-    add.Add("Add ");
-    add.AddUnquoted(RecordForm(record), true);
-    add.Add(" '");
-    add.AddDoubled(reference);
-    add.Add("' ");
-    add.Add(state.Rotation);
-    add.Add(" (");
-    add.AddNumber(x);
-    add.Add(' ');
-    add.AddNumber(y);
-    add.Add(");");
-    state.OutFile.WriteLine(add.Text());
-    LineMaker value;
-    value.Add("Value ");
-    value.AddUnquoted(reference, true);
-    value.Add(' ');
-    value.AddUnquoted(RecordType(record), false);
-    value.Add(';');
-    state.OutFile.WriteLine(value.Text());
+    script.Add(RecordForm(record), reference, state.Rotation, x, y);
+    script.Value(reference, RecordType(record));
     NextPosition(state, &x, &y);
   }
 }
