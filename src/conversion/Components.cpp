@@ -5,8 +5,7 @@
 #include <vector>
 
 #include "conversion/ConversionState.h"
-#include "conversion/ReportLayout.h"
-#include "conversion/ReportText.h"
+#include "conversion/ReportFormat.h"
 #include "conversion/UserServices.h"
 #include "settings/IniReader.h"
 #include "support/TextIndex.h"
@@ -14,10 +13,6 @@
 namespace skelvane {
 
 namespace {
-
-// A component line, trimmed and then padded or cut to 60 characters, holds the type in columns
-// 1-30, the reference in 31-40 and the package (form) in 41-60.
-constexpr std::size_t kLineWidth = 60;
 
 // A library map line holds the form in columns 1-20 and the library in 21-28.
 constexpr std::size_t kMapFormWidth = 20;
@@ -73,10 +68,29 @@ void WriteLibraryMap(ConversionState& state, UserServices& services, const std::
   return true;
 }
 
-enum class SectionEnd { kNoSection, kBlankLine, kWireMarker, kEndOfFile };
+// Reads on to the first line after the wire marker that is not blank: a report is wide only when
+// that line is the wide layout's column-title line. Every other report reads as narrow. Reads
+// from the first line.
+bool DetectWide(TextReader& report) {
+  std::string_view line;
+  bool in_components = false;
+  bool in_wires = false;
+  while (report.ReadLine(&line)) {
+    std::string_view t = TrimView(line);
+    if (in_wires) {
+      if (!t.empty()) return ReportFormat::IsTitleLine(line);
+    } else if (in_components) {
+      // A blank line ends the component list; the wire marker may still come later.
+      in_wires = IsMarker(t, kWireMarker);
+    } else {
+      in_components = IsMarker(t, kComponentMarker);
+    }
+  }
+  return false;
+}
 
-// Reads the component section into PartsDb, one line as read per record.
-SectionEnd ReadComponentSection(ConversionState& state) {
+// Reads the component section into PartsDb, one record per line. Reads from the first line.
+void ReadComponentSection(ConversionState& state) {
   bool inside = false;
   std::string_view line;
   while (state.InFile.ReadLine(&line)) {
@@ -85,48 +99,9 @@ SectionEnd ReadComponentSection(ConversionState& state) {
       inside = IsMarker(t, kComponentMarker);
       continue;
     }
-    if (t.empty()) return SectionEnd::kBlankLine;
-    if (IsMarker(t, kWireMarker)) return SectionEnd::kWireMarker;
-    state.PartsDb.Add(line);
+    if (t.empty() || IsMarker(t, kWireMarker)) return;
+    state.PartsDb.Add(state.Format.ComponentRecord(line));
   }
-  return inside ? SectionEnd::kEndOfFile : SectionEnd::kNoSection;
-}
-
-// Reads on to the first line after the wire marker that is not blank: a report is wide only when
-// that line is the wide layout's column-title line. Every other report reads as narrow.
-ReportLayout DetectLayout(ConversionState& state, SectionEnd end) {
-  std::string_view line;
-  bool after_marker = end == SectionEnd::kWireMarker;
-  while (state.InFile.ReadLine(&line)) {
-    std::string_view t = TrimView(line);
-    if (!after_marker) {
-      after_marker = IsMarker(t, kWireMarker);
-    } else if (!t.empty()) {
-      return IsWideTitleLine(line) ? ReportLayout::kWide : ReportLayout::kNarrow;
-    }
-  }
-  return ReportLayout::kNarrow;
-}
-
-// A narrow component line, trimmed, then padded or cut to 60 characters, holds the type in
-// columns 1-30, the reference in 31-40 and the form in 41-60; the record keeps those columns as
-// they stand, inner blanks and all.
-ShortText NarrowRecord(std::string_view line) {
-  char padded[kLineWidth];
-  std::string_view t = TrimView(line).substr(0, kLineWidth);
-  CopyText(padded, t);
-  std::memset(padded + t.size(), ' ', kLineWidth - t.size());
-  ShortText record(std::string_view(padded + 30, 10));
-  record += std::string_view(padded, 30);
-  record += std::string_view(padded + 40, 20);
-  return record;
-}
-
-// A wide line's fields are trimmed and laid into the record's columns, each cut to its width.
-ShortText WideRecord(std::string_view line) {
-  ComponentFields fields = SplitWideComponent(line);
-  return PadRight(fields.reference, kReferenceWidth) + PadRight(fields.type, kTypeWidth) +
-         PadRight(fields.form, kFormWidth);
 }
 
 }  // namespace
@@ -148,21 +123,19 @@ bool LoadComponents(ConversionState& state, UserServices& services) {
   services.Log("Loading components ");
   ReportLayout setting =
       ParseReportLayout(ReadIniString(state.IniFileName, "Settings", "ReportLayout"));
-  // The lines are kept as read until the layout is known, then turned into records in place.
-  SectionEnd end = ReadComponentSection(state);
-  state.Layout = setting;
+  // Under Auto the layout is read off the report first, so that every record is made in its
+  // layout at once; the report is then read again from the top.
+  bool wide = setting == ReportLayout::kWide;
   if (setting == ReportLayout::kAuto) {
-    state.Layout = end == SectionEnd::kNoSection ? ReportLayout::kNarrow : DetectLayout(state, end);
+    wide = DetectWide(state.InFile);
+    state.InFile.Rewind();
   }
-  if (setting != ReportLayout::kAuto || state.Layout == ReportLayout::kWide) {
-    services.Log(state.Layout == ReportLayout::kWide ? "Report layout : Wide"
-                                                     : "Report layout : Narrow");
+  state.Format = ReportFormat(wide);
+  if (setting != ReportLayout::kAuto || wide) {
+    services.Log(wide ? "Report layout : Wide" : "Report layout : Narrow");
   }
+  ReadComponentSection(state);
   StringChain& parts = state.PartsDb;
-  for (std::int32_t i = 0; i < parts.Count(); ++i) {
-    std::string_view line = parts.View(i);
-    parts.Put(i, state.Layout == ReportLayout::kWide ? WideRecord(line) : NarrowRecord(line));
-  }
   if (parts.Count() == 0) services.Log("No Parts found.");
   state.InFile.Rewind();
   return parts.Count() > 0;

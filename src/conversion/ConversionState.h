@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "conversion/ReportLayout.h"
+#include "conversion/ReportFormat.h"
 #include "support/ShortText.h"
 #include "support/StringChain.h"
 #include "support/TextFile.h"
@@ -25,7 +25,7 @@ struct ConversionState {
   std::int32_t PosIncX = 0;
   std::int32_t PosIncY = 0;
   std::int32_t PosMaxX = 0;
-  ReportLayout Layout = ReportLayout::kNarrow;  // the columns of the report being read
+  ReportFormat Format;  // the columns of the report being read, chosen by LoadComponents
   TextReader InFile;
   TextWriter OutFile;
   // The component records of the last run: library, reference, type, form in fixed columns.

@@ -4,8 +4,7 @@
 
 #include "conversion/Components.h"
 #include "conversion/ConversionState.h"
-#include "conversion/ReportLayout.h"
-#include "conversion/ReportText.h"
+#include "conversion/ReportFormat.h"
 #include "conversion/UserServices.h"
 #include "support/TextFile.h"
 
@@ -59,7 +58,7 @@ void IndexParts(const StringChain& parts, PinDefinitionState& pins) {
 // wide report a pad's name (AA24, EP) stands as it is.
 bool NumberOfField(const ConversionState& state, std::string_view pin_number_field,
                    ShortText* number) {
-  if (state.Layout == ReportLayout::kWide && IsPadName(pin_number_field)) {
+  if (state.Format.StandsAsPad(pin_number_field)) {
     *number = pin_number_field;
     return true;
   }

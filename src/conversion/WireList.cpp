@@ -4,8 +4,7 @@
 
 #include "conversion/ConversionState.h"
 #include "conversion/PinDefinitions.h"
-#include "conversion/ReportLayout.h"
-#include "conversion/ReportText.h"
+#include "conversion/ReportFormat.h"
 #include "conversion/ScriptWriter.h"
 #include "conversion/UserServices.h"
 #include "support/TextFile.h"
@@ -28,10 +27,6 @@ std::string_view NetName(std::string_view header, std::size_t close) {
 // any other line.
 std::size_t HeaderClose(std::string_view line) {
   return line[0] == ' ' ? std::string_view::npos : line.find(']');
-}
-
-PinFields SplitPin(const ConversionState& state, std::string_view line) {
-  return state.Layout == ReportLayout::kWide ? SplitWidePin(line) : SplitNarrowPin(line);
 }
 
 // The wire pass, one line of the wire section at a time.
@@ -59,7 +54,7 @@ class InOrder {
       return true;
     }
     if (!open_) return true;
-    PinFields pin = SplitPin(state_, text);
+    PinFields pin = state_.Format.SplitPin(text);
     if (!GetPin(state_, services_, pins_, pin.reference, pin.number, pin.name, &number_)) {
       return false;
     }
