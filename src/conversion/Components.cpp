@@ -1,10 +1,10 @@
 #include "conversion/Components.h"
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "conversion/ConversionState.h"
+#include "conversion/LibraryMap.h"
 #include "conversion/ReportFormat.h"
 #include "conversion/UserServices.h"
 #include "settings/IniReader.h"
@@ -14,12 +14,8 @@ namespace skelvane {
 
 namespace {
 
-// A library map line holds the form in columns 1-20 and the library in 21-28.
-constexpr std::size_t kMapFormWidth = 20;
-constexpr std::size_t kMapLibraryWidth = 8;
-
-// The library map, with the position of each form's first entry so that a component finds its
-// library without a search through the map.
+// The library map for one pass, with the position of each form's first entry so that a component
+// finds its library without a search through the map.
 struct LibraryMap {
   StringChain Forms;
   StringChain Libraries;
@@ -33,27 +29,13 @@ struct LibraryMap {
   std::int32_t IndexOf(const ShortText& form) const { return first.Find(form); }
 };
 
-// Reads the map; lines of 20 characters or fewer after trimming hold no library and are ignored.
-// A file that cannot be opened leaves the map empty.
-void ReadLibraryMap(const std::string& name, LibraryMap& map) {
-  TextReader file;
-  if (!file.Open(name)) return;
-  ShortText line;
-  while (file.ReadLine(&line)) {
-    std::string_view t = TrimView(line);
-    if (t.size() <= kMapFormWidth) continue;
-    map.Add(UpperCase(TrimView(Columns(t, 1, kMapFormWidth))),
-            UpperCase(TrimView(Columns(t, kMapFormWidth + 1, kMapLibraryWidth))));
-  }
-}
-
 // Rewrites the map whole: the entries read first, then the new ones in the order they were asked.
 void WriteLibraryMap(ConversionState& state, UserServices& services, const std::string& name,
                      const LibraryMap& map) {
   TextWriter file;
   if (!CreateDatabase(services, name, &file)) return;
   for (std::int32_t i = 0; i < map.Forms.Count(); ++i) {
-    file.WriteLine((PadRight(map.Forms.Get(i), kMapFormWidth) + map.Libraries.Get(i)).view());
+    file.WriteLine(LibraryMapLine({map.Forms.Get(i), map.Libraries.Get(i)}));
   }
   FinishDatabase(state, services, name, &file);
 }
@@ -144,7 +126,9 @@ bool LoadComponents(ConversionState& state, UserServices& services) {
 bool ResolveLibraries(ConversionState& state, UserServices& services) {
   std::string name = LibraryMapFileName(state);
   LibraryMap map;
-  ReadLibraryMap(name, map);
+  (void)ReadLibraryMap(name, [&map](const LibraryMapEntry& entry) {
+    map.Add(entry.form, entry.library);
+  });
   bool changed = false;
   StringChain& parts = state.PartsDb;
   // Before this pass a record is reference, type, form: the form is in columns 41-60.

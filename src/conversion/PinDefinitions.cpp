@@ -4,6 +4,7 @@
 
 #include "conversion/Components.h"
 #include "conversion/ConversionState.h"
+#include "conversion/PinDefinitionFile.h"
 #include "conversion/ReportFormat.h"
 #include "conversion/UserServices.h"
 #include "support/TextFile.h"
@@ -11,13 +12,6 @@
 namespace skelvane {
 
 namespace {
-
-// A definitions line: the key (type~form) in columns 1-40, the pin name in 41-56 and the pin
-// number from column 57 on, of which five characters are read back.
-constexpr std::size_t kKeyWidth = 40;
-constexpr std::size_t kPinNameWidth = 16;
-constexpr std::size_t kNumberColumn = kKeyWidth + kPinNameWidth + 1;
-constexpr std::size_t kNumberWidth = 5;
 
 ShortText PartKey(std::string_view type, std::string_view form) {
   return UpperCase((Trim(type) + "~" + TrimView(form)).view());
@@ -101,16 +95,9 @@ void LoadPinDefinitions(ConversionState& state, PinDefinitionState& pins) {
   ResetPinDefinitions(pins);
   pins.Loaded = true;
   IndexParts(state.PartsDb, pins);
-  TextReader file;
-  if (!file.Open(PinDefinitionsFileName(state))) return;
-  ShortText line;
-  while (file.ReadLine(&line)) {
-    std::string_view t = TrimView(line);
-    if (t.size() < kNumberColumn) continue;
-    AddEntry(pins, UpperCase(TrimView(Columns(t, 1, kKeyWidth))),
-             UpperCase(TrimView(Columns(t, kKeyWidth + 1, kPinNameWidth))),
-             UpperCase(TrimView(Columns(t, kNumberColumn, kNumberWidth))));
-  }
+  (void)ReadPinDefinitionFile(PinDefinitionsFileName(state), [&pins](const PinDefinition& d) {
+    AddEntry(pins, d.key, d.pin_name, d.number);
+  });
 }
 
 void SavePinDefinitions(ConversionState& state, UserServices& services, PinDefinitionState& pins) {
@@ -120,9 +107,8 @@ void SavePinDefinitions(ConversionState& state, UserServices& services, PinDefin
     TextWriter file;
     if (CreateDatabase(services, name, &file)) {
       for (std::int32_t i = 0; i < pins.Keys.Count(); ++i) {
-        ShortText line = PadRight(pins.Keys.Get(i), kKeyWidth);
-        line += PadRight(pins.PinNames.Get(i), kPinNameWidth);
-        line += pins.PinNumbers.Get(i);
+        ShortText line =
+            PinDefinitionLine(pins.Keys.View(i), pins.PinNames.View(i), pins.PinNumbers.View(i));
         services.DebugLog(("   " + line).view());
         file.WriteLine(line);
       }
