@@ -27,9 +27,12 @@ ShortText EntryText(std::string_view key, std::string_view pin_name) {
   return UpperCase(text.view());
 }
 
+// Adds an entry. Only an entry with a number text can answer a look-up: one whose number columns
+// are blank (a number written past them, a line cut short by hand) is kept, and rewritten, but
+// its pin is asked, and the answer then answers the look-ups after it.
 void AddEntry(PinDefinitionState& pins, const ShortText& key, const ShortText& pin_name,
               const ShortText& number) {
-  pins.first_entry.Add(EntryText(key, pin_name), pins.Keys.Count());
+  if (!number.empty()) pins.first_entry.Add(EntryText(key, pin_name), pins.Keys.Count());
   pins.Keys.Add(key);
   pins.PinNames.Add(pin_name);
   pins.PinNumbers.Add(number);
@@ -167,9 +170,9 @@ bool GetPin(ConversionState& state, UserServices& services, PinDefinitionState& 
       entry += "\"  ";
     }
     std::int32_t n = 0;
-    std::int32_t found = FindEntry(pins, type, form, pin_name_field);
-    if (found >= 0) {
-      if (!ParseIntegerField(pins.PinNumbers.View(found), &n)) n = 0;
+    ShortText found = FindPinNumber(pins, type, form, pin_name_field);
+    if (!found.empty()) {
+      if (!ParseIntegerField(found, &n)) n = 0;  // a text that is no number gives 0
     } else {
       if (trail) entry += "UserInput  ";
       ShortText prompt = "Pin '" + ShortText(pin_name_field);

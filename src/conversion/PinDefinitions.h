@@ -51,8 +51,8 @@ ShortText FindPartForm(const ConversionState& state, const PinDefinitionState& p
                        std::string_view reference);
 ShortText FindPartType(const ConversionState& state, const PinDefinitionState& pins,
                        std::string_view reference);
-// The pin number of the first entry for the type, form and pin name, compared upper-cased; empty
-// when there is none.
+// The pin number of the first entry for the type, form and pin name (compared upper-cased) that
+// has a number text; empty when there is none.
 ShortText FindPinNumber(const PinDefinitionState& pins, std::string_view type,
                         std::string_view form, std::string_view pin_name);
 

@@ -121,6 +121,41 @@ TEST_F(PinDefinitionsTest, PinNumberFieldThatIsNoNumberIsLookedUp) {
                             }));
 }
 
+// A definition whose number columns (57-61) are blank gives no number: its pin is asked, and the
+// answer, appended, answers the later pins. A number that is no number still gives 0.
+TEST_F(PinDefinitionsTest, DefinitionWithBlankNumberColumnsIsAsked) {
+  const std::string key = Pad("74LS74~DIP14", 40);
+  const std::string past_column_61 = key + Pad("CLK", 16) + "     3";
+  const std::string no_number = key + Pad("D", 16) + "X";
+  WriteFile(tmp.File("SKELVANE.pdf"), CrLf({past_column_61, no_number}));
+  WriteWires({PinLine("U5", "", "CLK"), PinLine("U6", "", "clk"), PinLine("U5", "", "D")});
+
+  EXPECT_EQ(Convert({"5"}), RunResult::kDone);
+
+  EXPECT_EQ(services.prompts,
+            std::vector<std::string>{"Enter PIN number: Pin 'CLK' U5 (74LS74 DIP14)"});
+  EXPECT_EQ(Script(), ScriptWithPins({"'U5' '5'", "'U6' '5'", "'U5' '0'"}));
+  const std::string clk = PinDefinitionLine("74LS74~DIP14", "CLK", "5");
+  EXPECT_EQ(services.debug,
+            (std::vector<std::string>{
+                "GetPin : \"U5||CLK\"  Form=\"DIP14\"  Type=\"74LS74\"  UserInput  ->  5",
+                "GetPin : \"U6||clk\"  Form=\"DIP14\"  Type=\"74LS74\"  ->  5",
+                "GetPin : \"U5||D\"  Form=\"DIP14\"  Type=\"74LS74\"  ->  0",
+                "Saving New Pin Definitions",
+                "   " + key + Pad("CLK", 16),
+                "   " + no_number,
+                "   " + clk,
+                "Done Saving Pin Definitions",
+            }));
+  // The entry as read is written back with its number columns empty, and the answer after it.
+  EXPECT_EQ(PinDefinitions(), CrLf({key + Pad("CLK", 16), no_number, clk}));
+
+  // The next run finds the answer.
+  EXPECT_EQ(Convert(), RunResult::kDone);
+  EXPECT_TRUE(services.prompts.empty());
+  EXPECT_EQ(Script(), ScriptWithPins({"'U5' '5'", "'U6' '5'", "'U5' '0'"}));
+}
+
 TEST_F(PinDefinitionsTest, FileIsRewrittenReadEntriesFirstThenNewOnes) {
   WritePinDefinitions({
       PinDefinitionLine("74ls74~dip14", "clr", "1"),       // read upper-cased
