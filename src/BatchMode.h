@@ -6,7 +6,7 @@
 namespace skelvane {
 
 struct BatchOptions {
-  std::string home;    // where the settings file and the databases lie; empty for the executable's
+  std::string home;  // where the settings file and the databases lie; empty: beside the executable
   bool verbose = false;  // the debug log goes to standard error
   std::string report;
 };

@@ -10,7 +10,8 @@ namespace skelvane {
 
 namespace {
 
-// Adds in 32 bits with wrap-around, as the grid always has, without undefined overflow.
+// Adds in 32 bits with wrap-around, without undefined overflow: a grid that runs past the 32-bit
+// range wraps.
 std::int32_t WrappingAdd(std::int32_t a, std::int32_t b) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }

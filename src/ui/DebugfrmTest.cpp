@@ -70,7 +70,7 @@ class TestDebugfrm : public QObject {
 
   void ResizeKeepsTheButtonBelowAWholeNumberOfLines_data() {
     QTest::addColumn<QSize>("size");
-    QTest::newRow("design size") << QSize(298, 300);
+    QTest::newRow("initial size") << QSize(298, 300);
     QTest::newRow("wide") << QSize(640, 480);
     QTest::newRow("tall and narrow") << QSize(200, 700);
   }
