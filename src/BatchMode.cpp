@@ -38,8 +38,6 @@ class TerminalServices : public UserServices {
     debug_.clear();
   }
 
-  bool WantsDebugLog() const override { return verbose_; }
-
   void ClearDebug() override {}
 
   bool AskText(const ShortText& caption, const ShortText& prompt, ShortText* answer) override {

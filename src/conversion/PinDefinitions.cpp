@@ -13,18 +13,24 @@ namespace skelvane {
 
 namespace {
 
-ShortText PartKey(std::string_view type, std::string_view form) {
-  return UpperCase((Trim(type) + "~" + TrimView(form)).view());
-}
+// Room for an entry's look-up text: a key and a pin name, each of at most 255 bytes.
+using EntryBuffer = char[1 + 2 * kMaxTextLength + 1];
 
 // The text by which the first entry of a key and a pin name is indexed: the key's size in one
-// byte, the key, and the pin name, all upper-cased (a key holds at most 255 bytes).
-ShortText EntryText(std::string_view key, std::string_view pin_name) {
-  ShortText text;
-  text += static_cast<char>(key.size());
-  text += key;
-  text += pin_name;
-  return UpperCase(text.view());
+// byte, the key, and the pin name, all upper-cased.
+std::string_view EntryText(std::string_view key, std::string_view pin_name, EntryBuffer& buffer) {
+  key = key.substr(0, kMaxTextLength);
+  pin_name = pin_name.substr(0, kMaxTextLength);
+  buffer[0] = static_cast<char>(key.size());
+  char* at = buffer + 1;
+  for (char c : key) *at++ = UpCaseChar(c);
+  for (char c : pin_name) *at++ = UpCaseChar(c);
+  return std::string_view(buffer, static_cast<std::size_t>(at - buffer));
+}
+
+// The key of a type and form: Trim(type) + "~" + Trim(form), upper-cased, as a ShortText holds it.
+ShortText PartKey(std::string_view type, std::string_view form) {
+  return UpperCase((Trim(type) + "~" + TrimView(form)).view());
 }
 
 // Adds an entry. Only an entry with a number text can answer a look-up: one whose number columns
@@ -32,22 +38,39 @@ ShortText EntryText(std::string_view key, std::string_view pin_name) {
 // its pin is asked, and the answer then answers the look-ups after it.
 void AddEntry(PinDefinitionState& pins, const ShortText& key, const ShortText& pin_name,
               const ShortText& number) {
-  if (!number.empty()) pins.first_entry.Add(EntryText(key, pin_name), pins.Keys.Count());
+  EntryBuffer buffer;
+  if (!number.empty()) pins.first_entry.Add(EntryText(key, pin_name, buffer), pins.Keys.Count());
   pins.Keys.Add(key);
   pins.PinNames.Add(pin_name);
   pins.PinNumbers.Add(number);
 }
 
-// The PartsDb position of the first record whose upper-cased reference is reference, or -1.
-std::int32_t FindPart(const PinDefinitionState& pins, std::string_view reference) {
-  return pins.first_part.Find(reference);
+// The kind of the first part whose upper-cased reference is reference, or null.
+const PinDefinitionState::PartKind* FindPart(const PinDefinitionState& pins,
+                                             std::string_view reference) {
+  std::int32_t kind = pins.first_part.Find(reference);
+  return kind < 0 ? nullptr : &pins.kinds[static_cast<std::size_t>(kind)];
 }
 
 // Indexes the first record of each upper-cased reference. The parts do not change during the
 // wire pass, so this is done once, when the definitions are loaded.
 void IndexParts(const StringChain& parts, PinDefinitionState& pins) {
+  ShortText text;
   for (std::int32_t i = 0; i < parts.Count(); ++i) {
-    pins.first_part.Add(UpperCase(RecordReference(parts.View(i))), i);
+    std::string_view record = parts.View(i);
+    std::string_view type = RecordType(record);
+    std::string_view form = RecordForm(record);
+    text.Clear();
+    text += static_cast<char>(type.size());
+    text += type;
+    text += form;
+    std::int32_t kind = pins.kind_of_text.Find(text);
+    if (kind < 0) {
+      kind = static_cast<std::int32_t>(pins.kinds.size());
+      pins.kinds.push_back({std::string(type), std::string(form)});
+      pins.kind_of_text.Add(text, kind);
+    }
+    pins.first_part.Add(UpperCase(RecordReference(record)), kind);
   }
 }
 
@@ -65,13 +88,6 @@ bool NumberOfField(const ConversionState& state, std::string_view pin_number_fie
   return true;
 }
 
-// The position of the first entry for the type, form and pin name, compared upper-cased; -1
-// when there is none.
-std::int32_t FindEntry(const PinDefinitionState& pins, std::string_view type,
-                       std::string_view form, std::string_view pin_name) {
-  return pins.first_entry.Find(EntryText(PartKey(type, form), pin_name));
-}
-
 // Asks until the answer is a whole integer. Returns false when the user stops the run.
 [[nodiscard]] bool AskPinNumber(UserServices& services, const ShortText& prompt, std::int32_t* n) {
   ShortText answer;
@@ -87,6 +103,8 @@ void ResetPinDefinitions(PinDefinitionState& pins) {
   pins.Keys.Clear();
   pins.PinNames.Clear();
   pins.PinNumbers.Clear();
+  pins.kinds.clear();
+  pins.kind_of_text.Clear();
   pins.first_part.Clear();
   pins.first_entry.Clear();
   pins.Loaded = false;
@@ -122,21 +140,22 @@ void SavePinDefinitions(ConversionState& state, UserServices& services, PinDefin
   if (pins.Loaded) ResetPinDefinitions(pins);
 }
 
-ShortText FindPartForm(const ConversionState& state, const PinDefinitionState& pins,
+ShortText FindPartForm(const ConversionState&, const PinDefinitionState& pins,
                        std::string_view reference) {
-  std::int32_t i = FindPart(pins, reference);
-  return i < 0 ? ShortText() : ShortText(RecordForm(state.PartsDb.View(i)));
+  const PinDefinitionState::PartKind* part = FindPart(pins, reference);
+  return part == nullptr ? ShortText() : ShortText(part->form);
 }
 
-ShortText FindPartType(const ConversionState& state, const PinDefinitionState& pins,
+ShortText FindPartType(const ConversionState&, const PinDefinitionState& pins,
                        std::string_view reference) {
-  std::int32_t i = FindPart(pins, reference);
-  return i < 0 ? ShortText() : ShortText(RecordType(state.PartsDb.View(i)));
+  const PinDefinitionState::PartKind* part = FindPart(pins, reference);
+  return part == nullptr ? ShortText() : ShortText(part->type);
 }
 
 ShortText FindPinNumber(const PinDefinitionState& pins, std::string_view type,
                         std::string_view form, std::string_view pin_name) {
-  std::int32_t i = FindEntry(pins, type, form, pin_name);
+  EntryBuffer buffer;
+  std::int32_t i = pins.first_entry.Find(EntryText(PartKey(type, form), pin_name, buffer));
   return i < 0 ? ShortText() : pins.PinNumbers.Get(i);
 }
 
@@ -145,36 +164,29 @@ ShortText FindPinNumber(const PinDefinitionState& pins, std::string_view type,
 bool GetPin(ConversionState& state, UserServices& services, PinDefinitionState& pins,
             std::string_view reference, std::string_view pin_number_field,
             std::string_view pin_name_field, ShortText* number) {
-  // The trail is built only for a log that keeps it: on a big board it is a line per pin.
-  bool trail = services.WantsDebugLog();
-  ShortText entry;
-  if (trail) {
-    entry = "GetPin : \"";
-    entry += reference;
-    entry += '|';
-    entry += pin_number_field;
-    entry += '|';
-    entry += pin_name_field;
-    entry += "\"  ";
-  }
+  ShortText entry = "GetPin : \"";
+  entry += reference;
+  entry += '|';
+  entry += pin_number_field;
+  entry += '|';
+  entry += pin_name_field;
+  entry += "\"  ";
   if (!NumberOfField(state, pin_number_field, number)) {
     LoadPinDefinitions(state, pins);
     ShortText upper_reference = UpperCase(TrimView(reference));
     ShortText form = FindPartForm(state, pins, upper_reference);
     ShortText type = FindPartType(state, pins, upper_reference);
-    if (trail) {
-      entry += "Form=\"";
-      entry += form;
-      entry += "\"  Type=\"";
-      entry += type;
-      entry += "\"  ";
-    }
+    entry += "Form=\"";
+    entry += form;
+    entry += "\"  Type=\"";
+    entry += type;
+    entry += "\"  ";
     std::int32_t n = 0;
     ShortText found = FindPinNumber(pins, type, form, pin_name_field);
     if (!found.empty()) {
       if (!ParseIntegerField(found, &n)) n = 0;  // a text that is no number gives 0
     } else {
-      if (trail) entry += "UserInput  ";
+      entry += "UserInput  ";
       ShortText prompt = "Pin '" + ShortText(pin_name_field);
       prompt += "' ";
       prompt += upper_reference;
@@ -189,11 +201,9 @@ bool GetPin(ConversionState& state, UserServices& services, PinDefinitionState& 
     }
     *number = IntToStr(n);
   }
-  if (trail) {
-    entry += "->  ";
-    entry += *number;
-    services.DebugLog(entry.view());
-  }
+  entry += "->  ";
+  entry += *number;
+  services.DebugLog(entry.view());
   return true;
 }
 

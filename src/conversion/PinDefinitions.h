@@ -2,7 +2,9 @@
 // pin's name, from the report, from the database, or from the user, who is asked once.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/ShortText.h"
 #include "support/StringChain.h"
@@ -22,10 +24,17 @@ struct PinDefinitionState {
   bool Modified = false;   // an answer was added in this pass
 
   // The look-ups that keep a big board linear, filled by LoadPinDefinitions and kept by the
-  // functions below: the first PartsDb record of each upper-cased reference, and the first entry
-  // of each key and pin name.
-  TextIndex first_part;
-  TextIndex first_entry;
+  // functions below. A big board has many parts but few kinds of them (a type and a form), so
+  // each upper-cased reference leads to the kind of its first part, and a look-up touches little
+  // memory; an entry is found by its key and pin name.
+  struct PartKind {
+    std::string type;
+    std::string form;
+  };
+  std::vector<PartKind> kinds;
+  TextIndex kind_of_text;  // type and form -> kind
+  TextIndex first_part;    // upper-cased reference -> the kind of its first part
+  TextIndex first_entry;   // key and pin name, upper-cased -> the first entry with a number
 };
 
 // Clears both flags and every entry, for a new pass.

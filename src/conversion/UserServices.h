@@ -17,8 +17,6 @@ class UserServices {
   virtual void Log(std::string_view text) = 0;
   // Appends a line to the debug log (the pin trail, the saving of pin definitions).
   virtual void DebugLog(std::string_view text) = 0;
-  // False when debug log lines are thrown away, so that a pass need not build them.
-  virtual bool WantsDebugLog() const { return true; }
   // Empties the debug log.
   virtual void ClearDebug() = 0;
   // Shows a modal one-line prompt. Sets *answer to the text typed, or to the empty text when the

@@ -12,8 +12,8 @@
 
 namespace skelvane {
 
-// A hash of bytes, eight at a time. Not for anything an attacker must not steer: it only spreads
-// keys over slots.
+// The project's one hash: of every byte of a text, eight at a time. Not for anything an attacker
+// must not steer: it only spreads keys over slots.
 inline std::uint64_t HashBytes(const char* data, std::size_t size) {
   constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
   std::uint64_t hash = size * kMultiplier;
@@ -29,7 +29,13 @@ inline std::uint64_t HashBytes(const char* data, std::size_t size) {
   for (std::size_t i = 0; i < size; ++i)
     tail |= static_cast<std::uint64_t>(static_cast<unsigned char>(data[i])) << (8 * i);
   hash = (hash ^ tail) * kMultiplier;
-  return hash ^ (hash >> 32);
+  // A last mix, so that every byte of the key reaches every bit: keys that differ only in their
+  // last bytes (R1 ... R40000 after a shared prefix) spread over any part of the hash.
+  hash ^= hash >> 33;
+  hash *= 0xFF51AFD7ED558CCDu;
+  hash ^= hash >> 33;
+  hash *= 0xC4CEB9FE1A85EC53u;
+  return hash ^ (hash >> 33);
 }
 
 // Maps texts to numbers; a text added again keeps the number it was first given.
