@@ -14,17 +14,37 @@ namespace skelvane {
 namespace {
 
 // Room for an entry's look-up text: a key and a pin name, each of at most 255 bytes.
-using EntryBuffer = char[1 + 2 * kMaxTextLength + 1];
+using EntryBuffer = char[1 + 2 * kMaxTextLength];
+
+// Appends text upper-cased at *at, as far as end.
+void AppendUpper(std::string_view text, char** at, const char* end) {
+  for (char c : text) {
+    if (*at == end) return;
+    *(*at)++ = UpCaseChar(c);
+  }
+}
 
 // The text by which the first entry of a key and a pin name is indexed: the key's size in one
-// byte, the key, and the pin name, all upper-cased.
+// byte, the key, and the pin name, all upper-cased. A key holds at most 255 bytes, as a
+// ShortText would.
 std::string_view EntryText(std::string_view key, std::string_view pin_name, EntryBuffer& buffer) {
-  key = key.substr(0, kMaxTextLength);
-  pin_name = pin_name.substr(0, kMaxTextLength);
-  buffer[0] = static_cast<char>(key.size());
   char* at = buffer + 1;
-  for (char c : key) *at++ = UpCaseChar(c);
-  for (char c : pin_name) *at++ = UpCaseChar(c);
+  AppendUpper(key, &at, at + kMaxTextLength);
+  buffer[0] = static_cast<char>(at - buffer - 1);
+  AppendUpper(pin_name, &at, at + kMaxTextLength);
+  return std::string_view(buffer, static_cast<std::size_t>(at - buffer));
+}
+
+// The same for the key of a type and form, Trim(type) + "~" + Trim(form), made in place.
+std::string_view EntryText(std::string_view type, std::string_view form,
+                           std::string_view pin_name, EntryBuffer& buffer) {
+  char* at = buffer + 1;
+  const char* key_end = at + kMaxTextLength;
+  AppendUpper(TrimView(type), &at, key_end);
+  AppendUpper("~", &at, key_end);
+  AppendUpper(TrimView(form), &at, key_end);
+  buffer[0] = static_cast<char>(at - buffer - 1);
+  AppendUpper(pin_name, &at, at + kMaxTextLength);
   return std::string_view(buffer, static_cast<std::size_t>(at - buffer));
 }
 
@@ -155,7 +175,7 @@ ShortText FindPartType(const ConversionState&, const PinDefinitionState& pins,
 ShortText FindPinNumber(const PinDefinitionState& pins, std::string_view type,
                         std::string_view form, std::string_view pin_name) {
   EntryBuffer buffer;
-  std::int32_t i = pins.first_entry.Find(EntryText(PartKey(type, form), pin_name, buffer));
+  std::int32_t i = pins.first_entry.Find(EntryText(type, form, pin_name, buffer));
   return i < 0 ? ShortText() : pins.PinNumbers.Get(i);
 }
 

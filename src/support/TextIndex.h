@@ -45,13 +45,16 @@ class TextIndex {
   bool Add(std::string_view text, std::int32_t value);
   // The value of text, or -1 when it is not there.
   std::int32_t Find(std::string_view text) const;
-  std::size_t Count() const { return entries_.size(); }
+  std::size_t Count() const { return count_; }
   void Clear();
 
  private:
-  struct Entry {
-    std::uint32_t offset;  // of the key in keys_
-    std::uint32_t size;
+  // A slot holds the upper half of its key's hash, where the key lies in keys_ and its value; the
+  // slot is free when size_plus_one is 0. A look-up reads one slot and the key it names.
+  struct Slot {
+    std::uint32_t tag;
+    std::uint32_t size_plus_one;
+    std::uint32_t offset;
     std::int32_t value;
   };
   // The slot that holds text, or the free slot where it would go. Requires: a free slot.
@@ -59,10 +62,8 @@ class TextIndex {
   void Grow();
 
   std::string keys_;
-  std::vector<Entry> entries_;
-  // Each slot holds the upper half of its key's hash and the entry's position plus one; 0 is
-  // free. The table is at most half full.
-  std::vector<std::uint64_t> slots_;
+  std::size_t count_ = 0;
+  std::vector<Slot> slots_;  // at most half of them used
 };
 
 }  // namespace skelvane
