@@ -250,7 +250,5 @@ TEST_F(ComponentsTest, RecordsAreSortedByTheirWholeTextLibraryFirst) {
                       }));
 }
 
-// On a big board the map is looked up by several threads; the forms it does not have are still
-// asked once each, in the order of the records, and a stop leaves everything as it was.
 }  // namespace
 }  // namespace skelvane::testing
