@@ -1,5 +1,6 @@
 #include "conversion/PinDefinitions.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "conversion/Components.h"
@@ -94,6 +95,16 @@ void IndexParts(const StringChain& parts, PinDefinitionState& pins) {
   }
 }
 
+// True for the digits of a number from 0 to 999,999,999 without a leading zero: the text that
+// IntToStr gives for the number it spells.
+bool IsPlainNumber(std::string_view text) {
+  if (text.empty() || text.size() > 9 || (text[0] == '0' && text.size() > 1)) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
 // The pin number field as the number it gives, as decimal text; false when it gives none. In a
 // wide report a pad's name (AA24, EP) stands as it is.
 bool NumberOfField(const ConversionState& state, std::string_view pin_number_field,
@@ -102,11 +113,33 @@ bool NumberOfField(const ConversionState& state, std::string_view pin_number_fie
     *number = pin_number_field;
     return true;
   }
+  if (IsPlainNumber(pin_number_field)) {
+    *number = pin_number_field;  // as IntToStr would write it
+    return true;
+  }
   std::int32_t n = 0;
   if (!ParseIntegerField(pin_number_field, &n)) return false;
   *number = IntToStr(n);
   return true;
 }
+
+// The debug trail's line of one look-up, a line per pin of a big board: its pieces are copied
+// without the cut that every append to a ShortText makes, and Text() gives what a ShortText would
+// hold, the first 255 bytes.
+class TrailLine {
+ public:
+  void Add(std::string_view piece) {
+    std::size_t n = std::min(piece.size(), kRoom - size_);
+    if (n > 0) std::memcpy(text_ + size_, piece.data(), n);
+    size_ += n;
+  }
+  std::string_view Text() const { return std::string_view(text_, std::min(size_, kMaxTextLength)); }
+
+ private:
+  static constexpr std::size_t kRoom = 8 * kMaxTextLength;
+  char text_[kRoom];
+  std::size_t size_ = 0;
+};
 
 // Asks until the answer is a whole integer. Returns false when the user stops the run.
 [[nodiscard]] bool AskPinNumber(UserServices& services, const ShortText& prompt, std::int32_t* n) {
@@ -184,29 +217,30 @@ ShortText FindPinNumber(const PinDefinitionState& pins, std::string_view type,
 bool GetPin(ConversionState& state, UserServices& services, PinDefinitionState& pins,
             std::string_view reference, std::string_view pin_number_field,
             std::string_view pin_name_field, ShortText* number) {
-  ShortText entry = "GetPin : \"";
-  entry += reference;
-  entry += '|';
-  entry += pin_number_field;
-  entry += '|';
-  entry += pin_name_field;
-  entry += "\"  ";
+  TrailLine entry;
+  entry.Add("GetPin : \"");
+  entry.Add(reference.substr(0, kMaxTextLength));
+  entry.Add("|");
+  entry.Add(pin_number_field.substr(0, kMaxTextLength));
+  entry.Add("|");
+  entry.Add(pin_name_field.substr(0, kMaxTextLength));
+  entry.Add("\"  ");
   if (!NumberOfField(state, pin_number_field, number)) {
     LoadPinDefinitions(state, pins);
     ShortText upper_reference = UpperCase(TrimView(reference));
     ShortText form = FindPartForm(state, pins, upper_reference);
     ShortText type = FindPartType(state, pins, upper_reference);
-    entry += "Form=\"";
-    entry += form;
-    entry += "\"  Type=\"";
-    entry += type;
-    entry += "\"  ";
+    entry.Add("Form=\"");
+    entry.Add(form);
+    entry.Add("\"  Type=\"");
+    entry.Add(type);
+    entry.Add("\"  ");
     std::int32_t n = 0;
     ShortText found = FindPinNumber(pins, type, form, pin_name_field);
     if (!found.empty()) {
       if (!ParseIntegerField(found, &n)) n = 0;  // a text that is no number gives 0
     } else {
-      entry += "UserInput  ";
+      entry.Add("UserInput  ");
       ShortText prompt = "Pin '" + ShortText(pin_name_field);
       prompt += "' ";
       prompt += upper_reference;
@@ -221,9 +255,9 @@ bool GetPin(ConversionState& state, UserServices& services, PinDefinitionState& 
     }
     *number = IntToStr(n);
   }
-  entry += "->  ";
-  entry += *number;
-  services.DebugLog(entry.view());
+  entry.Add("->  ");
+  entry.Add(*number);
+  services.DebugLog(entry.Text());
   return true;
 }
 
