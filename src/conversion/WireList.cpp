@@ -30,9 +30,9 @@ std::size_t HeaderClose(std::string_view line) {
 }
 
 // The wire pass, one line of the wire section at a time.
-class InOrder {
+class WireSection {
  public:
-  InOrder(ConversionState& state, UserServices& services, PinDefinitionState& pins)
+  WireSection(ConversionState& state, UserServices& services, PinDefinitionState& pins)
       : state_(state), services_(services), pins_(pins), script_(state.OutFile) {}
 
   // Closes the signal that is still open.
@@ -77,7 +77,7 @@ bool ProcessNodes(ConversionState& state, UserServices& services) {
   services.Log("Processing nodes ");
   PinDefinitionState pins;
   ResetPinDefinitions(pins);
-  InOrder in_order(state, services, pins);
+  WireSection section(state, services, pins);
   std::string_view line;
   bool inside = false;
   while (!inside && state.InFile.ReadLine(&line)) {
@@ -85,9 +85,9 @@ bool ProcessNodes(ConversionState& state, UserServices& services) {
     inside = !trimmed.empty() && IsMarker(trimmed, kWireMarker);
   }
   while (inside && state.InFile.ReadLine(&line)) {
-    if (!in_order.Line(line)) return false;
+    if (!section.Line(line)) return false;
   }
-  in_order.Finish();
+  section.Finish();
   SavePinDefinitions(state, services, pins);
   return true;
 }
