@@ -38,23 +38,10 @@ class TerminalServices : public UserServices {
     debug_ += '\n';
   }
 
-  void DebugLogLines(std::string_view lines) override {
-    if (!verbose_) return;
-    if (lines.size() < kDebugBuffer / 4) {
-      if (debug_.size() + lines.size() > kDebugBuffer) FlushDebug();
-      debug_ += lines;
-    } else {
-      FlushDebug();
-      std::fwrite(lines.data(), 1, lines.size(), stderr);
-    }
-  }
-
   void FlushDebug() {
     std::fwrite(debug_.data(), 1, debug_.size(), stderr);
     debug_.clear();
   }
-
-  bool WantsDebugLog() const override { return verbose_; }
 
   void ClearDebug() override {}
 
@@ -123,7 +110,7 @@ bool ReadAnswers(const BatchOptions& options, std::vector<SheetRow>* sheet) {
   check.InputFileName = options.report;
   std::vector<SheetRow> questions;
   bool checked = CheckConversion(check, &questions);
-  ReportLayout layout = check.Layout;
+  ReportLayout layout = check.Format.wide() ? ReportLayout::kWide : ReportLayout::kNarrow;
   DoneConversionState(check);
   std::unordered_map<std::string, const QuestionContext*> asked;
   for (const SheetRow& question : questions) {

@@ -1,9 +1,9 @@
 #include <algorithm>
-#include <thread>
 
 #include "conversion/Components.h"
 #include "conversion/ConversionState.h"
 #include "conversion/Placements.h"
+#include "conversion/ScriptWriter.h"
 #include "conversion/UserServices.h"
 #include "conversion/WireList.h"
 #include "settings/IniReader.h"
@@ -15,7 +15,9 @@ namespace skelvane {
 namespace {
 
 constexpr std::string_view kSettings = "Settings";
-constexpr char kMarker = '\xFF';  // stands in for "%%" while the placeholders are replaced
+// Stands in for "%%" while the placeholders are replaced, and is then written as "%": so a 0xFF
+// byte in a template line is written as "%" too.
+constexpr char kMarker = '\xFF';
 
 std::string Message(std::string_view text, std::string_view name) {
   std::string line(text);
@@ -99,12 +101,6 @@ std::string PinDefinitionsFileName(const ConversionState& state) {
   return FindCompanionFile(state.ExeDir, (state.ExeBaseName + ".pdf").view());
 }
 
-int ThreadsFor(const ConversionState& state) {
-  if (state.Threads > 0) return state.Threads;
-  unsigned n = std::thread::hardware_concurrency();
-  return static_cast<int>(std::clamp<unsigned>(n, 1, 8));
-}
-
 bool SelectInputFile(ConversionState& state, UserServices& services, const std::string& name) {
   if (!IsRegularFile(name)) {
     state.InputFileName.clear();
@@ -124,7 +120,7 @@ void WriteTemplate(ConversionState& state, std::string_view section) {
     v = ReplaceAll(v, "%n", base);
     v = ReplaceAll(v, "%N", base);
     v = ReplaceAll(v, std::string_view(&kMarker, 1), "%");
-    state.OutFile.WriteLine(v);
+    ScriptWriter(state.OutFile).TemplateLine(v);
   }
 }
 

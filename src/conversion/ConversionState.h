@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "conversion/ReportLayout.h"
+#include "conversion/ReportFormat.h"
 #include "support/AtomicFiles.h"
 #include "support/LineReader.h"
 #include "support/ShortText.h"
@@ -27,12 +27,7 @@ struct ConversionState {
   std::int32_t PosIncX = 0;
   std::int32_t PosIncY = 0;
   std::int32_t PosMaxX = 0;
-  ReportLayout Layout = ReportLayout::kNarrow;  // the columns of the report being read
-  // The placements and the wire pass share a big board out between this many threads (0: as
-  // many as the machine runs at once, up to 8); the wire list goes in blocks of about this many
-  // bytes. With one thread everything is done in order.
-  int Threads = 0;
-  std::size_t WireBlockBytes = std::size_t{2} << 20;
+  ReportFormat Format;  // the columns of the report being read, chosen by LoadComponents
   // A run that only finds out what it would ask: it reads the report and the databases, asks, and
   // creates no file at all (not even a temporary one), so nothing is written or committed.
   bool DryRun = false;
@@ -66,10 +61,6 @@ enum class RunResult {
   kFailed,   // the input could not be opened or an output not created; nothing was written
   kStopped,  // the user stopped the run at a prompt; nothing was written
 };
-
-// The number of threads among which a pass shares out a big board: state.Threads, or as many
-// as the machine runs at once, up to 8.
-int ThreadsFor(const ConversionState& state);
 
 // Converts state.InputFileName. Progress goes to services.Log; the result says how it ended.
 RunResult RunConversion(ConversionState& state, UserServices& services);

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "conversion/ReportLayout.h"
+#include "conversion/ReportFormat.h"
 
 namespace skelvane {
 

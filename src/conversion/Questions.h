@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "conversion/ReportLayout.h"
+#include "conversion/ReportFormat.h"
 #include "support/ShortText.h"
 #include "support/StringChain.h"
 

@@ -58,8 +58,6 @@ class CheckServices : public UserServices {
  public:
   void Log(std::string_view text) override { last_log = text; }
   void DebugLog(std::string_view) override {}
-  void DebugLogLines(std::string_view) override {}
-  bool WantsDebugLog() const override { return false; }
   void ClearDebug() override {}
 
   void Question(const QuestionContext& context) override {
@@ -248,13 +246,9 @@ bool AcceptRowAnswer(const SheetRow& row, const QuestionContext* question, Repor
 
 bool CheckConversion(ConversionState& state, std::vector<SheetRow>* rows, std::string* failure) {
   CheckServices services;
-  // In order, so that every named pin reaches GetPin and the services hear of it.
-  int threads = state.Threads;
   state.DryRun = true;
-  state.Threads = 1;
   RunResult result = RunConversion(state, services);
   state.DryRun = false;
-  state.Threads = threads;
   *rows = std::move(services.rows);
   AddSuggestions(ReadLibraryEntries(LibraryMapFileName(state)),
                  ReadPinEntries(PinDefinitionsFileName(state)), rows);

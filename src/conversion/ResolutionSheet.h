@@ -76,8 +76,6 @@ class SheetAnswers : public UserServices {
 
   void Log(std::string_view text) override { inner_.Log(text); }
   void DebugLog(std::string_view text) override { inner_.DebugLog(text); }
-  void DebugLogLines(std::string_view lines) override { inner_.DebugLogLines(lines); }
-  bool WantsDebugLog() const override { return inner_.WantsDebugLog(); }
   void ClearDebug() override { inner_.ClearDebug(); }
   bool AskText(const ShortText& caption, const ShortText& prompt, ShortText* answer) override;
   void Question(const QuestionContext& context) override;

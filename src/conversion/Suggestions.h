@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion/ReportLayout.h"
+#include "conversion/ReportFormat.h"
 
 namespace skelvane {
 

@@ -1,5 +1,6 @@
-// The four ways in which a conversion reaches its user. The window and the batch mode each
-// implement them; the conversion never knows which one runs it.
+// The services through which a conversion reaches its user: the progress log, the debug log and
+// the prompt. The window and the batch mode each implement them; the conversion never knows which
+// one runs it.
 #pragma once
 
 #include <string_view>
@@ -20,16 +21,6 @@ class UserServices {
   virtual void Log(std::string_view text) = 0;
   // Appends a line to the debug log (the pin trail, the saving of pin definitions).
   virtual void DebugLog(std::string_view text) = 0;
-  // Appends lines to the debug log, each of them ended by an LF.
-  virtual void DebugLogLines(std::string_view lines) {
-    while (!lines.empty()) {
-      std::size_t end = lines.find('\n');
-      DebugLog(lines.substr(0, end));
-      lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
-    }
-  }
-  // False when debug log lines are thrown away, so that a pass need not build them.
-  virtual bool WantsDebugLog() const { return true; }
   // Empties the debug log.
   virtual void ClearDebug() = 0;
   // Shows a modal one-line prompt. Sets *answer to the text typed, or to the empty text when the

@@ -1,23 +1,18 @@
 #include "conversion/WireList.h"
 
-#include <algorithm>
-#include <cstring>
 #include <string>
-#include <vector>
 
 #include "conversion/ConversionState.h"
 #include "conversion/PadLists.h"
 #include "conversion/PinDefinitions.h"
-#include "conversion/ReportLayout.h"
-#include "conversion/ReportText.h"
+#include "conversion/ReportFormat.h"
+#include "conversion/ScriptWriter.h"
 #include "conversion/UserServices.h"
 #include "support/AtomicFiles.h"
 
 namespace skelvane {
 
 namespace {
-
-constexpr std::string_view kEndLine = "   ;";
 
 // The name of the net a header line opens: the text after its first "]". A bare header such as
 // "[00007]" is named by the text inside its brackets, so that its pins are not lost.
@@ -35,85 +30,38 @@ std::size_t HeaderClose(std::string_view line) {
   return line[0] == ' ' ? std::string_view::npos : line.find(']');
 }
 
-// Copies text to at with every apostrophe doubled; returns the end of the copy.
-char* CopyDoubled(char* at, std::string_view text) {
-  for (char c : text) {
-    *at++ = c;
-    if (c == '\'') *at++ = c;
-  }
-  return at;
-}
-
-// The line that names a pin:    'REFERENCE' 'NUMBER'. Both fields are short (a reference is cut
-// to 16 characters by the report's columns, a number has at most 11), so the line is made
-// without a check per character; longer fields go the general way.
-constexpr std::size_t kShortField = 16;
-constexpr std::size_t kPinLineRoom = 4 + 2 * kShortField + 3 + 2 * kShortField + 1;
-bool ShortPinFields(std::string_view reference, std::string_view number) {
-  return reference.size() <= kShortField && number.size() <= kShortField;
-}
-char* MakePinLine(char* at, std::string_view reference, std::string_view number) {
-  std::memcpy(at, "   '", 4);
-  at = CopyDoubled(at + 4, reference);
-  std::memcpy(at, "' '", 3);
-  at = CopyDoubled(at + 3, number);
-  *at++ = '\'';
-  return at;
-}
-ShortText PinLine(std::string_view reference, std::string_view number) {
-  ShortText line = "   '";
-  AppendDoubled(line, reference);
-  line += "' '";
-  AppendDoubled(line, number);
-  line += '\'';
-  return line;
-}
-
-void WritePinLine(TextWriter& out, std::string_view reference, std::string_view number) {
-  if (!ShortPinFields(reference, number)) {
-    out.WriteLine(PinLine(reference, number));
-    return;
-  }
-  out.EndLine(MakePinLine(out.BeginLine(kPinLineRoom), reference, number));
-}
-
-PinFields SplitPin(const ConversionState& state, std::string_view line) {
-  return state.Layout == ReportLayout::kWide ? SplitWidePin(line) : SplitNarrowPin(line);
-}
-
-bool HasWholePadList(const ConversionState& state, std::string_view pin_number_field) {
-  return state.Layout == ReportLayout::kWide && IsWholePadList(pin_number_field);
-}
-
-// The wire pass in the report's order, line by line: the only part of it that asks the user.
-class InOrder {
+// The wire pass, one line of the wire section at a time.
+class WireSection {
  public:
-  InOrder(ConversionState& state, UserServices& services, PinDefinitionState& pins)
-      : state_(state), services_(services), pins_(pins) {}
+  WireSection(ConversionState& state, UserServices& services, PinDefinitionState& pins)
+      : state_(state), services_(services), pins_(pins), script_(state.OutFile) {}
 
-  bool open() const { return open_; }
+  // Closes the signal that is still open.
+  void Finish() {
+    if (open_) script_.EndSignal();
+    open_ = false;
+  }
 
   // Handles a line that follows the wire marker. Returns false when the user stopped the run.
   [[nodiscard]] bool Line(std::string_view text) {
     if (TrimView(text).empty()) return true;
     std::size_t close = HeaderClose(text);
     if (close != std::string_view::npos) {
-      if (open_) state_.OutFile.WriteLine(kEndLine);
+      if (open_) script_.EndSignal();
       // A net without any name is skipped with its pins.
       std::string_view name = NetName(text, close);
       open_ = !name.empty();
-      if (open_) state_.OutFile.WriteLine(QuotedLine("SIGNAL ", name));
+      if (open_) script_.Signal(name);
       return true;
     }
     if (!open_) return true;
-    PinFields pin = SplitPin(state_, text);
-    if (HasWholePadList(state_, pin.number)) return PadLines(pin);
+    PinFields pin = state_.Format.SplitPin(text);
+    if (state_.Format.wide() && IsWholePadList(pin.number)) return PadLines(pin);
     if (!GetPin(state_, services_, pins_, pin.reference, pin.number, pin.name, &number_)) {
       return false;
     }
-    EachPad(number_, [this, &pin](std::string_view pad) {
-      WritePinLine(state_.OutFile, pin.reference, pad);
-    });
+    // A stored answer may list several pads: one pin line for each.
+    EachPad(number_, [this, &pin](std::string_view pad) { script_.Pin(pin.reference, pad); });
     return true;
   }
 
@@ -123,7 +71,7 @@ class InOrder {
     bool going = true;
     EachPad(pin.number, [this, &pin, &going](std::string_view pad) {
       going = going && GetPin(state_, services_, pins_, pin.reference, pad, pin.name, &number_);
-      if (going) WritePinLine(state_.OutFile, pin.reference, number_);
+      if (going) script_.Pin(pin.reference, number_);
     });
     return going;
   }
@@ -132,6 +80,7 @@ class InOrder {
   ConversionState& state_;
   UserServices& services_;
   PinDefinitionState& pins_;
+  ScriptWriter script_;
   bool open_ = false;  // a net's signal command is open
   ShortText number_;
 };
@@ -142,19 +91,17 @@ bool ProcessNodes(ConversionState& state, UserServices& services) {
   services.Log("Processing nodes ");
   PinDefinitionState pins;
   ResetPinDefinitions(pins);
-  InOrder in_order(state, services, pins);
+  WireSection section(state, services, pins);
   std::string_view line;
   bool inside = false;
   while (!inside && state.InFile.ReadLine(&line)) {
     std::string_view trimmed = TrimView(line);
     inside = !trimmed.empty() && IsMarker(trimmed, kWireMarker);
   }
-  if (inside) {
-    while (state.InFile.ReadLine(&line)) {
-      if (!in_order.Line(line)) return false;
-    }
+  while (inside && state.InFile.ReadLine(&line)) {
+    if (!section.Line(line)) return false;
   }
-  if (in_order.open()) state.OutFile.WriteLine(kEndLine);
+  section.Finish();
   SavePinDefinitions(state, services, pins);
   return true;
 }

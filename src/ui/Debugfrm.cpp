@@ -76,8 +76,6 @@ TDebugForm::TDebugForm(QWidget* parent, int capacity)
 
 void TDebugForm::DebugLog(std::string_view text) { (void)lines_->Append(text); }
 
-void TDebugForm::DebugLogLines(std::string_view lines) { (void)lines_->AppendLines(lines); }
-
 void TDebugForm::ClearDebug() { lines_->Clear(); }
 
 void TDebugForm::ShowLog() { ShowModal(); }

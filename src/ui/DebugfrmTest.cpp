@@ -70,7 +70,7 @@ class TestDebugfrm : public QObject {
 
   void ResizeKeepsTheButtonBelowAWholeNumberOfLines_data() {
     QTest::addColumn<QSize>("size");
-    QTest::newRow("design size") << QSize(298, 300);
+    QTest::newRow("initial size") << QSize(298, 300);
     QTest::newRow("wide") << QSize(640, 480);
     QTest::newRow("tall and narrow") << QSize(200, 700);
   }
@@ -103,12 +103,6 @@ class TestDebugfrm : public QObject {
     form.ClearDebug();
     form.DebugLog("e");
     QCOMPARE(Lines(form.Lines()), std::vector<std::string>{"e"});
-    // Lines given in one go, as the wire pass gives a piece's trail, end the same way.
-    form.DebugLogLines("f\n\ng-h\ni\n");
-    QCOMPARE(Lines(form.Lines()), (std::vector<std::string>{"e", "f", ""}));
-    form.ClearDebug();
-    form.DebugLogLines("j\nk\n");
-    QCOMPARE(Lines(form.Lines()), (std::vector<std::string>{"j", "k"}));
   }
 
   void PartsViewBeforeAnyRunShowsTheRulersOnly() {

@@ -369,11 +369,6 @@ void TMainFrm::DebugLog(std::string_view text) {
   if ((++tick_count_ & 0xFF) == 0) run_status_->Tick();
 }
 
-void TMainFrm::DebugLogLines(std::string_view lines) {
-  if (debug_form_ != nullptr) debug_form_->DebugLogLines(lines);
-  if ((++tick_count_ & 0xFF) == 0) run_status_->Tick();
-}
-
 void TMainFrm::ClearDebug() {
   if (debug_form_ != nullptr) debug_form_->ClearDebug();
 }

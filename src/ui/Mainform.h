@@ -49,7 +49,6 @@ class TMainFrm : public QMainWindow, public UserServices {
 
   void Log(std::string_view text) override;
   void DebugLog(std::string_view text) override;
-  void DebugLogLines(std::string_view lines) override;
   void ClearDebug() override;
   [[nodiscard]] bool AskText(const ShortText& caption, const ShortText& prompt,
                              ShortText* answer) override;
