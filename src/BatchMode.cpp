@@ -29,6 +29,15 @@ class TerminalServices : public UserServices {
 
   void Log(std::string_view text) override { WriteLine(stdout, text); }
 
+  void FileProblem(std::string_view path, std::string_view reason) override {
+    std::fflush(stdout);
+    std::string line = "skelvane: ";
+    line += path;
+    line += ": ";
+    line += reason;
+    WriteLine(stderr, line);
+  }
+
   // On a big board the debug log is a line per pin: it is gathered here and written in large
   // pieces, before every prompt and at the end.
   void DebugLog(std::string_view text) override {

@@ -8,7 +8,7 @@
 #include "conversion/Questions.h"
 #include "conversion/ReportFormat.h"
 #include "conversion/UserServices.h"
-#include "settings/IniReader.h"
+#include "settings/SettingsFile.h"
 #include "support/TextIndex.h"
 
 namespace skelvane {
@@ -108,7 +108,7 @@ std::string_view RecordForm(std::string_view record) {
 bool LoadComponents(ConversionState& state, UserServices& services) {
   services.Log("Loading components ");
   ReportLayout setting =
-      ParseReportLayout(ReadIniString(state.IniFileName, "Settings", "ReportLayout"));
+      ParseReportLayout(ReadSetting(state.Settings, "Settings", "ReportLayout"));
   // Under Auto the layout is read off the report first, so that every record is made in its
   // layout at once; the report is then read again from the top.
   bool wide = setting == ReportLayout::kWide;

@@ -6,7 +6,7 @@
 #include "conversion/ScriptWriter.h"
 #include "conversion/UserServices.h"
 #include "conversion/WireList.h"
-#include "settings/IniReader.h"
+#include "settings/SettingsFile.h"
 #include "support/FileNames.h"
 #include "support/FileSystem.h"
 
@@ -26,7 +26,7 @@ std::string Message(std::string_view text, std::string_view name) {
 }
 
 std::int32_t NumericSetting(const ConversionState& state, std::string_view key) {
-  return RealSettingToInt(ReadIniString(state.IniFileName, kSettings, key));
+  return RealSettingToInt(ReadSetting(state.Settings, kSettings, key));
 }
 
 [[nodiscard]] bool OpenFiles(ConversionState& state, UserServices& services) {
@@ -34,9 +34,9 @@ std::int32_t NumericSetting(const ConversionState& state, std::string_view key) 
     services.Log(Message("Couldn't open ", state.InputFileName));
     return false;
   }
-  ShortText ext = ReadIniString(state.IniFileName, kSettings, "OutputExt");
+  ShortText ext = ReadSetting(state.Settings, kSettings, "OutputExt");
   if (ext.empty()) ext = "SCR";
-  ShortText dest = Trim(ReadIniString(state.IniFileName, kSettings, "DestPath"));
+  ShortText dest = Trim(ReadSetting(state.Settings, kSettings, "DestPath"));
   std::string dir = dest.empty() ? std::string() : AddBackslash(dest);
   state.OutputFileName = !state.OutputOverride.empty()
                              ? state.OutputOverride
@@ -49,7 +49,7 @@ std::int32_t NumericSetting(const ConversionState& state, std::string_view key) 
     state.InFile.Close();
     return false;
   }
-  state.Rotation = ReadIniString(state.IniFileName, kSettings, "Rotation");
+  state.Rotation = ReadSetting(state.Settings, kSettings, "Rotation");
   state.PosIncX = NumericSetting(state, "PosIncX");
   state.PosIncY = NumericSetting(state, "PosIncY");
   state.PosMaxX = NumericSetting(state, "PosMaxX");
@@ -114,7 +114,7 @@ bool SelectInputFile(ConversionState& state, UserServices& services, const std::
 void WriteTemplate(ConversionState& state, std::string_view section) {
   ShortText base = ExtractBaseName(state.OutputFileName);
   for (std::int32_t n = 0;; ++n) {
-    ShortText v = ReadIniString(state.IniFileName, section, ("L" + IntToStr(n)).view());
+    ShortText v = ReadSetting(state.Settings, section, ("L" + IntToStr(n)).view());
     if (v.empty()) return;
     v = ReplaceAll(v, "%%", std::string_view(&kMarker, 1));
     v = ReplaceAll(v, "%n", base);
@@ -146,6 +146,12 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
   services.ClearDebug();
   Abandon(state);
   state.IniFileName = SettingsFileName(state);
+  // The settings are read once, here: every look-up of the run answers from this reading. A file
+  // that is there but cannot be read is said so, and the run goes on with the defaults.
+  std::string reason;
+  if (!LoadSettings(state.IniFileName, &state.Settings, &reason)) {
+    services.FileProblem(state.IniFileName, reason);
+  }
   if (!OpenFiles(state, services)) return RunResult::kFailed;
   state.PartsDb.Clear();
   WriteTemplate(state, "Header0");

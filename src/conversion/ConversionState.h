@@ -7,6 +7,7 @@
 #include <string>
 
 #include "conversion/ReportFormat.h"
+#include "settings/SettingsFile.h"
 #include "support/AtomicFiles.h"
 #include "support/LineReader.h"
 #include "support/ShortText.h"
@@ -20,6 +21,7 @@ struct ConversionState {
   ShortText ExeBaseName;      // the executable's base name, upper case: SKELVANE
   std::string ExeDir;         // where the settings file and the databases lie; ends in a separator
   std::string IniFileName;    // the settings file
+  SettingsFile Settings;      // the settings file as the run read it at its start
   std::string InputFileName;  // the report to convert; empty until one is chosen
   std::string OutputFileName;
   std::string OutputOverride;  // when not empty, the script's name instead of the derived one

@@ -77,6 +77,9 @@ class SheetAnswers : public UserServices {
   void Log(std::string_view text) override { inner_.Log(text); }
   void DebugLog(std::string_view text) override { inner_.DebugLog(text); }
   void ClearDebug() override { inner_.ClearDebug(); }
+  void FileProblem(std::string_view path, std::string_view reason) override {
+    inner_.FileProblem(path, reason);
+  }
   bool AskText(const ShortText& caption, const ShortText& prompt, ShortText* answer) override;
   void Question(const QuestionContext& context) override;
   bool WantsNamedPins() const override { return inner_.WantsNamedPins(); }

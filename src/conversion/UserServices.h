@@ -27,6 +27,12 @@ class UserServices {
   // prompt was cancelled, and returns true; returns false when the user stops the conversion.
   [[nodiscard]] virtual bool AskText(const ShortText& caption, const ShortText& prompt,
                                      ShortText* answer) = 0;
+  // Says why a file could not be read or written, in the system's words ("Permission denied"),
+  // right after the log line that names it, or alone for a file the run goes on without.
+  virtual void FileProblem(std::string_view path, std::string_view reason) {
+    (void)path;
+    (void)reason;
+  }
   // Tells what the AskText calls that follow ask about (the package, type and pin, the parts
   // concerned, the answers taken), once per question, just before its first AskText.
   virtual void Question(const QuestionContext& context) { (void)context; }

@@ -369,6 +369,10 @@ void TMainFrm::DebugLog(std::string_view text) {
   if ((++tick_count_ & 0xFF) == 0) run_status_->Tick();
 }
 
+void TMainFrm::FileProblem(std::string_view path, std::string_view reason) {
+  ShowNote(ToQString(path) + QStringLiteral(": ") + ToQString(reason));
+}
+
 void TMainFrm::ClearDebug() {
   if (debug_form_ != nullptr) debug_form_->ClearDebug();
 }

@@ -50,6 +50,8 @@ class TMainFrm : public QMainWindow, public UserServices {
   void Log(std::string_view text) override;
   void DebugLog(std::string_view text) override;
   void ClearDebug() override;
+  // Shows the path and the system's reason in the status bar, never in a box per line.
+  void FileProblem(std::string_view path, std::string_view reason) override;
   [[nodiscard]] bool AskText(const ShortText& caption, const ShortText& prompt,
                              ShortText* answer) override;
 
