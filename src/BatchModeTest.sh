@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# End-to-end runs of the built program on the fixture cases: bash BatchModeTest.sh SKELVANE TESTDATA
+# End-to-end runs of the built program on the fixture cases:
+#   bash BatchModeTest.sh SKELVANE TESTDATA [CASE...]
+# (every case, or only those named)
 #
 # Every directory under TESTDATA is a case. Its files are copied into a fresh temp dir, and the
 # program runs there (that dir is its working directory), so paths in a case are relative to it.
@@ -94,8 +96,10 @@ run_case() {
 }
 
 failed=()
+wanted=("${@:3}")
 for dir in "$TESTDATA"/*/; do
   name=$(basename "$dir")
+  if ((${#wanted[@]})) && [[ " ${wanted[*]} " != *" $name "* ]]; then continue; fi
   tmp=$(mktemp -d)
   if details=$(run_case "${dir%/}" "$tmp" 2>&1); then
     echo "ok      $name"
