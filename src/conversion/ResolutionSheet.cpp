@@ -188,6 +188,21 @@ std::string WriteSheet(const std::vector<SheetRow>& rows) {
   return sheet;
 }
 
+bool WriteSheetFile(const std::string& name, const std::vector<SheetRow>& rows) {
+  TextWriter file;
+  if (!file.Create(name)) return false;
+  file.WriteText(WriteSheet(rows));
+  Replacement sheet;
+  if (!file.Finish(/*durable=*/true, &sheet)) return false;
+  PendingFiles pending;
+  pending.Add(std::move(sheet));
+  return pending.Commit().empty();
+}
+
+std::string_view KindName(QuestionKind kind) {
+  return kind == QuestionKind::kLibrary ? kKindLibrary : kKindPin;
+}
+
 bool ReadSheet(std::string_view text, std::vector<SheetRow>* rows, std::string* error) {
   rows->clear();
   bool header = false;

@@ -44,6 +44,11 @@ std::string EscapeField(std::string_view field);
 
 // The header line and one line per row, each ended by an LF.
 std::string WriteSheet(const std::vector<SheetRow>& rows);
+// WriteSheet into a file, replacing it atomically. Returns false when it cannot be written.
+[[nodiscard]] bool WriteSheetFile(const std::string& name, const std::vector<SheetRow>& rows);
+
+// The kind field of a row: "library" or "pin".
+std::string_view KindName(QuestionKind kind);
 
 // Reads a sheet: the header line first (a line starting with # anywhere is a comment, a blank
 // line is skipped), then rows in any order. Returns false with *error set to "LINE: REASON" at
