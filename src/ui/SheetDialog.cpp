@@ -177,16 +177,14 @@ bool SheetDialog::LoadSheetFrom(const QString& file) {
 }
 
 void SheetDialog::SaveSheetClick() {
-  const QString file = QFileDialog::getSaveFileName(this, tr("Save Sheet"), QString(),
-                                                    SheetFilter(), nullptr,
-                                                    QFileDialog::DontUseNativeDialog);
+  const QString file = QFileDialog::getSaveFileName(
+      this, tr("Save Sheet"), QString(), SheetFilter(), nullptr, QFileDialog::DontUseNativeDialog);
   if (!file.isEmpty()) SaveSheetTo(file);
 }
 
 void SheetDialog::LoadSheetClick() {
-  const QString file = QFileDialog::getOpenFileName(this, tr("Load Sheet"), QString(),
-                                                    SheetFilter(), nullptr,
-                                                    QFileDialog::DontUseNativeDialog);
+  const QString file = QFileDialog::getOpenFileName(
+      this, tr("Load Sheet"), QString(), SheetFilter(), nullptr, QFileDialog::DontUseNativeDialog);
   if (!file.isEmpty()) LoadSheetFrom(file);
 }
 

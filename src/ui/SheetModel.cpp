@@ -47,15 +47,24 @@ QVariant SheetModel::data(const QModelIndex& index, int role) const {
   }
   if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
   switch (index.column()) {
-    case kKind: return ToQString(KindName(row.kind));
-    case kPackage: return ToQString(row.package);
-    case kType: return ToQString(row.type);
-    case kPin: return ToQString(row.pin);
-    case kReferences: return JoinReferences(row.references);
-    case kSuggestion: return ToQString(row.suggestion);
-    case kWhy: return ToQString(row.why);
-    case kAnswer: return ToQString(row.answer);
-    default: return {};
+    case kKind:
+      return ToQString(KindName(row.kind));
+    case kPackage:
+      return ToQString(row.package);
+    case kType:
+      return ToQString(row.type);
+    case kPin:
+      return ToQString(row.pin);
+    case kReferences:
+      return JoinReferences(row.references);
+    case kSuggestion:
+      return ToQString(row.suggestion);
+    case kWhy:
+      return ToQString(row.why);
+    case kAnswer:
+      return ToQString(row.answer);
+    default:
+      return {};
   }
 }
 
