@@ -103,7 +103,13 @@ class TestSheet : public QObject {
         filter->clear();
         QCOMPARE(view->model()->rowCount(), 3);
 
-        // The answer is typed in the view, with the known libraries offered.
+        view->sortByColumn(SheetModel::kPackage, Qt::DescendingOrder);
+      QCOMPARE(view->model()->index(0, SheetModel::kPackage).data().toString(), QString("SOT23"));
+      view->sortByColumn(-1, Qt::AscendingOrder);  // back to the order asked
+      QCOMPARE(view->model()->index(0, SheetModel::kPackage).data().toString(), QString("SO8"));
+      QCOMPARE(view->model()->index(2, SheetModel::kKind).data().toString(), QString("pin"));
+
+      // The answer is typed in the view, with the known libraries offered.
         const QModelIndex first = view->model()->index(0, SheetModel::kAnswer);
         view->setCurrentIndex(first);
         view->edit(first);
