@@ -50,7 +50,7 @@ void WriteLibraryMap(ConversionState& state, UserServices& services, const std::
   do {
     if (!services.AskText("Enter Library", "Component : " + form, &answer)) return false;
   } while (!AcceptLibraryAnswer(answer));
-  *library = UpperCase(TrimView(answer)).view().substr(0, kMapLibraryWidth);
+  *library = StoredLibraryName(answer.view(), /*long_names=*/false);
   return true;
 }
 

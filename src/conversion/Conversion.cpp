@@ -126,7 +126,7 @@ void WriteTemplate(ConversionState& state, std::string_view section) {
 
 bool CreateDatabase(const ConversionState& state, UserServices& services,
                     const std::string& name, TextWriter* writer) {
-  if (state.DryRun) return false;
+  if (state.DryRun && !state.KeepDatabases) return false;
   if (writer->Create(name)) return true;
   services.Log(Message("Couldn't create ", name));
   return false;
@@ -172,8 +172,12 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
     return RunResult::kStopped;
   }
   if (state.DryRun) {
+    state.InFile.Close();
+    std::vector<std::string> failed;
+    if (state.KeepDatabases) failed = state.Pending.Commit();
     Abandon(state);
-    return RunResult::kDone;
+    for (const std::string& name : failed) services.Log(Message("Couldn't create ", name));
+    return failed.empty() ? RunResult::kDone : RunResult::kFailed;
   }
   WriteTemplate(state, "Footer1");
   std::string script = state.OutputFileName;

@@ -33,6 +33,9 @@ struct ConversionState {
   // A run that only finds out what it would ask: it reads the report and the databases, asks, and
   // creates no file at all (not even a temporary one), so nothing is written or committed.
   bool DryRun = false;
+  // With DryRun: the databases are still written and committed when the run gets through, the
+  // script still never is. This saves the answers of a resolution sheet.
+  bool KeepDatabases = false;
   TextReader InFile;
   TextWriter OutFile;
   // The component records of the last run: library, reference, type, form in fixed columns.

@@ -10,6 +10,9 @@ namespace {
 
 std::string UpperTrim(std::string_view text) { return UpperCase(TrimView(text)).str(); }
 
+// A library map line holds the library in columns 21-28.
+constexpr std::size_t kStoredLibraryWidth = 8;
+
 }  // namespace
 
 std::string QuestionKey(QuestionKind kind, std::string_view package, std::string_view type,
@@ -151,6 +154,18 @@ bool AcceptPinAnswer(std::string_view answer, bool pad_names, bool pad_lists, Sh
                           : "not a whole number";
   }
   return false;
+}
+
+ShortText StoredLibraryName(std::string_view answer, bool long_names) {
+  ShortText name = UpperCase(TrimView(answer));
+  if (long_names) return name;
+  return ShortText(name.view().substr(0, kStoredLibraryWidth));
+}
+
+std::string StoredLibraryNote(std::string_view answer, bool long_names) {
+  ShortText stored = StoredLibraryName(answer, long_names);
+  if (stored.size() == TrimView(answer).size()) return std::string();
+  return "kept as " + stored.str();
 }
 
 }  // namespace skelvane

@@ -80,4 +80,11 @@ bool AcceptLibraryAnswer(std::string_view answer, std::string* reason = nullptr)
 bool AcceptPinAnswer(std::string_view answer, bool pad_names, bool pad_lists, ShortText* number,
                      std::string* reason = nullptr);
 
+// The library name that an answer is stored and used as: upper-cased and trimmed, and without
+// long_names cut to the library map's 8 characters.
+ShortText StoredLibraryName(std::string_view answer, bool long_names);
+// "kept as " + the stored name when the answer is cut to it; empty when it is kept whole (upper
+// case aside).
+std::string StoredLibraryNote(std::string_view answer, bool long_names);
+
 }  // namespace skelvane

@@ -121,6 +121,25 @@ TEST(ContextNote, PinQuestionsShowTheReportsPinField) {
   EXPECT_FALSE(narrow.pad_lists);
 }
 
+TEST(StoredLibraryName, UpperCasedTrimmedAndCutUnlessNamesAreLong) {
+  struct Row {
+    std::string answer, stored, long_stored, note;
+  } rows[] = {
+      {"ttl", "TTL", "TTL", ""},
+      {"  opamp  ", "OPAMP", "OPAMP", ""},
+      {"abcdefgh", "ABCDEFGH", "ABCDEFGH", ""},
+      {"mcu_nxp_lib", "MCU_NXP_", "MCU_NXP_LIB", "kept as MCU_NXP_"},
+      {" mcu nxp lib ", "MCU NXP ", "MCU NXP LIB", "kept as MCU NXP "},
+      {"   ", "", "", ""},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(StoredLibraryName(row.answer, false).str(), row.stored) << row.answer;
+    EXPECT_EQ(StoredLibraryName(row.answer, true).str(), row.long_stored) << row.answer;
+    EXPECT_EQ(StoredLibraryNote(row.answer, false), row.note) << row.answer;
+    EXPECT_EQ(StoredLibraryNote(row.answer, true), "") << row.answer;
+  }
+}
+
 TEST(QuestionKey, ComparesAsTheLookUpsCompare) {
   EXPECT_EQ(QuestionKey(QuestionKind::kPin, " sot-23", "bc547 ", "Base"),
             QuestionKey(QuestionKind::kPin, "SOT-23", "BC547", "BASE"));

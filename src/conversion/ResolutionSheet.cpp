@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <unordered_set>
 
 #include "conversion/ConversionState.h"
@@ -103,6 +104,36 @@ class CheckServices : public UserServices {
   std::unordered_map<std::string, std::unordered_set<std::string>> pins_;
 };
 
+// What a question is about, for a message: "library SOT-23", "pin VBUS of GT-USB-7082B
+// (type LM317)".
+std::string Describe(const QuestionContext& context) {
+  if (context.kind == QuestionKind::kLibrary) return "library " + context.package;
+  return "pin " + context.pin + " of " + context.package + " (type " + context.type + ")";
+}
+
+// The user behind the answers of a save: it answers nothing and stops the run at the first
+// question that no row answers (or that a row answers with what the prompt refuses).
+class StopServices : public UserServices {
+ public:
+  void Log(std::string_view text) override { last_log = text; }
+  void DebugLog(std::string_view) override {}
+  void DebugLogLines(std::string_view) override {}
+  bool WantsDebugLog() const override { return false; }
+  void ClearDebug() override {}
+  void Question(const QuestionContext& context) override { left = Describe(context); }
+  bool AskText(const ShortText&, const ShortText&, ShortText* answer) override {
+    answer->Clear();
+    return false;
+  }
+
+  std::string last_log;
+  std::string left;  // the question that stopped the run
+};
+
+std::string Counted(std::int32_t n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
 }  // namespace
 
 std::string EscapeField(std::string_view field) {
@@ -153,6 +184,21 @@ std::string WriteSheet(const std::vector<SheetRow>& rows) {
     sheet += '\n';
   }
   return sheet;
+}
+
+bool WriteSheetFile(const std::string& name, const std::vector<SheetRow>& rows) {
+  TextWriter file;
+  if (!file.Create(name)) return false;
+  file.WriteText(WriteSheet(rows));
+  Replacement sheet;
+  if (!file.Finish(/*durable=*/true, &sheet)) return false;
+  PendingFiles pending;
+  pending.Add(std::move(sheet));
+  return pending.Commit().empty();
+}
+
+std::string_view KindName(QuestionKind kind) {
+  return kind == QuestionKind::kLibrary ? kKindLibrary : kKindPin;
 }
 
 bool ReadSheet(std::string_view text, std::vector<SheetRow>* rows, std::string* error) {
@@ -255,6 +301,86 @@ bool CheckConversion(ConversionState& state, std::vector<SheetRow>* rows, std::s
   if (result != RunResult::kFailed) return true;
   if (failure != nullptr) *failure = services.last_log;
   return false;
+}
+
+bool SaveSheetAnswers(ConversionState& state, const std::vector<SheetRow>& rows,
+                      std::string* failure) {
+  StopServices user;
+  SheetAnswers services(user, rows);
+  // As the check runs it, so that the run asks exactly the check's questions in their order.
+  int threads = state.Threads;
+  state.DryRun = true;
+  state.KeepDatabases = true;
+  state.Threads = 1;
+  RunResult result = RunConversion(state, services);
+  state.DryRun = false;
+  state.KeepDatabases = false;
+  state.Threads = threads;
+  if (result == RunResult::kDone) return true;
+  if (failure != nullptr) {
+    *failure = result == RunResult::kStopped ? user.left + ": no answer taken" : user.last_log;
+  }
+  return false;
+}
+
+std::string RowRefusal(const SheetRow& row) {
+  if (row.answer.empty()) return std::string();
+  std::string reason;
+  if (AcceptRowAnswer(row, &row.question, ReportLayout::kNarrow, &reason)) return std::string();
+  return reason;
+}
+
+std::string ToAnswerNote(const std::vector<SheetRow>& rows) {
+  std::int32_t packages = 0;
+  std::int32_t pins = 0;
+  for (const SheetRow& row : rows) {
+    if (!row.answer.empty() && RowRefusal(row).empty()) continue;
+    ++(row.kind == QuestionKind::kLibrary ? packages : pins);
+  }
+  return Counted(packages, "package", "packages") + " and " + Counted(pins, "pin", "pins") +
+         " to answer";
+}
+
+bool TakeSuggestion(SheetRow* row) {
+  if (row->suggestion.empty()) return false;
+  row->answer = row->suggestion;
+  return true;
+}
+
+std::int32_t TakeAllSuggestions(std::vector<SheetRow>* rows) {
+  std::int32_t taken = 0;
+  for (SheetRow& row : *rows) {
+    if (row.answer.empty() && TakeSuggestion(&row)) ++taken;
+  }
+  return taken;
+}
+
+std::vector<const SheetRow*> TakeSheetAnswers(const std::vector<SheetRow>& sheet,
+                                              std::vector<SheetRow>* rows) {
+  std::unordered_map<std::string, std::size_t> asked;  // question key -> row
+  for (std::size_t i = 0; i < rows->size(); ++i) {
+    const SheetRow& row = (*rows)[i];
+    asked.try_emplace(QuestionKey(row.kind, row.package, row.type, row.pin), i);
+  }
+  std::vector<const SheetRow*> unused;
+  for (const SheetRow& row : sheet) {
+    if (row.answer.empty()) continue;
+    auto it = asked.find(QuestionKey(row.kind, row.package, row.type, row.pin));
+    if (it == asked.end()) {
+      unused.push_back(&row);
+    } else {
+      (*rows)[it->second].answer = row.answer;
+    }
+  }
+  return unused;
+}
+
+std::vector<std::string> KnownLibraries(const ConversionState& state) {
+  std::set<std::string> libraries;
+  for (LibraryEntry& entry : ReadLibraryEntries(LibraryMapFileName(state))) {
+    if (!entry.library.empty()) libraries.insert(std::move(entry.library));
+  }
+  return std::vector<std::string>(libraries.begin(), libraries.end());
 }
 
 SheetAnswers::SheetAnswers(UserServices& inner, const std::vector<SheetRow>& rows)

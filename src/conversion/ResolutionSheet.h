@@ -44,6 +44,11 @@ std::string EscapeField(std::string_view field);
 
 // The header line and one line per row, each ended by an LF.
 std::string WriteSheet(const std::vector<SheetRow>& rows);
+// WriteSheet into a file, replacing it atomically. Returns false when it cannot be written.
+[[nodiscard]] bool WriteSheetFile(const std::string& name, const std::vector<SheetRow>& rows);
+
+// The kind field of a row: "library" or "pin".
+std::string_view KindName(QuestionKind kind);
 
 // Reads a sheet: the header line first (a line starting with # anywhere is a comment, a blank
 // line is skipped), then rows in any order. Returns false with *error set to "LINE: REASON" at
@@ -66,6 +71,37 @@ bool AcceptRowAnswer(const SheetRow& row, const QuestionContext* question, Repor
 // not null. The progress log is dropped.
 [[nodiscard]] bool CheckConversion(ConversionState& state, std::vector<SheetRow>* rows,
                                    std::string* failure = nullptr);
+
+// Runs the same dry conversion with the rows' answers taken as typed, and commits the two
+// databases as that run writes them, never the script: a later conversion then asks nothing
+// that the rows answer. Every question the run asks must be answered by a row with an answer
+// its prompt takes; otherwise nothing is written and false is returned, with *failure saying
+// which question was left (or the run's own message, when it failed) when that is not null.
+[[nodiscard]] bool SaveSheetAnswers(ConversionState& state, const std::vector<SheetRow>& rows,
+                                    std::string* failure = nullptr);
+
+// Why the prompt of the row's question would refuse its answer; empty when the answer is empty
+// or taken. Requires: the row was made by a check (its question is set).
+std::string RowRefusal(const SheetRow& row);
+
+// How many rows still want an answer (none, or one the prompt refuses), as "19 packages and 2
+// pins to answer" ("1 package", "1 pin").
+std::string ToAnswerNote(const std::vector<SheetRow>& rows);
+
+// Sets the row's answer to its suggestion. Returns false, and changes nothing, when the row has
+// no suggestion.
+bool TakeSuggestion(SheetRow* row);
+// Takes the suggestion of every row that has one and no answer yet. Returns how many it took.
+std::int32_t TakeAllSuggestions(std::vector<SheetRow>* rows);
+
+// Copies into *rows the answer of every row of sheet that answers the same question. Returns the
+// rows of sheet with an answer that no row of *rows asks, in sheet order.
+std::vector<const SheetRow*> TakeSheetAnswers(const std::vector<SheetRow>& sheet,
+                                              std::vector<SheetRow>* rows);
+
+// The libraries that the library map of state holds, each once, in byte order: the answers a
+// library prompt offers for completion.
+std::vector<std::string> KnownLibraries(const ConversionState& state);
 
 // Services that answer from a sheet: a question that a row with an answer answers gets that
 // answer as if typed, and the prompt does not appear; every other call goes to the services

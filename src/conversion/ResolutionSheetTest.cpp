@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,99 @@ TEST_F(ResolutionSheetTest, QuestionsTheSheetLeavesOpenAreAskedWithTheirContext)
   EXPECT_EQ(typist.contexts[0].package, "SOT23");
   EXPECT_EQ(typist.contexts[0].number, 2);  // the sheet answered the first of two
   EXPECT_TRUE(answers.Unused().empty());
+}
+
+TEST_F(ResolutionSheetTest, SavedAnswersGiveTheDatabasesOfTypedAnswersAndNoScript) {
+  EXPECT_EQ(Convert({"opamp_library", "trans", "3", "7"}), RunResult::kDone);
+  std::vector<std::string> typed = Outputs();
+  WriteLibraryMap({MapLine("DIP14", "TTL"), MapLine("SOT-23", "TRANS")});
+  WritePinDefinitions({PinDefinitionLine("74LS74~DIP14", "D", "2"),
+                       PinDefinitionLine("LM358~DIP8", "OUT", "1")});
+  std::remove(ScriptName().c_str());
+  std::vector<std::string> listing = Listing();
+
+  std::vector<SheetRow> rows = Check();
+  ASSERT_EQ(rows.size(), 4u);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    rows[i].answer = std::vector<std::string>{"opamp_library", "trans", "3", "7"}[i];
+  }
+  std::string failure;
+  ASSERT_TRUE(SaveSheetAnswers(state, rows, &failure)) << failure;
+
+  EXPECT_EQ(Listing(), listing);  // no script, no temporary file left
+  EXPECT_EQ(LibraryMap(), typed[typed.size() - 2]);
+  EXPECT_EQ(PinDefinitions(), typed.back());
+  EXPECT_FALSE(state.DryRun);
+  EXPECT_TRUE(Check().empty());
+  EXPECT_EQ(Convert(), RunResult::kDone);
+  EXPECT_TRUE(services.prompts.empty());
+  EXPECT_EQ(Outputs(), typed);
+}
+
+TEST_F(ResolutionSheetTest, ASaveWithAQuestionLeftOpenOrRefusedWritesNothing) {
+  std::vector<std::string> before = Outputs();
+  struct Case {
+    std::string last_answer, failure;
+  } cases[] = {
+      {"", "pin OUT of SO8 (type LM358): no answer taken"},
+      {"x", "pin OUT of SO8 (type LM358): no answer taken"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.last_answer);
+    std::vector<SheetRow> rows = Check();
+    ASSERT_EQ(rows.size(), 4u);
+    rows[0].answer = "OPAMP";
+    rows[1].answer = "TRANS";
+    rows[2].answer = "3";
+    rows[3].answer = c.last_answer;
+    std::string failure;
+    EXPECT_FALSE(SaveSheetAnswers(state, rows, &failure));
+    EXPECT_EQ(failure, c.failure);
+    EXPECT_EQ(Outputs(), before);
+  }
+}
+
+TEST_F(ResolutionSheetTest, SuggestionsAreTakenIntoEmptyAnswersAndCounted) {
+  std::vector<SheetRow> rows = Check();
+  EXPECT_EQ(ToAnswerNote(rows), "2 packages and 2 pins to answer");
+  rows[2].answer = "x";  // refused: still to answer
+  EXPECT_EQ(RowRefusal(rows[2]), "not a whole number");
+  EXPECT_EQ(RowRefusal(rows[1]), "");
+
+  EXPECT_EQ(TakeAllSuggestions(&rows), 2);
+
+  EXPECT_EQ(rows[1].answer, "TRANS");
+  EXPECT_EQ(rows[2].answer, "x");
+  EXPECT_EQ(rows[3].answer, "1");
+  EXPECT_EQ(ToAnswerNote(rows), "1 package and 1 pin to answer");
+  EXPECT_FALSE(TakeSuggestion(&rows[0]));
+  EXPECT_EQ(rows[0].answer, "");
+  rows[0].answer = "OPAMP";
+  rows[2].answer = "3";
+  EXPECT_EQ(ToAnswerNote(rows), "0 packages and 0 pins to answer");
+}
+
+TEST_F(ResolutionSheetTest, AnswersOfALoadedSheetGoToTheRowsOfTheSameQuestion) {
+  std::vector<SheetRow> rows = Check();
+  std::vector<SheetRow> sheet;
+  std::string error;
+  ASSERT_TRUE(ReadSheet(std::string(kSheetHeader) + "\n" +
+                            "pin\tso8\tlm358\tout\t\t\t\t7\n"
+                            "library\tSOIC8\t\t\t\t\t\tIC\n"
+                            "library\tSOT23\t\t\t\t\t\t\n"
+                            "library\t so8 \t\t\t\t\t\topamp\n",
+                        &sheet, &error))
+      << error;
+
+  std::vector<const SheetRow*> unused = TakeSheetAnswers(sheet, &rows);
+
+  ASSERT_EQ(unused.size(), 1u);
+  EXPECT_EQ(unused[0]->line, 3);
+  EXPECT_EQ(rows[0].answer, "opamp");
+  EXPECT_EQ(rows[1].answer, "");
+  EXPECT_EQ(rows[2].answer, "");
+  EXPECT_EQ(rows[3].answer, "7");
+  EXPECT_EQ(KnownLibraries(state), (std::vector<std::string>{"TRANS", "TTL"}));
 }
 
 TEST(AcceptRowAnswer, ThePromptsRuleForTheQuestionOrForItsKind) {

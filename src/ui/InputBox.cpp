@@ -1,5 +1,6 @@
 #include "ui/InputBox.h"
 
+#include <QCompleter>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -20,7 +21,7 @@ constexpr int kStopResult = 2;
 }  // namespace
 
 InputBoxResult InputBox(QWidget* parent, const QString& caption, const QString& prompt,
-                        QString* text) {
+                        QString* text, const InputBoxHelp& help) {
   QDialog dialog(parent);
   dialog.setWindowTitle(caption);
   auto* label = new QLabel(prompt, &dialog);
@@ -28,6 +29,25 @@ InputBoxResult InputBox(QWidget* parent, const QString& caption, const QString& 
   // An answer is one ShortText, so the field takes no more than one holds.
   edit->setMaxLength(static_cast<int>(kMaxTextLength));
   label->setBuddy(edit);
+  auto* note = new QLabel(help.note, &dialog);
+  note->setObjectName("ContextNote");
+  note->setWordWrap(true);
+  note->setVisible(!help.note.isEmpty());
+  if (!help.completions.isEmpty()) {
+    auto* completer = new QCompleter(help.completions, edit);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    edit->setCompleter(completer);
+  }
+  auto* stored = new QLabel(&dialog);
+  stored->setObjectName("StoredNote");
+  stored->setVisible(false);
+  if (help.stored) {
+    QObject::connect(edit, &QLineEdit::textChanged, stored, [stored, &help](const QString& typed) {
+      const QString kept = help.stored(typed);
+      stored->setText(kept);
+      stored->setVisible(!kept.isEmpty());
+    });
+  }
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
   QPushButton* stop = buttons->addButton(QDialog::tr("&Stop"), QDialogButtonBox::DestructiveRole);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
@@ -36,7 +56,9 @@ InputBoxResult InputBox(QWidget* parent, const QString& caption, const QString& 
 
   auto* layout = new QVBoxLayout(&dialog);
   layout->addWidget(label);
+  layout->addWidget(note);
   layout->addWidget(edit);
+  layout->addWidget(stored);
   layout->addWidget(buttons);
   dialog.setMinimumWidth(320);
   edit->setFocus();

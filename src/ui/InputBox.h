@@ -2,7 +2,10 @@
 // buttons OK, Cancel and Stop.
 #pragma once
 
-class QString;
+#include <QString>
+#include <QStringList>
+#include <functional>
+
 class QWidget;
 
 namespace skelvane {
@@ -13,8 +16,16 @@ enum class InputBoxResult {
   kStop,    // the user stops the conversion; *text is empty
 };
 
+// What the box tells beside its prompt.
+struct InputBoxHelp {
+  QString note;             // a line on what is asked (the parts, "3 of 61"); none when empty
+  QStringList completions;  // answers offered as the user types
+  // What the answer typed so far will be kept as, shown below the field; nothing when empty.
+  std::function<QString(const QString&)> stored;
+};
+
 // Shows the prompt over parent and waits for the user. Requires: text != nullptr.
 InputBoxResult InputBox(QWidget* parent, const QString& caption, const QString& prompt,
-                        QString* text);
+                        QString* text, const InputBoxHelp& help = {});
 
 }  // namespace skelvane

@@ -26,12 +26,14 @@
 #include <memory>
 #include <utility>
 
+#include "conversion/ResolutionSheet.h"
 #include "settings/IniReader.h"
 #include "ui/Debugfrm.h"
 #include "ui/HelpCommands.h"
 #include "ui/InputBox.h"
 #include "ui/LineListModel.h"
 #include "ui/RunStatus.h"
+#include "ui/SheetDialog.h"
 #include "ui/TextBridge.h"
 #include "ui/WindowSettings.h"
 
@@ -158,6 +160,15 @@ void TMainFrm::BuildFileMenu() {
   MIConvert->setObjectName("MIConvert");
   MIConvert->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_R), QKeySequence(Qt::Key_F5)});
   MIConvert->setEnabled(false);
+  check_ = MMFile->addAction(tr("C&heck..."), this, &TMainFrm::MICheckClick);
+  check_->setObjectName("MICheck");
+  check_->setEnabled(false);
+  load_sheet_ = MMFile->addAction(tr("&Load Sheet..."), this, &TMainFrm::MILoadSheetClick);
+  load_sheet_->setObjectName("MILoadSheet");
+  load_sheet_->setEnabled(false);
+  save_sheet_ = MMFile->addAction(tr("Save Shee&t..."), this, &TMainFrm::MISaveSheetClick);
+  save_sheet_->setObjectName("MISaveSheet");
+  save_sheet_->setEnabled(false);
   open_script_folder_ =
       MMFile->addAction(tr("Open &Script Folder"), this, &TMainFrm::MIOpenScriptFolderClick);
   open_script_folder_->setObjectName("MIOpenScriptFolder");
@@ -218,7 +229,7 @@ void TMainFrm::FormDestroy() { DoneConversionState(state_); }
 // window is activated again.
 void TMainFrm::FormActivate() {
   if (arguments_.size() != 1) return;
-  if (SelectInputFile(state_, *this, arguments_.front())) MIConvert->setEnabled(true);
+  if (SelectInputFile(state_, *this, arguments_.front())) EnableReportCommands();
   ReportChosen();
 }
 
@@ -228,7 +239,7 @@ void TMainFrm::MIOpenClick() {
   const QString chosen = OpenDialog1->selectedFiles().constFirst();
   chosen_files_ << chosen;
   SaveLastOpenFolder(QFileInfo(chosen).absolutePath());
-  if (SelectInputFile(state_, *this, FileNameFromQString(chosen))) MIConvert->setEnabled(true);
+  if (SelectInputFile(state_, *this, FileNameFromQString(chosen))) EnableReportCommands();
   ReportChosen();
 }
 
@@ -236,9 +247,17 @@ bool TMainFrm::ChooseReport(const QString& file) {
   if (!QFileInfo(file).isFile()) return false;
   if (!SelectInputFile(state_, *this, FileNameFromQString(file))) return false;
   chosen_files_ << file;  // the Open dialog offers its place, as for a report chosen there
-  MIConvert->setEnabled(true);
+  EnableReportCommands();
   ReportChosen();
   return true;
+}
+
+// Like Convert, the commands on the report stay enabled once a report was chosen.
+void TMainFrm::EnableReportCommands() {
+  MIConvert->setEnabled(true);
+  check_->setEnabled(true);
+  load_sheet_->setEnabled(true);
+  save_sheet_->setEnabled(true);
 }
 
 void TMainFrm::ReportChosen() {
@@ -294,7 +313,11 @@ void TMainFrm::PrepareOpenDialog() {
 void TMainFrm::MIConvertClick() {
   open_script_folder_->setEnabled(false);
   run_status_->Start();
+  has_question_ = false;
+  libraries_.clear();
+  for (const std::string& library : KnownLibraries(state_)) libraries_ << ToQString(library);
   const RunResult result = RunConversion(state_, *this);
+  has_question_ = false;
   run_status_->Finish(result);
   open_script_folder_->setEnabled(result == RunResult::kDone);
 }
@@ -377,11 +400,78 @@ void TMainFrm::ClearDebug() {
   if (debug_form_ != nullptr) debug_form_->ClearDebug();
 }
 
+void TMainFrm::Question(const QuestionContext& context) {
+  question_ = context;
+  has_question_ = true;
+}
+
+// The input box shows the context of its question; a library answer is completed from the
+// libraries known, and the box says when the answer will be cut.
 bool TMainFrm::AskText(const ShortText& caption, const ShortText& prompt, ShortText* answer) {
+  constexpr std::size_t kNoteWidth = 80;
+  InputBoxHelp help;
+  const bool library = has_question_ && question_.kind == QuestionKind::kLibrary;
+  if (has_question_) help.note = ToQString(ContextNote(question_, kNoteWidth));
+  if (library) {
+    help.completions = libraries_;
+    help.stored = [](const QString& typed) {
+      return ToQString(StoredLibraryNote(FromQString(typed), /*long_names=*/false));
+    };
+  }
   QString text;
-  InputBoxResult result = InputBox(this, ToQString(caption), ToQString(prompt), &text);
+  InputBoxResult result = InputBox(this, ToQString(caption), ToQString(prompt), &text, help);
   *answer = FromQString(text);
+  if (library && AcceptLibraryAnswer(answer->view())) {
+    const QString stored = ToQString(StoredLibraryName(answer->view(), /*long_names=*/false));
+    if (!libraries_.contains(stored)) libraries_ << stored;
+  }
   return result != InputBoxResult::kStop;
+}
+
+bool TMainFrm::CheckReport(ConversionState* check, std::vector<SheetRow>* rows) {
+  InitConversionState(*check, home_);
+  check->InputFileName = state_.InputFileName;
+  check->OutputOverride = state_.OutputOverride;
+  std::string failure;
+  if (CheckConversion(*check, rows, &failure)) return true;
+  ShowNote(ToQString(failure));
+  return false;
+}
+
+bool TMainFrm::OpenSheet(const QString& answers_file) {
+  ConversionState check;
+  std::vector<SheetRow> rows;
+  if (!CheckReport(&check, &rows)) return false;
+  QStringList libraries;
+  for (const std::string& library : KnownLibraries(check)) libraries << ToQString(library);
+  SheetDialog dialog(check, std::move(rows), libraries, this);
+  if (!answers_file.isEmpty()) dialog.LoadSheetFrom(answers_file);
+  if (dialog.exec() == QDialog::Accepted) ShowNote(tr("The answers of the sheet are saved."));
+  DoneConversionState(check);
+  return true;
+}
+
+void TMainFrm::MICheckClick() { OpenSheet(); }
+
+void TMainFrm::MILoadSheetClick() {
+  const QString file = QFileDialog::getOpenFileName(
+      this, tr("Load Sheet"), QString(), tr("Resolution sheets (*.tsv *.txt);;All files (*)"),
+      nullptr, QFileDialog::DontUseNativeDialog);
+  if (!file.isEmpty()) OpenSheet(file);
+}
+
+void TMainFrm::MISaveSheetClick() {
+  ConversionState check;
+  std::vector<SheetRow> rows;
+  if (!CheckReport(&check, &rows)) return;
+  DoneConversionState(check);
+  const QString file = QFileDialog::getSaveFileName(
+      this, tr("Save Sheet"), QString(), tr("Resolution sheets (*.tsv *.txt);;All files (*)"),
+      nullptr, QFileDialog::DontUseNativeDialog);
+  if (file.isEmpty()) return;
+  if (!WriteSheetFile(FileNameFromQString(file), rows)) {
+    ShowNote(tr("Could not write %1.").arg(QDir::toNativeSeparators(file)));
+  }
 }
 
 void TMainFrm::changeEvent(QEvent* event) {

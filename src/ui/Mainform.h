@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "conversion/ConversionState.h"
+#include "conversion/Questions.h"
 #include "conversion/UserServices.h"
 
 class QAction;
@@ -26,6 +27,7 @@ namespace skelvane {
 
 class LineListModel;
 class RunStatus;
+struct SheetRow;
 class TDebugForm;
 
 class TMainFrm : public QMainWindow, public UserServices {
@@ -54,6 +56,8 @@ class TMainFrm : public QMainWindow, public UserServices {
   void FileProblem(std::string_view path, std::string_view reason) override;
   [[nodiscard]] bool AskText(const ShortText& caption, const ShortText& prompt,
                              ShortText* answer) override;
+  // Keeps the context of the question that the next input boxes ask, to show it with them.
+  void Question(const QuestionContext& context) override;
 
   // The window's events and commands.
   void FormCreate();
@@ -73,6 +77,14 @@ class TMainFrm : public QMainWindow, public UserServices {
   void SelectAllLog();
   void MIManualClick();
   void MIAboutClick();
+  // The resolution sheet of the chosen report: File/Check opens it, File/Load Sheet opens it
+  // with the answers of a sheet file, File/Save Sheet writes it to a file.
+  void MICheckClick();
+  void MILoadSheetClick();
+  void MISaveSheetClick();
+  // File/Check and File/Load Sheet, with the answers of answers_file when it is not empty.
+  // Returns false when the report could not be checked.
+  bool OpenSheet(const QString& answers_file = {});
 
   // Shows a note in the status bar, such as where the settings came from, until the next note.
   void ShowNote(const QString& note);
@@ -114,6 +126,9 @@ class TMainFrm : public QMainWindow, public UserServices {
   // Shows the end of the log with nothing selected, once the event loop has its turn: the
   // view then lays out its lines once for a whole burst of Log calls, not once per line.
   void ScheduleShowEnd();
+  // Checks the chosen report into *check and *rows; on failure shows why and returns false.
+  bool CheckReport(ConversionState* check, std::vector<SheetRow>* rows);
+  void EnableReportCommands();
 
   std::vector<std::string> arguments_;
   std::string home_;
@@ -125,6 +140,9 @@ class TMainFrm : public QMainWindow, public UserServices {
   Qt::KeyboardModifiers click_modifiers_;  // of the last press on the log
   unsigned tick_count_ = 0;                // debug lines, of which every 256th ticks the run status
   std::unique_ptr<RunStatus> run_status_;
+  QuestionContext question_;  // what the input boxes of the current question ask about
+  bool has_question_ = false;
+  QStringList libraries_;     // offered as library answers: the map's, then those of this run
 
   QMenuBar* MainMenu1;
   QMenu* MMFile;
@@ -140,6 +158,9 @@ class TMainFrm : public QMainWindow, public UserServices {
 
   QMenu* recent_menu_;
   QAction* open_script_folder_;
+  QAction* check_;
+  QAction* load_sheet_;
+  QAction* save_sheet_;
   QAction* copy_;
   QAction* copy_all_;
   QAction* select_all_;

@@ -9,6 +9,7 @@ int RunTextBridgeTest(int argc, char** argv);
 int RunMainformTest(int argc, char** argv);
 int RunDebugfrmTest(int argc, char** argv);
 int RunDesktopTest(int argc, char** argv);
+int RunSheetTest(int argc, char** argv);
 
 int main(int argc, char** argv) {
   QStandardPaths::setTestModeEnabled(true);
@@ -23,5 +24,6 @@ int main(int argc, char** argv) {
   failed += RunMainformTest(argc, argv);
   failed += RunDebugfrmTest(argc, argv);
   failed += RunDesktopTest(argc, argv);
+  failed += RunSheetTest(argc, argv);
   return failed == 0 ? 0 : 1;
 }

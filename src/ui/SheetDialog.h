@@ -1,0 +1,67 @@
+// The resolution sheet of a report in a window: every question a conversion would ask, in a
+// table that can be sorted and filtered, with the answers typed or taken from the suggestions,
+// saved into the databases or exchanged with a sheet file.
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+#include <vector>
+
+#include "conversion/ResolutionSheet.h"
+
+class QDialogButtonBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSortFilterProxyModel;
+class QTableView;
+
+namespace skelvane {
+
+struct ConversionState;
+class SheetModel;
+
+class SheetDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  // rows are the questions of a check on state's report; Save writes their answers into
+  // state's databases. libraries are offered as completion of a library answer. Requires:
+  // state outlives the dialog.
+  SheetDialog(ConversionState& state, std::vector<SheetRow> rows, QStringList libraries,
+              QWidget* parent = nullptr);
+
+  // The sheet with the answers typed so far, into file; false when it cannot be written.
+  bool SaveSheetTo(const QString& file);
+  // Takes the answers of the sheet in file; false, with the reason shown, when it is no sheet.
+  bool LoadSheetFrom(const QString& file);
+
+  // The commands of the buttons.
+  void SaveClick();
+  void TakeSuggestionClick();
+  void TakeAllSuggestionsClick();
+  void SaveSheetClick();
+  void LoadSheetClick();
+
+  const SheetModel& Model() const { return *model_; }
+
+ private:
+  // The counts, and whether Save can be pressed: not while an answer is refused.
+  void AnswersChanged();
+  void ShowMessage(const QString& message);
+
+  ConversionState& state_;
+  SheetModel* model_;
+  QSortFilterProxyModel* proxy_;
+  QLineEdit* filter_;
+  QLabel* counts_;
+  QTableView* view_;
+  QLabel* message_;
+  QPushButton* take_;
+  QPushButton* take_all_;
+  QPushButton* save_sheet_;
+  QPushButton* load_sheet_;
+  QDialogButtonBox* buttons_;
+};
+
+}  // namespace skelvane
