@@ -100,7 +100,8 @@ for n in "${sizes[@]}"; do
   wc_us=$best_us
   # No input is given, so a prompt would stop the run: the report must convert without one.
   measure "$tmp/err.txt" "$skelvane" --batch --home "$dir" "$report"
-  if [ "$(tail -n 1 "$tmp/out.txt")" != "Done." ] || [ -s "$tmp/err.txt" ]; then
+  # Notes (where the settings come from) may stand on standard error; nothing else may.
+  if [ "$(tail -n 1 "$tmp/out.txt")" != "Done." ] || grep -qv '^skelvane: note: ' "$tmp/err.txt"; then
     say "conversion of $n components did not end cleanly:"
     cat "$tmp/out.txt" "$tmp/err.txt" >&2
     exit 1

@@ -117,8 +117,6 @@ class StopServices : public UserServices {
  public:
   void Log(std::string_view text) override { last_log = text; }
   void DebugLog(std::string_view) override {}
-  void DebugLogLines(std::string_view) override {}
-  bool WantsDebugLog() const override { return false; }
   void ClearDebug() override {}
   void Question(const QuestionContext& context) override { left = Describe(context); }
   bool AskText(const ShortText&, const ShortText&, ShortText* answer) override {
@@ -308,14 +306,11 @@ bool SaveSheetAnswers(ConversionState& state, const std::vector<SheetRow>& rows,
   StopServices user;
   SheetAnswers services(user, rows);
   // As the check runs it, so that the run asks exactly the check's questions in their order.
-  int threads = state.Threads;
   state.DryRun = true;
   state.KeepDatabases = true;
-  state.Threads = 1;
   RunResult result = RunConversion(state, services);
   state.DryRun = false;
   state.KeepDatabases = false;
-  state.Threads = threads;
   if (result == RunResult::kDone) return true;
   if (failure != nullptr) {
     *failure = result == RunResult::kStopped ? user.left + ": no answer taken" : user.last_log;

@@ -17,6 +17,7 @@
 #include "ui/Mainform.h"
 #include "ui/SheetDialog.h"
 #include "ui/SheetModel.h"
+#include "support/FileSystem.h"
 #include "ui/UiTestSupport.h"
 
 using skelvane::SheetDialog;
