@@ -41,12 +41,14 @@ void WriteLibraryMap(ConversionState& state, UserServices& services, const std::
 }
 
 // Asks until the answer is not empty. Returns false when the user stops the run.
-[[nodiscard]] bool AskLibrary(UserServices& services, const ShortText& form, ShortText* library) {
+[[nodiscard]] bool AskLibrary(UserServices& services, const ShortText& form, bool long_names,
+                              ShortText* library) {
   ShortText answer;
   do {
     if (!services.AskText("Enter Library", "Component : " + form, &answer)) return false;
   } while (answer.empty());
-  *library = UpperCase(TrimView(answer)).view().substr(0, kMapLibraryWidth);
+  std::size_t width = long_names ? kLongLibraryWidth : kMapLibraryWidth;
+  *library = UpperCase(TrimView(answer)).view().substr(0, width);
   return true;
 }
 
@@ -88,17 +90,22 @@ void ReadComponentSection(ConversionState& state) {
 
 }  // namespace
 
+// A long record has the wider library in front, so its later columns start further on.
+std::size_t LibraryShift(std::string_view record) {
+  return record.size() > kRecordSize ? kLongLibraryWidth - kLibraryWidth : 0;
+}
+
 std::string_view RecordLibrary(std::string_view record) {
-  return TrimView(Columns(record, kLibraryColumn, kLibraryWidth));
+  return TrimView(Columns(record, kLibraryColumn, kLibraryWidth + LibraryShift(record)));
 }
 std::string_view RecordReference(std::string_view record) {
-  return TrimView(Columns(record, kReferenceColumn, kReferenceWidth));
+  return TrimView(Columns(record, kReferenceColumn + LibraryShift(record), kReferenceWidth));
 }
 std::string_view RecordType(std::string_view record) {
-  return TrimView(Columns(record, kTypeColumn, kTypeWidth));
+  return TrimView(Columns(record, kTypeColumn + LibraryShift(record), kTypeWidth));
 }
 std::string_view RecordForm(std::string_view record) {
-  return TrimView(Columns(record, kFormColumn, kFormWidth));
+  return TrimView(Columns(record, kFormColumn + LibraryShift(record), kLongFormWidth));
 }
 
 bool LoadComponents(ConversionState& state, UserServices& services) {
@@ -112,7 +119,7 @@ bool LoadComponents(ConversionState& state, UserServices& services) {
     wide = DetectWide(state.InFile);
     state.InFile.Rewind();
   }
-  state.Format = ReportFormat(wide);
+  state.Format = ReportFormat(wide, state.LongNames);
   if (setting != ReportLayout::kAuto || wide) {
     services.Log(wide ? "Report layout : Wide" : "Report layout : Narrow");
   }
@@ -126,14 +133,16 @@ bool LoadComponents(ConversionState& state, UserServices& services) {
 bool ResolveLibraries(ConversionState& state, UserServices& services) {
   std::string name = LibraryMapFileName(state);
   LibraryMap map;
-  (void)ReadLibraryMap(name, [&map](const LibraryMapEntry& entry) {
-    map.Add(entry.form, entry.library);
-  });
+  (void)ReadLibraryMap(
+      name, [&map](const LibraryMapEntry& entry) { map.Add(entry.form, entry.library); },
+      state.LongNames);
   bool changed = false;
   StringChain& parts = state.PartsDb;
-  // Before this pass a record is reference, type, form: the form is in columns 41-60.
-  auto form_of = [](std::string_view record) {
-    return UpperCase(TrimView(Columns(record, 41, 20)));
+  // Before this pass a record is reference, type, form: the form is in columns 41-60 (or on to
+  // its end, in a long record).
+  const std::size_t form_width = FormWidth(state.LongNames);
+  auto form_of = [form_width](std::string_view record) {
+    return UpperCase(TrimView(Columns(record, kReferenceWidth + kTypeWidth + 1, form_width)));
   };
   ShortText record;
   for (std::int32_t i = 0; i < parts.Count(); ++i) {
@@ -141,12 +150,12 @@ bool ResolveLibraries(ConversionState& state, UserServices& services) {
     std::int32_t k = map.IndexOf(form);
     if (k < 0) {
       ShortText library;
-      if (!AskLibrary(services, form, &library)) return false;
+      if (!AskLibrary(services, form, state.LongNames, &library)) return false;
       map.Add(form, library);
       changed = true;
       k = map.Forms.Count() - 1;
     }
-    record = PadRight(map.Libraries.View(k), kLibraryWidth);
+    record = PadRight(map.Libraries.View(k), LibraryWidth(state.LongNames));
     record += parts.View(i);
     parts.Put(i, record);
   }
