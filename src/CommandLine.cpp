@@ -28,6 +28,9 @@ const Option kOptions[] = {
                      "tab-separated sheet on standard output; asks nothing and\n"
                      "writes no file",
      [](CommandLine& line, std::string) { line.check = true; }},
+    {"lint", 0, "", "list the lines of both databases that a run ignores or that\n"
+                    "never help, as FILE:LINE: REASON; changes nothing",
+     [](CommandLine& line, std::string) { line.lint = true; }},
     {"answers", 0, "SHEET", "with --batch: take the answers of the filled-in sheet SHEET\n"
                             "before asking",
      [](CommandLine& line, std::string value) { line.answers = std::move(value); }},
@@ -186,9 +189,21 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* pro
   *line = CommandLine();
   if (!ParseArguments(argc, argv, line, problem)) return false;
   if (line->help || line->version) return true;
-  if (line->check && line->batch) {
-    *problem = "--check and --batch do not go together";
+  if ((line->check || line->lint) && line->batch) {
+    *problem = line->check ? "--check and --batch do not go together"
+                           : "--lint and --batch do not go together";
     return false;
+  }
+  if (line->check && line->lint) {
+    *problem = "--check and --lint do not go together";
+    return false;
+  }
+  if (line->lint) {
+    if (!line->files.empty()) {
+      *problem = "--lint takes no report";
+      return false;
+    }
+    return true;
   }
   if (!line->batch && (line->verbose || !line->output.empty() || !line->answers.empty())) {
     *problem = "--verbose, --output and --answers belong to --batch";

@@ -14,6 +14,7 @@ struct CommandLine {
   bool help = false;
   bool version = false;
   bool check = false;    // print the resolution sheet of the report and change nothing
+  bool lint = false;     // list the database lines a run ignores, and change nothing
   std::string answers;   // --answers SHEET; empty when not given
   std::string home;    // --home DIR; empty when not given
   std::string output;  // --output FILE; empty when not given

@@ -13,6 +13,7 @@
 
 #include "BatchMode.h"
 #include "CommandLine.h"
+#include "LintMode.h"
 #include "Startup.h"
 #include "settings/Home.h"
 #include "support/FileNames.h"
@@ -85,6 +86,10 @@ int Run(int argc, char** argv) {
     return FinishStandardStreams(0);
   }
   std::string launcher = skelvane::ExecutablePath();
+  if (line.lint) {
+    std::string home = skelvane::ResolveHome(line.home, skelvane::DirectoryOf(launcher)).dir;
+    return FinishStandardStreams(skelvane::RunLint(home));
+  }
   if (line.check) {
     // A check writes nothing, so the home is only looked up, never made ready.
     skelvane::BatchOptions options;

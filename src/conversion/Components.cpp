@@ -44,13 +44,13 @@ void WriteLibraryMap(ConversionState& state, UserServices& services, const std::
 // Asks until the answer is not empty and holds no control byte. Returns false when the user
 // stops the run.
 [[nodiscard]] bool AskLibrary(UserServices& services, const QuestionContext& context,
-                              const ShortText& form, ShortText* library) {
+                              const ShortText& form, bool long_names, ShortText* library) {
   ShortText answer;
   services.Question(context);
   do {
     if (!services.AskText("Enter Library", "Component : " + form, &answer)) return false;
   } while (!AcceptLibraryAnswer(answer));
-  *library = StoredLibraryName(answer.view(), /*long_names=*/false);
+  *library = StoredLibraryName(answer.view(), long_names);
   return true;
 }
 
@@ -92,17 +92,22 @@ void ReadComponentSection(ConversionState& state) {
 
 }  // namespace
 
+// A long record has the wider library in front, so its later columns start further on.
+std::size_t LibraryShift(std::string_view record) {
+  return record.size() > kRecordSize ? kLongLibraryWidth - kLibraryWidth : 0;
+}
+
 std::string_view RecordLibrary(std::string_view record) {
-  return TrimView(Columns(record, kLibraryColumn, kLibraryWidth));
+  return TrimView(Columns(record, kLibraryColumn, kLibraryWidth + LibraryShift(record)));
 }
 std::string_view RecordReference(std::string_view record) {
-  return TrimView(Columns(record, kReferenceColumn, kReferenceWidth));
+  return TrimView(Columns(record, kReferenceColumn + LibraryShift(record), kReferenceWidth));
 }
 std::string_view RecordType(std::string_view record) {
-  return TrimView(Columns(record, kTypeColumn, kTypeWidth));
+  return TrimView(Columns(record, kTypeColumn + LibraryShift(record), kTypeWidth));
 }
 std::string_view RecordForm(std::string_view record) {
-  return TrimView(Columns(record, kFormColumn, kFormWidth));
+  return TrimView(Columns(record, kFormColumn + LibraryShift(record), kLongFormWidth));
 }
 
 bool LoadComponents(ConversionState& state, UserServices& services) {
@@ -116,7 +121,7 @@ bool LoadComponents(ConversionState& state, UserServices& services) {
     wide = DetectWide(state.InFile);
     state.InFile.Rewind();
   }
-  state.Format = ReportFormat(wide);
+  state.Format = ReportFormat(wide, state.LongNames);
   if (setting != ReportLayout::kAuto || wide) {
     services.Log(wide ? "Report layout : Wide" : "Report layout : Narrow");
   }
@@ -130,14 +135,16 @@ bool LoadComponents(ConversionState& state, UserServices& services) {
 bool ResolveLibraries(ConversionState& state, UserServices& services) {
   std::string name = LibraryMapFileName(state);
   LibraryMap map;
-  (void)ReadLibraryMap(name, [&map](const LibraryMapEntry& entry) {
-    map.Add(entry.form, entry.library);
-  });
+  (void)ReadLibraryMap(
+      name, [&map](const LibraryMapEntry& entry) { map.Add(entry.form, entry.library); },
+      state.LongNames);
   bool changed = false;
   StringChain& parts = state.PartsDb;
-  // Before this pass a record is reference, type, form: the form is in columns 41-60.
-  auto form_of = [](std::string_view record) {
-    return UpperCase(TrimView(Columns(record, 41, 20)));
+  // Before this pass a record is reference, type, form: the form is in columns 41-60 (or on to
+  // its end, in a long record).
+  const std::size_t form_width = FormWidth(state.LongNames);
+  auto form_of = [form_width](std::string_view record) {
+    return UpperCase(TrimView(Columns(record, kReferenceWidth + kTypeWidth + 1, form_width)));
   };
   ShortText record;
   LibraryQuestions questions;  // the context of each question, made at the first
@@ -147,14 +154,15 @@ bool ResolveLibraries(ConversionState& state, UserServices& services) {
     std::int32_t k = map.IndexOf(form);
     if (k < 0) {
       ShortText library;
-      if (!AskLibrary(services, questions.For(parts, i, form, known), form, &library)) {
+      if (!AskLibrary(services, questions.For(parts, i, form, known), form, state.LongNames,
+                      &library)) {
         return false;
       }
       map.Add(form, library);
       changed = true;
       k = map.Forms.Count() - 1;
     }
-    record = PadRight(map.Libraries.View(k), kLibraryWidth);
+    record = PadRight(map.Libraries.View(k), LibraryWidth(state.LongNames));
     record += parts.View(i);
     parts.Put(i, record);
   }

@@ -29,6 +29,11 @@ std::int32_t NumericSetting(const ConversionState& state, std::string_view key) 
   return RealSettingToInt(ReadSetting(state.Settings, kSettings, key));
 }
 
+// The base name of the script: the report's, cut to 8 characters unless long names are kept.
+ShortText ScriptBaseName(const ConversionState& state, std::string_view path) {
+  return state.LongNames ? ExtractWholeBaseName(path) : ExtractBaseName(path);
+}
+
 [[nodiscard]] bool OpenFiles(ConversionState& state, UserServices& services) {
   if (!state.InFile.Open(state.InputFileName)) {
     services.Log(Message("Couldn't open ", state.InputFileName));
@@ -38,9 +43,11 @@ std::int32_t NumericSetting(const ConversionState& state, std::string_view key) 
   if (ext.empty()) ext = "SCR";
   ShortText dest = Trim(ReadSetting(state.Settings, kSettings, "DestPath"));
   std::string dir = dest.empty() ? std::string() : AddBackslash(dest);
-  state.OutputFileName = !state.OutputOverride.empty()
-                             ? state.OutputOverride
-                             : dir + UpperCase(ExtractBaseName(state.InputFileName) + "." + ext).str();
+  state.LongNames = ParseLongNames(ReadSetting(state.Settings, kSettings, "LongNames"));
+  state.OutputFileName =
+      !state.OutputOverride.empty()
+          ? state.OutputOverride
+          : dir + UpperCase(ScriptBaseName(state, state.InputFileName) + "." + ext).str();
   services.Log(Message("Output File Name : ", state.OutputFileName));
   // Writing the script over the report it is made from would destroy the report.
   if (SameFile(state.OutputFileName, state.InputFileName) ||
@@ -101,6 +108,11 @@ std::string PinDefinitionsFileName(const ConversionState& state) {
   return FindCompanionFile(state.ExeDir, (state.ExeBaseName + ".pdf").view());
 }
 
+bool ParseLongNames(std::string_view setting) {
+  ShortText value = UpperCase(TrimView(setting));
+  return value.view() == "1" || value.view() == "YES";
+}
+
 bool SelectInputFile(ConversionState& state, UserServices& services, const std::string& name) {
   if (!IsRegularFile(name)) {
     state.InputFileName.clear();
@@ -112,7 +124,7 @@ bool SelectInputFile(ConversionState& state, UserServices& services, const std::
 }
 
 void WriteTemplate(ConversionState& state, std::string_view section) {
-  ShortText base = ExtractBaseName(state.OutputFileName);
+  ShortText base = ScriptBaseName(state, state.OutputFileName);
   for (std::int32_t n = 0;; ++n) {
     ShortText v = ReadSetting(state.Settings, section, ("L" + IntToStr(n)).view());
     if (v.empty()) return;

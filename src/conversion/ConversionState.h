@@ -29,6 +29,9 @@ struct ConversionState {
   std::int32_t PosIncX = 0;
   std::int32_t PosIncY = 0;
   std::int32_t PosMaxX = 0;
+  // Setting LongNames: names are kept whole instead of cut to the described widths (the library
+  // to 8, the script's base name to 8, the package to 20, the pin definitions' columns).
+  bool LongNames = false;
   ReportFormat Format;  // the columns of the report being read, chosen by LoadComponents
   // A run that only finds out what it would ask: it reads the report and the databases, asks, and
   // creates no file at all (not even a temporary one), so nothing is written or committed.
@@ -56,6 +59,10 @@ void DoneConversionState(ConversionState& state);
 std::string SettingsFileName(const ConversionState& state);
 std::string LibraryMapFileName(const ConversionState& state);
 std::string PinDefinitionsFileName(const ConversionState& state);
+
+// The LongNames setting: "1" or "Yes" (any case, blanks around ignored) turn it on; anything
+// else, the empty text included, leaves it off.
+bool ParseLongNames(std::string_view setting);
 
 // Makes name the report to convert and logs "Input File : " + name when it is a regular file;
 // otherwise clears the choice and returns false.

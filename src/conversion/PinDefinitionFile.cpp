@@ -1,20 +1,40 @@
 #include "conversion/PinDefinitionFile.h"
 
+#include "conversion/LibraryMap.h"
 #include "support/LineReader.h"
 
 namespace skelvane {
 
-bool ParsePinDefinitionLine(std::string_view line, PinDefinition* definition) {
+bool ParsePinDefinitionLine(std::string_view line, PinDefinition* definition, bool long_names) {
   std::string_view t = TrimView(line);
+  std::string_view fields[3];
+  if (SplitLongLine(t, 3, fields) && !fields[0].empty()) {
+    definition->key = UpperCase(fields[0]);
+    definition->pin_name = UpperCase(fields[1]);
+    definition->number = UpperCase(fields[2]);
+    return true;
+  }
   if (t.size() < kPinNumberColumn) return false;
   definition->key = UpperCase(TrimView(Columns(t, 1, kPinKeyWidth)));
   definition->pin_name = UpperCase(TrimView(Columns(t, kPinKeyWidth + 1, kPinNameWidth)));
-  definition->number = UpperCase(TrimView(Columns(t, kPinNumberColumn, kPinNumberWidth)));
+  std::size_t width = long_names ? kMaxTextLength : kPinNumberWidth;
+  definition->number = UpperCase(TrimView(Columns(t, kPinNumberColumn, width)));
   return true;
 }
 
 ShortText PinDefinitionLine(std::string_view key, std::string_view pin_name,
-                            std::string_view number) {
+                            std::string_view number, bool allow_long) {
+  bool fits = key.size() <= kPinKeyWidth && pin_name.size() <= kPinNameWidth &&
+              number.size() <= kPinNumberWidth;
+  if (allow_long && !fits && FitsLongLine({key, pin_name, number})) {
+    ShortText line(std::string_view(&kLongLineMark, 1));
+    line += key;
+    line += kLongLineMark;
+    line += pin_name;
+    line += kLongLineMark;
+    line += number;
+    return line;
+  }
   ShortText line = PadRight(key, kPinKeyWidth);
   line += PadRight(pin_name, kPinNameWidth);
   line += number;
@@ -22,13 +42,13 @@ ShortText PinDefinitionLine(std::string_view key, std::string_view pin_name,
 }
 
 bool ReadPinDefinitionFile(const std::string& name,
-                           const std::function<void(const PinDefinition&)>& take) {
+                           const std::function<void(const PinDefinition&)>& take, bool long_names) {
   TextReader file;
   if (!file.Open(name)) return false;
   std::string_view line;
   PinDefinition definition;
   while (file.ReadLine(&line)) {
-    if (ParsePinDefinitionLine(line, &definition)) take(definition);
+    if (ParsePinDefinitionLine(line, &definition, long_names)) take(definition);
   }
   return true;
 }

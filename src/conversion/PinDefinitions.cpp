@@ -168,6 +168,7 @@ void ResetPinDefinitions(PinDefinitionState& pins) {
   pins.first_entry.Clear();
   pins.Loaded = false;
   pins.Modified = false;
+  pins.read_count = 0;
 }
 
 void LoadPinDefinitions(ConversionState& state, PinDefinitionState& pins) {
@@ -175,9 +176,11 @@ void LoadPinDefinitions(ConversionState& state, PinDefinitionState& pins) {
   ResetPinDefinitions(pins);
   pins.Loaded = true;
   IndexParts(state.PartsDb, pins);
-  (void)ReadPinDefinitionFile(PinDefinitionsFileName(state), [&pins](const PinDefinition& d) {
-    AddEntry(pins, d.key, d.pin_name, d.number);
-  });
+  (void)ReadPinDefinitionFile(
+      PinDefinitionsFileName(state),
+      [&pins](const PinDefinition& d) { AddEntry(pins, d.key, d.pin_name, d.number); },
+      state.LongNames);
+  pins.read_count = pins.Keys.Count();
 }
 
 void SavePinDefinitions(ConversionState& state, UserServices& services, PinDefinitionState& pins) {
@@ -187,8 +190,11 @@ void SavePinDefinitions(ConversionState& state, UserServices& services, PinDefin
     TextWriter file;
     if (CreateDatabase(state, services, name, &file)) {
       for (std::int32_t i = 0; i < pins.Keys.Count(); ++i) {
-        ShortText line =
-            PinDefinitionLine(pins.Keys.View(i), pins.PinNames.View(i), pins.PinNumbers.View(i));
+        // An entry read from a long line stays one; a new one is kept whole under LongNames
+        // only, and otherwise cut to the columns as it always was.
+        bool allow_long = state.LongNames || i < pins.read_count;
+        ShortText line = PinDefinitionLine(pins.Keys.View(i), pins.PinNames.View(i),
+                                           pins.PinNumbers.View(i), allow_long);
         services.DebugLog(("   " + line).view());
         file.WriteLine(line);
       }

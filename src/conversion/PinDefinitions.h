@@ -22,6 +22,7 @@ struct PinDefinitionState {
   StringChain PinNumbers;  // as read or answered
   bool Loaded = false;     // the chains hold the file
   bool Modified = false;   // an answer was added in this pass
+  std::int32_t read_count = 0;  // the entries before it came from the file
 
   // The look-ups that keep a big board linear, filled by LoadPinDefinitions and kept by the
   // functions below. A big board has many parts but few kinds of them (a type and a form), so

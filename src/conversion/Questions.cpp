@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "conversion/Components.h"
 #include "conversion/PadLists.h"
 
 namespace skelvane {
@@ -158,8 +159,7 @@ bool AcceptPinAnswer(std::string_view answer, bool pad_names, bool pad_lists, Sh
 
 ShortText StoredLibraryName(std::string_view answer, bool long_names) {
   ShortText name = UpperCase(TrimView(answer));
-  if (long_names) return name;
-  return ShortText(name.view().substr(0, kStoredLibraryWidth));
+  return ShortText(name.view().substr(0, long_names ? kLongLibraryWidth : kStoredLibraryWidth));
 }
 
 std::string StoredLibraryNote(std::string_view answer, bool long_names) {

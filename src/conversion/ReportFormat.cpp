@@ -115,7 +115,14 @@ ShortText ReportFormat::ComponentRecord(std::string_view line) const {
   if (wide_) {
     ComponentFields fields = SplitWideComponent(line);
     return PadRight(fields.reference, kReferenceWidth) + PadRight(fields.type, kTypeWidth) +
-           PadRight(fields.form, kFormWidth);
+           PadRight(fields.form, FormWidth(long_names_));
+  }
+  if (long_names_) {
+    std::string_view t = TrimView(line);
+    ShortText record = PadRight(Columns(t, 31, 10), kReferenceWidth);
+    record += PadRight(t.substr(0, 30), kTypeWidth);
+    record += PadRight(Columns(t, 41, kLongFormWidth), kLongFormWidth);
+    return record;
   }
   char padded[kNarrowLineWidth];
   std::string_view t = TrimView(line).substr(0, kNarrowLineWidth);

@@ -33,13 +33,17 @@ struct PinFields {
 class ReportFormat {
  public:
   ReportFormat() = default;  // narrow
-  explicit ReportFormat(bool wide) : wide_(wide) {}
+  // With long_names, component records keep a form of up to 150 characters (see Components.h).
+  explicit ReportFormat(bool wide, bool long_names = false)
+      : wide_(wide), long_names_(long_names) {}
 
   bool wide() const { return wide_; }
 
   // The 60-character record (reference, type, form) of a component line. A narrow line is
   // trimmed, padded or cut to 60 characters and keeps its columns as they stand, inner blanks and
   // all; a wide line's fields are trimmed and laid into the record's columns, each cut to width.
+  // With long names the form column is 150 wide, and a narrow line's form runs from column 41 to
+  // its end.
   ShortText ComponentRecord(std::string_view line) const;
   // The fields of a pin line, each trimmed.
   PinFields SplitPin(std::string_view line) const;
@@ -54,6 +58,7 @@ class ReportFormat {
 
  private:
   bool wide_ = false;
+  bool long_names_ = false;
 };
 
 // The pieces of the two layouts, for ReportFormat and its tests.

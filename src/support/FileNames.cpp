@@ -56,6 +56,11 @@ ShortText ExtractDirNoDrive(std::string_view path) {
 
 ShortText ExtractBaseName(std::string_view path) { return SplitFileName(path).name; }
 
+ShortText ExtractWholeBaseName(std::string_view path) {
+  std::string_view name = path.substr(NameStart(path));
+  return name.substr(0, name.find('.'));
+}
+
 std::string AddBackslash(std::string_view s) {
   std::string result(s);
   if (result.empty() || !IsSeparator(result.back())) result += PlatformSeparator();

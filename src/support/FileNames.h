@@ -26,6 +26,8 @@ ShortText ExtractDrive(std::string_view path);
 ShortText ExtractDirNoDrive(std::string_view path);
 // The name part: no directory, no extension, at most 8 characters.
 ShortText ExtractBaseName(std::string_view path);
+// The same without the cut to 8: the name up to its first dot, as much as a text holds.
+ShortText ExtractWholeBaseName(std::string_view path);
 
 // s with the platform separator appended unless it already ends in either separator; the empty
 // text becomes a lone separator. Paths are never cut, so this works on whole strings.

@@ -1,0 +1,58 @@
+// The lint of the two databases: the lines of SKELVANE.ldf and SKELVANE.pdf that a run ignores
+// or that can never help, each with the reason, and the repair that removes or mends them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace skelvane {
+
+struct ConversionState;
+
+enum class LintKind {
+  kIgnored,       // a run skips the line: too short, or blank
+  kControlByte,   // the line holds a control byte
+  kNeverMatches,  // the key can match no component: no "~", or cut to its 40 columns
+  kNoAnswer,      // the pin number columns are blank, so the definition never answers
+  kNoNumber,      // the pin number is no integer: a run reads it as 0
+  kHidden,        // an earlier line holds the same package, or the same key and pin name
+  kCut,           // text beyond the columns is not read: the line means less than it says
+};
+
+struct LintFinding {
+  std::string file;
+  std::int32_t line = 0;  // 1-based
+  std::string reason;
+  LintKind kind = LintKind::kIgnored;
+  // The line that replaces it in a repair (a kCut line, written as a run reads it); empty when
+  // the repair drops the line.
+  std::string rewrite;
+};
+
+// The findings of the library map's lines, in line order, at most one per line. file names the
+// file in the findings; long_names is the LongNames setting that a run would read the lines with.
+std::vector<LintFinding> LintLibraryMap(const std::string& file,
+                                        const std::vector<std::string>& lines, bool long_names);
+// The same for the pin definitions.
+std::vector<LintFinding> LintPinDefinitions(const std::string& file,
+                                            const std::vector<std::string>& lines,
+                                            bool long_names);
+
+// The lines without the findings': each found line is dropped or replaced by its rewrite; every
+// other line stays exactly as it was, in order. Requires: findings of these lines.
+std::vector<std::string> RepairLines(const std::vector<std::string>& lines,
+                                     const std::vector<LintFinding>& findings);
+
+// Lints both databases of a home (found as a run finds them, read with its LongNames setting), the
+// library map first. A missing database has no findings. Returns false when a database exists but
+// cannot be read; *unreadable then names it and the findings stop there.
+[[nodiscard]] bool LintDatabases(const ConversionState& state, std::vector<LintFinding>* findings,
+                                 std::string* unreadable);
+
+// Reads the lines of a file as a run reads them. Sets *exists to whether the file exists; returns
+// false when it exists but cannot be read (and leaves *lines empty).
+[[nodiscard]] bool ReadDatabaseLines(const std::string& name, bool* exists,
+                                     std::vector<std::string>* lines);
+
+}  // namespace skelvane
