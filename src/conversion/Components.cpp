@@ -20,6 +20,8 @@ struct LibraryMap {
   StringChain Forms;
   StringChain Libraries;
   TextIndex first;
+  std::int32_t read_count = 0;  // the entries before it came from the file
+  FileStamp read_stamp;         // the file as it was read
 
   void Add(const ShortText& form, const ShortText& library) {
     first.Add(form, Forms.Count());
@@ -34,10 +36,12 @@ void WriteLibraryMap(ConversionState& state, UserServices& services, const std::
                      const LibraryMap& map) {
   TextWriter file;
   if (!CreateDatabase(services, name, &file)) return;
+  DatabaseUpdate update{DatabaseUpdate::Kind::kLibraryMap, name, map.read_stamp, {}};
   for (std::int32_t i = 0; i < map.Forms.Count(); ++i) {
     file.WriteLine(LibraryMapLine({map.Forms.Get(i), map.Libraries.Get(i)}));
+    if (i >= map.read_count) update.added.push_back({map.Forms.Get(i), map.Libraries.Get(i)});
   }
-  FinishDatabase(state, services, name, &file);
+  FinishDatabase(state, services, &file, std::move(update));
 }
 
 // Asks until the answer is not empty. Returns false when the user stops the run.
@@ -133,9 +137,11 @@ bool LoadComponents(ConversionState& state, UserServices& services) {
 bool ResolveLibraries(ConversionState& state, UserServices& services) {
   std::string name = LibraryMapFileName(state);
   LibraryMap map;
+  map.read_stamp = StampFile(name);
   (void)ReadLibraryMap(
       name, [&map](const LibraryMapEntry& entry) { map.Add(entry.form, entry.library); },
       state.LongNames);
+  map.read_count = map.Forms.Count();
   bool changed = false;
   StringChain& parts = state.PartsDb;
   // Before this pass a record is reference, type, form: the form is in columns 41-60 (or on to

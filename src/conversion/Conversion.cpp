@@ -59,13 +59,27 @@ ShortText ScriptBaseName(const ConversionState& state, std::string_view path) {
   return true;
 }
 
-// Closes both files. Returns false when the script could not be written in full.
-[[nodiscard]] bool CloseFiles(ConversionState& state) {
+// Closes both files; *script is the script, for the commit. Returns false when it could not be
+// written in full.
+[[nodiscard]] bool CloseFiles(ConversionState& state, Replacement* script) {
   state.InFile.Close();
-  Replacement script;
-  if (!state.OutFile.Finish(/*durable=*/false, &script)) return false;
+  return state.OutFile.Finish(/*durable=*/false, script);
+}
+
+// Renames the databases and then the script into place. Another run on the same home may have
+// added to a database since this run read it: under the home's lock, such a database is merged
+// (its current lines, then this run's new entries), so that no run's answers are lost. The lock
+// is taken only here, never while a question waits for its answer. Returns the files that could
+// not be replaced.
+std::vector<std::string> Commit(ConversionState& state, Replacement script) {
+  HomeLock lock;
+  if (!state.Updates.empty()) (void)lock.Lock(HomeLockFileName(state));
+  std::vector<std::string> failed = MergeChangedDatabases(state);
   state.Pending.Add(std::move(script));
-  return true;
+  std::vector<std::string> not_renamed = state.Pending.Commit();
+  failed.insert(failed.end(), not_renamed.begin(), not_renamed.end());
+  state.Updates.clear();
+  return failed;
 }
 
 // Ends a run that wrote nothing: every file it began is removed.
@@ -73,6 +87,7 @@ void Abandon(ConversionState& state) {
   state.InFile.Close();
   state.OutFile.Discard();
   state.Pending.Discard();
+  state.Updates.clear();
 }
 
 }  // namespace
@@ -138,13 +153,14 @@ bool CreateDatabase(UserServices& services, const std::string& name, TextWriter*
   return false;
 }
 
-void FinishDatabase(ConversionState& state, UserServices& services, const std::string& name,
-                    TextWriter* writer) {
+void FinishDatabase(ConversionState& state, UserServices& services, TextWriter* writer,
+                    DatabaseUpdate update) {
   Replacement database;
   if (writer->Finish(/*durable=*/true, &database)) {
     state.Pending.Add(std::move(database));
+    state.Updates.push_back(std::move(update));
   } else {
-    services.Log(Message("Couldn't create ", name));
+    services.Log(Message("Couldn't create ", update.name));
   }
 }
 
@@ -173,12 +189,13 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
   }
   WriteTemplate(state, "Footer1");
   std::string script = state.OutputFileName;
-  if (!CloseFiles(state)) {
+  Replacement finished;
+  if (!CloseFiles(state, &finished)) {
     Abandon(state);
     services.Log(Message("Couldn't create ", script));
     return RunResult::kFailed;
   }
-  std::vector<std::string> failed = state.Pending.Commit();
+  std::vector<std::string> failed = Commit(state, std::move(finished));
   for (const std::string& name : failed) services.Log(Message("Couldn't create ", name));
   if (std::find(failed.begin(), failed.end(), script) != failed.end()) return RunResult::kFailed;
   services.Log("Done.");

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "conversion/DatabaseCommit.h"
 #include "conversion/ReportFormat.h"
 #include "support/ShortText.h"
 #include "support/StringChain.h"
@@ -35,6 +36,8 @@ struct ConversionState {
   StringChain PartsDb;
   // The script and the databases written by the current run, committed when it reaches "Done.".
   PendingFiles Pending;
+  // What the passes added to the databases, for the commit to merge with other runs' additions.
+  std::vector<DatabaseUpdate> Updates;
 };
 
 // Derives the companion files from the running executable. With a non-empty home they lie in
@@ -74,9 +77,9 @@ void WriteTemplate(ConversionState& state, std::string_view section);
 // Creates a database for rewriting; logs "Couldn't create " + name when it cannot be.
 [[nodiscard]] bool CreateDatabase(UserServices& services, const std::string& name,
                                   TextWriter* writer);
-// Finishes a database and queues it for the commit at the end of the run; logs
-// "Couldn't create " + its name when it could not be written.
-void FinishDatabase(ConversionState& state, UserServices& services, const std::string& name,
-                    TextWriter* writer);
+// Finishes a database and queues it, with what the pass added, for the commit at the end of the
+// run; logs "Couldn't create " + its name when it could not be written.
+void FinishDatabase(ConversionState& state, UserServices& services, TextWriter* writer,
+                    DatabaseUpdate update);
 
 }  // namespace skelvane

@@ -130,6 +130,7 @@ void ResetPinDefinitions(PinDefinitionState& pins) {
   pins.Loaded = false;
   pins.Modified = false;
   pins.read_count = 0;
+  pins.read_stamp = {};
 }
 
 void LoadPinDefinitions(ConversionState& state, PinDefinitionState& pins) {
@@ -137,8 +138,10 @@ void LoadPinDefinitions(ConversionState& state, PinDefinitionState& pins) {
   ResetPinDefinitions(pins);
   pins.Loaded = true;
   IndexParts(state.PartsDb, pins);
+  std::string name = PinDefinitionsFileName(state);
+  pins.read_stamp = StampFile(name);
   (void)ReadPinDefinitionFile(
-      PinDefinitionsFileName(state),
+      name,
       [&pins](const PinDefinition& d) { AddEntry(pins, d.key, d.pin_name, d.number); },
       state.LongNames);
   pins.read_count = pins.Keys.Count();
@@ -150,6 +153,7 @@ void SavePinDefinitions(ConversionState& state, UserServices& services, PinDefin
     std::string name = PinDefinitionsFileName(state);
     TextWriter file;
     if (CreateDatabase(services, name, &file)) {
+      DatabaseUpdate update{DatabaseUpdate::Kind::kPinDefinitions, name, pins.read_stamp, {}};
       for (std::int32_t i = 0; i < pins.Keys.Count(); ++i) {
         // An entry read from a long line stays one; a new one is kept whole under LongNames
         // only, and otherwise cut to the columns as it always was.
@@ -158,8 +162,11 @@ void SavePinDefinitions(ConversionState& state, UserServices& services, PinDefin
                                            pins.PinNumbers.View(i), allow_long);
         services.DebugLog(("   " + line).view());
         file.WriteLine(line);
+        if (i >= pins.read_count) {
+          update.added.push_back({pins.Keys.Get(i), pins.PinNames.Get(i), pins.PinNumbers.Get(i)});
+        }
       }
-      FinishDatabase(state, services, name, &file);
+      FinishDatabase(state, services, &file, std::move(update));
     }
     services.DebugLog("Done Saving Pin Definitions");
   }

@@ -599,6 +599,15 @@ void PendingFiles::Add(Replacement replacement) {
   files_.push_back(std::move(replacement));
 }
 
+void PendingFiles::Withdraw(const std::string& target) {
+  for (std::size_t i = 0; i < files_.size(); ++i) {
+    if (files_[i].target != target) continue;
+    Release(files_[i]);
+    files_.erase(files_.begin() + static_cast<std::ptrdiff_t>(i));
+    return;
+  }
+}
+
 std::vector<std::string> PendingFiles::Commit() {
   std::vector<std::string> failed;
   for (Replacement& file : files_) {

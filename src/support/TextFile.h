@@ -129,6 +129,8 @@ class PendingFiles {
   PendingFiles& operator=(const PendingFiles&) = delete;
 
   void Add(Replacement replacement);
+  // Removes the file queued for target, if any; the target stays as it is.
+  void Withdraw(const std::string& target);
   // Renames every file over its target, in the order added (a file without a name is first given
   // one beside its target, or the target's own when there is no target yet). Returns the targets
   // that could not be replaced (their temporary files are removed).
