@@ -40,6 +40,13 @@ class TerminalServices : public UserServices {
 
   void ClearDebug() override {}
 
+  void FileProblem(std::string_view path, std::string_view reason) override {
+    FlushDebug();
+    std::fflush(stdout);
+    std::fprintf(stderr, "skelvane: %.*s: %.*s\n", static_cast<int>(path.size()), path.data(),
+                 static_cast<int>(reason.size()), reason.data());
+  }
+
   bool AskText(const ShortText& caption, const ShortText& prompt, ShortText* answer) override {
     std::string question = caption.str() + ": " + prompt.str();
     FlushDebug();
@@ -88,11 +95,13 @@ int RunBatch(const BatchOptions& options) {
   InitConversionState(state, options.home);
   if (!SelectInputFile(state, services, options.report)) state.InputFileName = options.report;
   RunResult result = RunConversion(state, services);
+  bool not_saved = state.DatabasesNotSaved;
   services.FlushDebug();
   DoneConversionState(state);
   std::fflush(stdout);
   std::fflush(stderr);
-  return result == RunResult::kDone ? 0 : 1;
+  if (result != RunResult::kDone) return 1;
+  return not_saved ? 3 : 0;
 }
 
 }  // namespace skelvane

@@ -70,11 +70,12 @@ ShortText ScriptBaseName(const ConversionState& state, std::string_view path) {
 // added to a database since this run read it: under the home's lock, such a database is merged
 // (its current lines, then this run's new entries), so that no run's answers are lost. The lock
 // is taken only here, never while a question waits for its answer. Returns the files that could
-// not be replaced.
-std::vector<std::string> Commit(ConversionState& state, Replacement script) {
+// not be replaced; *unread, those of them that could not be read again.
+std::vector<std::string> Commit(ConversionState& state, Replacement script,
+                                std::vector<std::string>* unread) {
   HomeLock lock;
   if (!state.Updates.empty()) (void)lock.Lock(HomeLockFileName(state));
-  std::vector<std::string> failed = MergeChangedDatabases(state);
+  std::vector<std::string> failed = MergeChangedDatabases(state, unread);
   state.Pending.Add(std::move(script));
   std::vector<std::string> not_renamed = state.Pending.Commit();
   failed.insert(failed.end(), not_renamed.begin(), not_renamed.end());
@@ -147,9 +148,12 @@ void WriteTemplate(ConversionState& state, std::string_view section) {
   }
 }
 
-bool CreateDatabase(UserServices& services, const std::string& name, TextWriter* writer) {
-  if (writer->Create(name)) return true;
+bool CreateDatabase(ConversionState& state, UserServices& services, const std::string& name,
+                    bool read_ok, TextWriter* writer) {
+  if (read_ok && writer->Create(name)) return true;
   services.Log(Message("Couldn't create ", name));
+  if (!read_ok) services.FileProblem(name, UnreadableReason(name));
+  state.DatabasesNotSaved = true;
   return false;
 }
 
@@ -161,12 +165,14 @@ void FinishDatabase(ConversionState& state, UserServices& services, TextWriter* 
     state.Updates.push_back(std::move(update));
   } else {
     services.Log(Message("Couldn't create ", update.name));
+    state.DatabasesNotSaved = true;
   }
 }
 
 RunResult RunConversion(ConversionState& state, UserServices& services) {
   services.ClearDebug();
   Abandon(state);
+  state.DatabasesNotSaved = false;
   state.IniFileName = SettingsFileName(state);
   if (!OpenFiles(state, services)) return RunResult::kFailed;
   state.PartsDb.Clear();
@@ -195,8 +201,15 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
     services.Log(Message("Couldn't create ", script));
     return RunResult::kFailed;
   }
-  std::vector<std::string> failed = Commit(state, std::move(finished));
-  for (const std::string& name : failed) services.Log(Message("Couldn't create ", name));
+  std::vector<std::string> unread;
+  std::vector<std::string> failed = Commit(state, std::move(finished), &unread);
+  for (const std::string& name : failed) {
+    services.Log(Message("Couldn't create ", name));
+    if (std::find(unread.begin(), unread.end(), name) != unread.end()) {
+      services.FileProblem(name, UnreadableReason(name));
+    }
+    if (name != script) state.DatabasesNotSaved = true;
+  }
   if (std::find(failed.begin(), failed.end(), script) != failed.end()) return RunResult::kFailed;
   services.Log("Done.");
   return RunResult::kDone;

@@ -38,6 +38,9 @@ struct ConversionState {
   PendingFiles Pending;
   // What the passes added to the databases, for the commit to merge with other runs' additions.
   std::vector<DatabaseUpdate> Updates;
+  // Set by a run whose answers could not all be kept: a database could not be read, written or
+  // replaced. The script is still written.
+  bool DatabasesNotSaved = false;
 };
 
 // Derives the companion files from the running executable. With a non-empty home they lie in
@@ -74,9 +77,11 @@ RunResult RunConversion(ConversionState& state, UserServices& services);
 // %% by %, up to the first missing or empty line.
 void WriteTemplate(ConversionState& state, std::string_view section);
 
-// Creates a database for rewriting; logs "Couldn't create " + name when it cannot be.
-[[nodiscard]] bool CreateDatabase(UserServices& services, const std::string& name,
-                                  TextWriter* writer);
+// Creates a database for rewriting; logs "Couldn't create " + name when it cannot be. A database
+// that the pass could not read (read_ok false) is never rewritten: it is logged the same way, and
+// FileProblem says why.
+[[nodiscard]] bool CreateDatabase(ConversionState& state, UserServices& services,
+                                  const std::string& name, bool read_ok, TextWriter* writer);
 // Finishes a database and queues it, with what the pass added, for the commit at the end of the
 // run; logs "Couldn't create " + its name when it could not be written.
 void FinishDatabase(ConversionState& state, UserServices& services, TextWriter* writer,

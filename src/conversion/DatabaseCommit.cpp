@@ -1,6 +1,7 @@
 #include "conversion/DatabaseCommit.h"
 
 #include <cerrno>
+#include <cstring>
 #include <string_view>
 #include <unordered_set>
 
@@ -88,7 +89,8 @@ FileStamp StampFile(const std::string& name) {
   return stamp;
 }
 
-std::vector<std::string> MergeChangedDatabases(ConversionState& state) {
+std::vector<std::string> MergeChangedDatabases(ConversionState& state,
+                                               std::vector<std::string>* unread) {
   std::vector<std::string> failed;
   for (const DatabaseUpdate& update : state.Updates) {
     if (StampFile(update.name) == update.read_stamp) continue;
@@ -107,8 +109,23 @@ std::vector<std::string> MergeChangedDatabases(ConversionState& state) {
     }
     state.Pending.Withdraw(update.name);
     failed.push_back(update.name);
+    if (!read) unread->push_back(update.name);
   }
   return failed;
+}
+
+std::string UnreadableReason(const std::string& name) {
+  if (!IsRegularFile(name)) return "not a regular file";
+#ifndef _WIN32
+  int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::strerror(errno);
+  char byte;
+  ssize_t n = read(fd, &byte, 1);
+  int error = errno;
+  close(fd);
+  if (n < 0) return std::strerror(error);
+#endif
+  return "cannot be read";
 }
 
 std::string HomeLockFileName(const ConversionState& state) {

@@ -39,8 +39,13 @@ struct DatabaseUpdate {
 // Requires: the passes' files are queued in state.Pending. For every update whose database
 // changed since it was read, queues in their place the database as it now is plus the added
 // entries that it does not hold yet. Returns the names that could not be read or written now
-// (their queued files are withdrawn, so they stay as they are). Requires: the home is locked.
-std::vector<std::string> MergeChangedDatabases(ConversionState& state);
+// (their queued files are withdrawn, so they stay as they are); *unread, those that could not be
+// read. Requires: the home is locked.
+std::vector<std::string> MergeChangedDatabases(ConversionState& state,
+                                               std::vector<std::string>* unread);
+
+// Why a file that exists cannot be read: "not a regular file", or the system's reason.
+std::string UnreadableReason(const std::string& name);
 
 // An exclusive lock on a home, held by one run at a time across processes: a lock file beside
 // the databases, locked with flock and removed when released. Lock waits for the other runs;

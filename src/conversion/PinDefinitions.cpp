@@ -131,6 +131,7 @@ void ResetPinDefinitions(PinDefinitionState& pins) {
   pins.Modified = false;
   pins.read_count = 0;
   pins.read_stamp = {};
+  pins.read_ok = true;
 }
 
 void LoadPinDefinitions(ConversionState& state, PinDefinitionState& pins) {
@@ -140,10 +141,19 @@ void LoadPinDefinitions(ConversionState& state, PinDefinitionState& pins) {
   IndexParts(state.PartsDb, pins);
   std::string name = PinDefinitionsFileName(state);
   pins.read_stamp = StampFile(name);
-  (void)ReadPinDefinitionFile(
-      name,
-      [&pins](const PinDefinition& d) { AddEntry(pins, d.key, d.pin_name, d.number); },
-      state.LongNames);
+  // Only a file that does not exist is missing: one that exists but cannot be read is left out
+  // of the run, and never replaced.
+  if (!ReadPinDefinitionFile(
+          name,
+          [&pins](const PinDefinition& d) { AddEntry(pins, d.key, d.pin_name, d.number); },
+          state.LongNames) &&
+      pins.read_stamp.exists) {
+    pins.Keys.Clear();
+    pins.PinNames.Clear();
+    pins.PinNumbers.Clear();
+    pins.first_entry.Clear();
+    pins.read_ok = false;
+  }
   pins.read_count = pins.Keys.Count();
 }
 
@@ -152,7 +162,7 @@ void SavePinDefinitions(ConversionState& state, UserServices& services, PinDefin
     services.DebugLog("Saving New Pin Definitions");
     std::string name = PinDefinitionsFileName(state);
     TextWriter file;
-    if (CreateDatabase(services, name, &file)) {
+    if (CreateDatabase(state, services, name, pins.read_ok, &file)) {
       DatabaseUpdate update{DatabaseUpdate::Kind::kPinDefinitions, name, pins.read_stamp, {}};
       for (std::int32_t i = 0; i < pins.Keys.Count(); ++i) {
         // An entry read from a long line stays one; a new one is kept whole under LongNames

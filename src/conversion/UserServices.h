@@ -23,6 +23,12 @@ class UserServices {
   // prompt was cancelled, and returns true; returns false when the user stops the conversion.
   [[nodiscard]] virtual bool AskText(const ShortText& caption, const ShortText& prompt,
                                      ShortText* answer) = 0;
+  // Says why a file could not be used, right after the log line that names it (a database that
+  // exists but cannot be read, and so is left as it is).
+  virtual void FileProblem(std::string_view path, std::string_view reason) {
+    (void)path;
+    (void)reason;
+  }
 };
 
 }  // namespace skelvane

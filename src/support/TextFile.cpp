@@ -264,6 +264,7 @@ void TextReader::Close() {
   handle_ = -1;
   pos_ = end_ = 0;
   skip_lf_ = false;
+  read_failed_ = false;
 }
 
 void TextReader::Rewind() {
@@ -283,6 +284,7 @@ bool TextReader::ReadMore() {
   pos_ = 0;
   end_ = rest;
   long n = ReadSome(handle_, buffer_.get() + end_, kBufferSize - end_);
+  if (n < 0) read_failed_ = true;
   if (n <= 0) return false;
   end_ += static_cast<std::size_t>(n);
   return true;

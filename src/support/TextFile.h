@@ -53,6 +53,8 @@ class TextReader {
   // Goes back to the first line.
   void Rewind();
   void Close();
+  // True when a read failed since the file was opened (the lines before it were read).
+  bool ReadFailed() const { return read_failed_; }
 
  private:
   // Moves the bytes not yet read to the front of the buffer and reads more behind them. Returns
@@ -68,6 +70,7 @@ class TextReader {
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   bool skip_lf_ = false;  // the last line ended at a CR, so an LF that follows belongs to it
+  bool read_failed_ = false;
   ShortText long_line_;   // the first 255 bytes of a line that did not fit the buffer's rest
 };
 
