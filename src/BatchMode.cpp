@@ -30,6 +30,7 @@ class TerminalServices : public UserServices {
   void Log(std::string_view text) override { WriteLine(stdout, text); }
 
   void FileProblem(std::string_view path, std::string_view reason) override {
+    FlushDebug();
     std::fflush(stdout);
     std::string line = "skelvane: ";
     line += path;
@@ -167,6 +168,7 @@ int RunBatch(const BatchOptions& options) {
   state.OutputOverride = options.output;
   if (!SelectInputFile(state, services, options.report)) state.InputFileName = options.report;
   RunResult result = RunConversion(state, services);
+  bool not_saved = state.DatabasesNotSaved;
   terminal.FlushDebug();
   if (result == RunResult::kDone && options.verbose) {
     std::error_code ec;
@@ -176,7 +178,8 @@ int RunBatch(const BatchOptions& options) {
     std::fprintf(stderr, "skelvane: note: script written to %s\n", shown.c_str());
   }
   DoneConversionState(state);
-  return result == RunResult::kDone ? 0 : 1;
+  if (result != RunResult::kDone) return 1;
+  return not_saved ? 3 : 0;
 }
 
 int RunCheck(const BatchOptions& options) {

@@ -17,7 +17,9 @@ struct BatchOptions {
 // Converts options.report. Log lines go to standard output; the note, prompts and (with verbose)
 // the debug log to standard error; answers come from standard input. Requires: nothing has been
 // written to standard output or error yet (their buffers are set here). Returns the exit status:
-// 0 when the run ended with "Done.", 1 when it could not open, could not create or was stopped.
+// 0 when the run ended with "Done.", 3 when it did but a database could not be read or saved
+// (the script was written; the answers were not kept), 1 when it could not open, could not create
+// or was stopped.
 // The caller flushes both streams and checks them.
 // With options.answers, the sheet is read first, and its answers are checked against the
 // questions of the run: a sheet that cannot be read or an answer that its prompt would refuse is

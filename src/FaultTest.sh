@@ -270,9 +270,9 @@ else
     check "$dir" "$what" small
     [[ ${last_states:1} == BB ]] || fail "$what: a database changed ($last_states)"
   }
-  unwritable "read-only databases" "home/SKELVANE.ldf=444 home/SKELVANE.pdf=444" 0 \
+  unwritable "read-only databases" "home/SKELVANE.ldf=444 home/SKELVANE.pdf=444" 3 \
     "Couldn't create home/SKELVANE.ldf" "Couldn't create home/SKELVANE.pdf" "Done."
-  unwritable "read-only home" "home=555" 0 \
+  unwritable "read-only home" "home=555" 3 \
     "Couldn't create home/SKELVANE.ldf" "Couldn't create home/SKELVANE.pdf" "Done."
   unwritable "read-only script" "out/BOARD.SCR=444" 1 "Couldn't create out/BOARD.SCR"
   [[ $last_states == BBB ]] || fail "read-only script: a file changed ($last_states)"

@@ -74,6 +74,9 @@ class FakeServices : public UserServices {
   void Log(std::string_view text) override { log.emplace_back(text); }
   void DebugLog(std::string_view text) override { debug.emplace_back(text); }
   void ClearDebug() override { debug.clear(); }
+  void FileProblem(std::string_view path, std::string_view reason) override {
+    problems.push_back(std::string(path) + ": " + std::string(reason));
+  }
   bool AskText(const ShortText& caption, const ShortText& prompt, ShortText* answer) override {
     prompts.push_back(caption.str() + ": " + prompt.str());
     if (answers.empty()) return false;
@@ -85,6 +88,7 @@ class FakeServices : public UserServices {
   std::vector<std::string> log;
   std::vector<std::string> debug;
   std::vector<std::string> prompts;  // caption + ": " + prompt
+  std::vector<std::string> problems;  // path + ": " + reason
   std::deque<std::string> answers;
 };
 

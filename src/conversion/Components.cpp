@@ -21,6 +21,9 @@ struct LibraryMap {
   StringChain Forms;
   StringChain Libraries;
   TextIndex first;
+  std::int32_t read_count = 0;  // the entries before it came from the file
+  FileStamp read_stamp;         // the file as it was read
+  bool read_ok = true;          // false: the file exists but could not be read, and is not used
 
   void Add(const ShortText& form, const ShortText& library) {
     first.Add(form, Forms.Count());
@@ -28,17 +31,24 @@ struct LibraryMap {
     Libraries.Add(library);
   }
   std::int32_t IndexOf(const ShortText& form) const { return first.Find(form); }
+  void Clear() {
+    Forms.Clear();
+    Libraries.Clear();
+    first.Clear();
+  }
 };
 
 // Rewrites the map whole: the entries read first, then the new ones in the order they were asked.
 void WriteLibraryMap(ConversionState& state, UserServices& services, const std::string& name,
                      const LibraryMap& map) {
   TextWriter file;
-  if (!CreateDatabase(state, services, name, &file)) return;
+  if (!CreateDatabase(state, services, name, map.read_ok, &file)) return;
+  DatabaseUpdate update{DatabaseUpdate::Kind::kLibraryMap, name, map.read_stamp, {}};
   for (std::int32_t i = 0; i < map.Forms.Count(); ++i) {
     file.WriteLine(LibraryMapLine({map.Forms.Get(i), map.Libraries.Get(i)}));
+    if (i >= map.read_count) update.added.push_back({map.Forms.Get(i), map.Libraries.Get(i)});
   }
-  FinishDatabase(state, services, name, &file);
+  FinishDatabase(state, services, &file, std::move(update));
 }
 
 // Asks until the answer is not empty and holds no control byte. Returns false when the user
@@ -135,9 +145,17 @@ bool LoadComponents(ConversionState& state, UserServices& services) {
 bool ResolveLibraries(ConversionState& state, UserServices& services) {
   std::string name = LibraryMapFileName(state);
   LibraryMap map;
-  (void)ReadLibraryMap(
-      name, [&map](const LibraryMapEntry& entry) { map.Add(entry.form, entry.library); },
-      state.LongNames);
+  map.read_stamp = StampFile(name);
+  // Only a file that does not exist is missing: one that exists but cannot be read is left out
+  // of the run, and never replaced.
+  if (!ReadLibraryMap(
+          name, [&map](const LibraryMapEntry& entry) { map.Add(entry.form, entry.library); },
+          state.LongNames) &&
+      map.read_stamp.exists) {
+    map.Clear();
+    map.read_ok = false;
+  }
+  map.read_count = map.Forms.Count();
   bool changed = false;
   StringChain& parts = state.PartsDb;
   // Before this pass a record is reference, type, form: the form is in columns 41-60 (or on to

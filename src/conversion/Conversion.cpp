@@ -63,13 +63,29 @@ ShortText ScriptBaseName(const ConversionState& state, std::string_view path) {
   return true;
 }
 
-// Closes both files. Returns false when the script could not be written in full.
-[[nodiscard]] bool CloseFiles(ConversionState& state) {
+// Closes both files; *script is the script, for the commit. Returns false when it could not be
+// written in full.
+[[nodiscard]] bool CloseFiles(ConversionState& state, Replacement* script) {
   state.InFile.Close();
-  Replacement script;
-  if (!state.OutFile.Finish(/*durable=*/false, &script)) return false;
-  state.Pending.Add(std::move(script));
-  return true;
+  return state.OutFile.Finish(/*durable=*/false, script);
+}
+
+// Renames the databases and then the script into place. Another run on the same home may have
+// added to a database since this run read it: under the home's lock, such a database is merged
+// (its current lines, then this run's new entries), so that no run's answers are lost. The lock
+// is taken only here, never while a question waits for its answer. Returns the files that could
+// not be replaced; *unread, those of them that could not be read again.
+std::vector<std::string> Commit(ConversionState& state, Replacement* script,
+                                std::vector<std::string>* unread) {
+  HomeLock lock;
+  std::string reason;
+  if (!state.Updates.empty()) (void)lock.Lock(LockFileName(state.ExeDir, state.ExeBaseName.view()), &reason);
+  std::vector<std::string> failed = MergeChangedDatabases(state, unread);
+  if (script != nullptr) state.Pending.Add(std::move(*script));
+  std::vector<std::string> not_renamed = state.Pending.Commit();
+  failed.insert(failed.end(), not_renamed.begin(), not_renamed.end());
+  state.Updates.clear();
+  return failed;
 }
 
 // Ends a run that wrote nothing: every file it began is removed.
@@ -77,6 +93,7 @@ void Abandon(ConversionState& state) {
   state.InFile.Close();
   state.OutFile.Discard();
   state.Pending.Discard();
+  state.Updates.clear();
 }
 
 }  // namespace
@@ -136,27 +153,32 @@ void WriteTemplate(ConversionState& state, std::string_view section) {
   }
 }
 
-bool CreateDatabase(const ConversionState& state, UserServices& services,
-                    const std::string& name, TextWriter* writer) {
+bool CreateDatabase(ConversionState& state, UserServices& services, const std::string& name,
+                    bool read_ok, TextWriter* writer) {
   if (state.DryRun && !state.KeepDatabases) return false;
-  if (writer->Create(name)) return true;
+  if (read_ok && writer->Create(name)) return true;
   services.Log(Message("Couldn't create ", name));
+  if (!read_ok) services.FileProblem(name, UnreadableReason(name));
+  state.DatabasesNotSaved = true;
   return false;
 }
 
-void FinishDatabase(ConversionState& state, UserServices& services, const std::string& name,
-                    TextWriter* writer) {
+void FinishDatabase(ConversionState& state, UserServices& services, TextWriter* writer,
+                    DatabaseUpdate update) {
   Replacement database;
   if (writer->Finish(/*durable=*/true, &database)) {
     state.Pending.Add(std::move(database));
+    state.Updates.push_back(std::move(update));
   } else {
-    services.Log(Message("Couldn't create ", name));
+    services.Log(Message("Couldn't create ", update.name));
+    state.DatabasesNotSaved = true;
   }
 }
 
 RunResult RunConversion(ConversionState& state, UserServices& services) {
   services.ClearDebug();
   Abandon(state);
+  state.DatabasesNotSaved = false;
   state.IniFileName = SettingsFileName(state);
   // The settings are read once, here: every look-up of the run answers from this reading. A file
   // that is there but cannot be read is said so, and the run goes on with the defaults.
@@ -184,22 +206,32 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
     return RunResult::kStopped;
   }
   if (state.DryRun) {
+    // A dry run writes no script; one that keeps its databases commits them as a run does.
     state.InFile.Close();
+    std::vector<std::string> unread;
     std::vector<std::string> failed;
-    if (state.KeepDatabases) failed = state.Pending.Commit();
+    if (state.KeepDatabases) failed = Commit(state, nullptr, &unread);
     Abandon(state);
     for (const std::string& name : failed) services.Log(Message("Couldn't create ", name));
     return failed.empty() ? RunResult::kDone : RunResult::kFailed;
   }
   WriteTemplate(state, "Footer1");
   std::string script = state.OutputFileName;
-  if (!CloseFiles(state)) {
+  Replacement finished;
+  if (!CloseFiles(state, &finished)) {
     Abandon(state);
     services.Log(Message("Couldn't create ", script));
     return RunResult::kFailed;
   }
-  std::vector<std::string> failed = state.Pending.Commit();
-  for (const std::string& name : failed) services.Log(Message("Couldn't create ", name));
+  std::vector<std::string> unread;
+  std::vector<std::string> failed = Commit(state, &finished, &unread);
+  for (const std::string& name : failed) {
+    services.Log(Message("Couldn't create ", name));
+    if (std::find(unread.begin(), unread.end(), name) != unread.end()) {
+      services.FileProblem(name, UnreadableReason(name));
+    }
+    if (name != script) state.DatabasesNotSaved = true;
+  }
   if (std::find(failed.begin(), failed.end(), script) != failed.end()) return RunResult::kFailed;
   services.Log("Done.");
   return RunResult::kDone;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "conversion/DatabaseCommit.h"
 #include "conversion/ReportFormat.h"
 #include "settings/SettingsFile.h"
 #include "support/AtomicFiles.h"
@@ -45,6 +46,11 @@ struct ConversionState {
   StringChain PartsDb;
   // The script and the databases written by the current run, committed when it reaches "Done.".
   PendingFiles Pending;
+  // What the passes added to the databases, for the commit to merge with other runs' additions.
+  std::vector<DatabaseUpdate> Updates;
+  // Set by a run whose answers could not all be kept: a database could not be read, written or
+  // replaced. The script is still written.
+  bool DatabasesNotSaved = false;
 };
 
 // Derives the companion files from the running executable. With a non-empty home they lie in
@@ -81,13 +87,14 @@ RunResult RunConversion(ConversionState& state, UserServices& services);
 // %% by %, up to the first missing or empty line.
 void WriteTemplate(ConversionState& state, std::string_view section);
 
-// Creates a database for rewriting; logs "Couldn't create " + name when it cannot be. Returns
-// false without a word in a dry run.
-[[nodiscard]] bool CreateDatabase(const ConversionState& state, UserServices& services,
-                                  const std::string& name, TextWriter* writer);
-// Finishes a database and queues it for the commit at the end of the run; logs
-// "Couldn't create " + its name when it could not be written.
-void FinishDatabase(ConversionState& state, UserServices& services, const std::string& name,
-                    TextWriter* writer);
+// Creates a database for rewriting; logs "Couldn't create " + name when it cannot be. A database
+// that the pass could not read (read_ok false) is never rewritten: it is logged the same way, and
+// FileProblem says why.
+[[nodiscard]] bool CreateDatabase(ConversionState& state, UserServices& services,
+                                  const std::string& name, bool read_ok, TextWriter* writer);
+// Finishes a database and queues it, with what the pass added, for the commit at the end of the
+// run; logs "Couldn't create " + its name when it could not be written.
+void FinishDatabase(ConversionState& state, UserServices& services, TextWriter* writer,
+                    DatabaseUpdate update);
 
 }  // namespace skelvane

@@ -539,6 +539,7 @@ class UnwritableDatabaseTest : public ConversionFixture {
                   "Saving New Pin Definitions", "Done Saving Pin Definitions"}));
     EXPECT_EQ(Script(), CrLf({"Use TTL;", "Add DIP14 'U1'  (0 0);", "Value U1 74LS74;",
                               "SIGNAL 'CLK'", "   'U1' '3'", "   ;"}));
+    EXPECT_TRUE(state.DatabasesNotSaved);
   }
 };
 
@@ -550,6 +551,9 @@ TEST_F(UnwritableDatabaseTest, DirectoryInPlaceOfADatabase) {
 
   ExpectReportedAndDone();
 
+  EXPECT_EQ(services.problems,
+            (std::vector<std::string>{tmp.File("SKELVANE.ldf") + ": Is a directory",
+                                      tmp.File("SKELVANE.pdf") + ": Is a directory"}));
   EXPECT_TRUE(std::filesystem::is_directory(tmp.File("SKELVANE.ldf")));
   EXPECT_TRUE(std::filesystem::is_directory(tmp.File("SKELVANE.pdf")));
   EXPECT_EQ(Listing(), (std::vector<std::string>{"BOARD.SCR", "SKELVANE.INI", "SKELVANE.ldf",
@@ -577,6 +581,33 @@ TEST_F(UnwritableDatabaseTest, ReadOnlyDatabase) {
   EXPECT_EQ(PinDefinitions(), pins);
   EXPECT_EQ(Listing(), (std::vector<std::string>{"BOARD.SCR", "SKELVANE.INI", "SKELVANE.ldf",
                                                  "SKELVANE.pdf", "board.net"}));
+}
+
+TEST_F(UnwritableDatabaseTest, DatabaseThatFailsToReadIsLeftAsItIs) {
+  // /proc/self/mem opens as a regular file, and its first read fails: a database that exists
+  // but cannot be read. The run goes on without it and never replaces it.
+  std::ifstream probe("/proc/self/mem");
+  char byte;
+  if (!probe || probe.read(&byte, 1)) GTEST_SKIP() << "no /proc/self/mem that fails to read";
+  WriteInputs();
+  std::filesystem::create_symlink("/proc/self/mem", tmp.File("SKELVANE.ldf"));
+  std::filesystem::create_symlink("/proc/self/mem", tmp.File("SKELVANE.pdf"));
+
+  ExpectReportedAndDone();
+
+  EXPECT_EQ(services.problems,
+            (std::vector<std::string>{tmp.File("SKELVANE.ldf") + ": Input/output error",
+                                      tmp.File("SKELVANE.pdf") + ": Input/output error"}));
+  EXPECT_TRUE(std::filesystem::is_symlink(tmp.File("SKELVANE.ldf")));
+  EXPECT_TRUE(std::filesystem::is_symlink(tmp.File("SKELVANE.pdf")));
+}
+
+TEST_F(ConversionTest, DatabasesSavedLeaveTheFlagClear) {
+  WriteSettings({});
+  WriteReport(TwoComponentReport());
+  EXPECT_EQ(Convert({"ttl"}), RunResult::kDone);
+  EXPECT_FALSE(state.DatabasesNotSaved);
+  EXPECT_TRUE(services.problems.empty());
 }
 
 }  // namespace

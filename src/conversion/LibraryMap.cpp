@@ -62,7 +62,7 @@ bool ReadLibraryMap(const std::string& name,
   while (file.ReadLine(&line)) {
     if (ParseLibraryMapLine(line, &entry, long_names)) take(entry);
   }
-  return true;
+  return !file.Failed();
 }
 
 }  // namespace skelvane

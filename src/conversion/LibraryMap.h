@@ -39,7 +39,7 @@ struct LibraryMapEntry {
 ShortText LibraryMapLine(const LibraryMapEntry& entry);
 
 // Calls take for every entry of the file, in file order, skipping ignored lines. Returns false
-// when the file cannot be opened.
+// when the file cannot be opened, or when a read fails (after the entries before it).
 bool ReadLibraryMap(const std::string& name, const std::function<void(const LibraryMapEntry&)>& take,
                     bool long_names = false);
 

@@ -50,7 +50,7 @@ bool ReadPinDefinitionFile(const std::string& name,
   while (file.ReadLine(&line)) {
     if (ParsePinDefinitionLine(line, &definition, long_names)) take(definition);
   }
-  return true;
+  return !file.Failed();
 }
 
 }  // namespace skelvane

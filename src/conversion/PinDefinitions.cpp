@@ -169,6 +169,8 @@ void ResetPinDefinitions(PinDefinitionState& pins) {
   pins.Loaded = false;
   pins.Modified = false;
   pins.read_count = 0;
+  pins.read_stamp = {};
+  pins.read_ok = true;
 }
 
 void LoadPinDefinitions(ConversionState& state, PinDefinitionState& pins) {
@@ -176,10 +178,21 @@ void LoadPinDefinitions(ConversionState& state, PinDefinitionState& pins) {
   ResetPinDefinitions(pins);
   pins.Loaded = true;
   IndexParts(state.PartsDb, pins);
-  (void)ReadPinDefinitionFile(
-      PinDefinitionsFileName(state),
-      [&pins](const PinDefinition& d) { AddEntry(pins, d.key, d.pin_name, d.number); },
-      state.LongNames);
+  std::string name = PinDefinitionsFileName(state);
+  pins.read_stamp = StampFile(name);
+  // Only a file that does not exist is missing: one that exists but cannot be read is left out
+  // of the run, and never replaced.
+  if (!ReadPinDefinitionFile(
+          name,
+          [&pins](const PinDefinition& d) { AddEntry(pins, d.key, d.pin_name, d.number); },
+          state.LongNames) &&
+      pins.read_stamp.exists) {
+    pins.Keys.Clear();
+    pins.PinNames.Clear();
+    pins.PinNumbers.Clear();
+    pins.first_entry.Clear();
+    pins.read_ok = false;
+  }
   pins.read_count = pins.Keys.Count();
 }
 
@@ -188,7 +201,8 @@ void SavePinDefinitions(ConversionState& state, UserServices& services, PinDefin
     services.DebugLog("Saving New Pin Definitions");
     std::string name = PinDefinitionsFileName(state);
     TextWriter file;
-    if (CreateDatabase(state, services, name, &file)) {
+    if (CreateDatabase(state, services, name, pins.read_ok, &file)) {
+      DatabaseUpdate update{DatabaseUpdate::Kind::kPinDefinitions, name, pins.read_stamp, {}};
       for (std::int32_t i = 0; i < pins.Keys.Count(); ++i) {
         // An entry read from a long line stays one; a new one is kept whole under LongNames
         // only, and otherwise cut to the columns as it always was.
@@ -197,8 +211,11 @@ void SavePinDefinitions(ConversionState& state, UserServices& services, PinDefin
                                            pins.PinNumbers.View(i), allow_long);
         services.DebugLog(("   " + line).view());
         file.WriteLine(line);
+        if (i >= pins.read_count) {
+          update.added.push_back({pins.Keys.Get(i), pins.PinNames.Get(i), pins.PinNumbers.Get(i)});
+        }
       }
-      FinishDatabase(state, services, name, &file);
+      FinishDatabase(state, services, &file, std::move(update));
     }
     services.DebugLog("Done Saving Pin Definitions");
   }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/DatabaseCommit.h"
 #include "support/ShortText.h"
 #include "support/StringChain.h"
 #include "support/TextIndex.h"
@@ -23,6 +24,8 @@ struct PinDefinitionState {
   bool Loaded = false;     // the chains hold the file
   bool Modified = false;   // an answer was added in this pass
   std::int32_t read_count = 0;  // the entries before it came from the file
+  FileStamp read_stamp;         // the file as it was read
+  bool read_ok = true;          // false: the file exists but could not be read, and is not used
 
   // The look-ups that keep a big board linear, filled by LoadPinDefinitions and kept by the
   // functions below. A big board has many parts but few kinds of them (a type and a form), so

@@ -301,6 +301,15 @@ void PendingFiles::Add(Replacement replacement) {
   files_.push_back(std::move(replacement));
 }
 
+void PendingFiles::Withdraw(const std::string& target) {
+  for (std::size_t i = 0; i < files_.size(); ++i) {
+    if (files_[i].target != target) continue;
+    Release(files_[i]);
+    files_.erase(files_.begin() + static_cast<std::ptrdiff_t>(i));
+    return;
+  }
+}
+
 std::vector<std::string> PendingFiles::Commit() { return Commit(nullptr); }
 
 std::vector<std::string> PendingFiles::Commit(std::vector<std::string>* reasons) {
@@ -374,24 +383,38 @@ bool HomeLock::TryLock(const std::string& path, std::string* reason) {
   return Take(path, false, reason);
 }
 
+// The holder removes the lock file when it lets go, so that a home keeps no file of it. A run that
+// waited on a file that is gone by the time it holds the lock has locked nothing that others see:
+// it tries again with the file now at the name.
 bool HomeLock::Take(const std::string& path, bool wait, std::string* reason) {
   Unlock();
-  std::string why;
-  int handle = OpenLockFile(path, &why);
-  if (handle >= 0 && !LockHandle(handle, wait, &why)) {
+  for (;;) {
+    std::string why;
+    int handle = OpenLockFile(path, &why);
+    if (handle >= 0 && !LockHandle(handle, wait, &why)) {
+      CloseHandle(handle);
+      handle = -1;
+    }
+    if (handle < 0) {
+      if (reason != nullptr) *reason = why;
+      return false;
+    }
+    FileIdentity held;
+    FileIdentity named;
+    if (IdentityOfHandle(handle, &held) && FileIdentityOf(path, &named) &&
+        held.device == named.device && held.inode == named.inode) {
+      handle_ = handle;
+      path_ = path;
+      return true;
+    }
     CloseHandle(handle);
-    handle = -1;
   }
-  if (handle < 0) {
-    if (reason != nullptr) *reason = why;
-    return false;
-  }
-  handle_ = handle;
-  return true;
 }
 
 void HomeLock::Unlock() {
-  if (handle_ >= 0) CloseHandle(handle_);  // closing the only descriptor lets the lock go
+  if (handle_ < 0) return;
+  (void)RemoveFileNow(path_.c_str());
+  CloseHandle(handle_);  // closing the only descriptor lets the lock go
   handle_ = -1;
 }
 

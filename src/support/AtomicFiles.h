@@ -93,6 +93,8 @@ class PendingFiles {
 
   // A later version of the same target supersedes the earlier one, and keeps its place.
   void Add(Replacement replacement);
+  // Removes the file queued for target, if any; the target stays as it is.
+  void Withdraw(const std::string& target);
   // Renames every file over its target in the order above. Returns the targets that were not
   // replaced, in the order added (their temporary files are removed).
   std::vector<std::string> Commit();
@@ -136,7 +138,9 @@ std::string LockFileName(const std::string& dir, std::string_view base);
 
 // An exclusive lock on a home, held through an advisory lock on its lock file (flock), so that
 // runs sharing the home take turns. The lock file is created for its owner alone (mode 0600)
-// when missing, and never removed. The lock goes with the process, however it ends.
+// when missing and removed by the holder when it lets go, so a home keeps no file of it; a
+// process that ends without Unlock leaves the file, which the next holder takes over. The lock
+// goes with the process, however it ends.
 class HomeLock {
  public:
   HomeLock() = default;
@@ -156,6 +160,7 @@ class HomeLock {
   bool Take(const std::string& path, bool wait, std::string* reason);
 
   int handle_ = -1;
+  std::string path_;
 };
 
 }  // namespace skelvane
