@@ -43,7 +43,8 @@ struct DatabaseUpdate {
 std::vector<std::string> MergeChangedDatabases(ConversionState& state,
                                                std::vector<std::string>* unread);
 
-// Why a file that exists cannot be read: the system's reason ("Is a directory", "Not a regular file", "Permission denied").
+// Why a file that exists cannot be read, in the system's words ("Is a directory", "Not a regular
+// file", "Permission denied").
 std::string UnreadableReason(const std::string& name);
 
 }  // namespace skelvane
