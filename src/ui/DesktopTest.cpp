@@ -24,6 +24,7 @@
 #include "ui/Debugfrm.h"
 #include "ui/LineListModel.h"
 #include "ui/Mainform.h"
+#include "ui/TextBridge.h"
 #include "ui/UiTestSupport.h"
 
 using skelvane::TDebugForm;
@@ -324,6 +325,11 @@ class TestDesktop : public QObject {
     form.MIConvertClick();
     QCOMPARE(RunState(form), QString("Done"));
     QVERIFY(folder->isEnabled());
+    // The script's whole path is where the user looks after a run.
+    const QString script =
+        QFileInfo(skelvane::QStringFromFileName(form.State().OutputFileName)).absoluteFilePath();
+    QCOMPARE(form.statusBar()->currentMessage(),
+             QString("Script written to %1").arg(QDir::toNativeSeparators(script)));
     {
       UrlCatcher catcher;
       folder->trigger();

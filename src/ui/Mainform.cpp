@@ -320,6 +320,10 @@ void TMainFrm::MIConvertClick() {
   has_question_ = false;
   run_status_->Finish(result);
   open_script_folder_->setEnabled(result == RunResult::kDone);
+  if (result == RunResult::kDone) {
+    const QFileInfo script(QStringFromFileName(state_.OutputFileName));
+    ShowNote(tr("Script written to %1").arg(QDir::toNativeSeparators(script.absoluteFilePath())));
+  }
 }
 
 void TMainFrm::SetProgressDelay(int milliseconds) { run_status_->SetDelay(milliseconds); }
