@@ -89,6 +89,20 @@ class TerminalServices : public UserServices {
   std::string debug_;
 };
 
+// Each warning of the check as one line, as compilers write them, then their count.
+void PrintWarnings(const ConversionState& state) {
+  if (state.Warnings.empty()) return;
+  std::fflush(stdout);
+  for (const CheckWarning& warning : state.Warnings) {
+    std::string line = "skelvane: warning: " + state.InputFileName + ":";
+    if (warning.report_line > 0) line += std::to_string(warning.report_line) + ":";
+    line += " " + warning.text;
+    WriteLine(stderr, line);
+  }
+  std::size_t n = state.Warnings.size();
+  WriteLine(stderr, "skelvane: " + std::to_string(n) + (n == 1 ? " warning" : " warnings"));
+}
+
 }  // namespace
 
 int RunBatch(const BatchOptions& options) {
@@ -102,6 +116,7 @@ int RunBatch(const BatchOptions& options) {
   if (!SelectInputFile(state, services, options.report)) state.InputFileName = options.report;
   RunResult result = RunConversion(state, services);
   services.FlushDebug();
+  PrintWarnings(state);
   DoneConversionState(state);
   std::fflush(stdout);
   std::fflush(stderr);

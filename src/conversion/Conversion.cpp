@@ -143,6 +143,7 @@ void FinishDatabase(ConversionState& state, UserServices& services, const std::s
 
 RunResult RunConversion(ConversionState& state, UserServices& services) {
   services.ClearDebug();
+  state.Warnings.clear();
   Abandon(state);
   state.IniFileName = SettingsFileName(state);
   if (!OpenFiles(state, services)) return RunResult::kFailed;
@@ -174,6 +175,7 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
   std::vector<std::string> failed = state.Pending.Commit();
   for (const std::string& name : failed) services.Log(Message("Couldn't create ", name));
   if (std::find(failed.begin(), failed.end(), script) != failed.end()) return RunResult::kFailed;
+  state.Warnings = CheckConversion(state);
   services.Log("Done.");
   return RunResult::kDone;
 }

@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "conversion/ConnectivityCheck.h"
 #include "conversion/ReportLayout.h"
 #include "support/ShortText.h"
 #include "support/StringChain.h"
@@ -37,6 +39,9 @@ struct ConversionState {
   StringChain PartsDb;
   // The script and the databases written by the current run, committed when it reaches "Done.".
   PendingFiles Pending;
+  // What the check of the last finished run's script against its report found; empty for a run
+  // that did not finish.
+  std::vector<CheckWarning> Warnings;
 };
 
 // Derives the companion files from the running executable. With a non-empty home they lie in
