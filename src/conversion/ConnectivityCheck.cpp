@@ -217,11 +217,10 @@ class Check {
     for (std::size_t i = 0; i < count; ++i) {
       const ScriptPart& part = s_.parts[i];
       std::string_view reference = S(part.reference);
-      std::string line = "script line " + Number(static_cast<std::size_t>(part.line));
       if (matched_[i] == kNone) {
         warnings_.Add("extra-part",
-                      "the script adds " + Shown(reference) + ", which the report does not list (" +
-                          line + ")",
+                      "the script adds " + Shown(reference) + ", which the report does not list (script line " +
+                          Number(static_cast<std::size_t>(part.line)) + ")",
                       {std::string(reference)}, {}, 0);
       }
       if (part_first_[part.reference] != static_cast<std::int32_t>(i)) {
@@ -471,12 +470,17 @@ class Check {
       for (std::uint32_t i = begin; i < end;) {
         std::uint32_t j = i + 1;
         while (j < end && s_.pins[order[j]].number == s_.pins[order[i]].number) ++j;
-        std::vector<std::string> nets;
-        for (std::uint32_t k = i; k < j; ++k) {
-          std::string_view net = S(s_.nets[s_.pins[order[k]].net].name);
-          if (k == i || s_.pins[order[k]].net != s_.pins[order[k - 1]].net) nets.emplace_back(net);
+        // Pins of one number in one net are harmless; in two nets they join them.
+        bool joins = false;
+        for (std::uint32_t k = i + 1; k < j; ++k) {
+          joins = joins || s_.pins[order[k]].net != s_.pins[order[i]].net;
         }
-        if (nets.size() > 1) {
+        if (joins) {
+          std::vector<std::string> nets;
+          for (std::uint32_t k = i; k < j; ++k) {
+            std::string_view net = S(s_.nets[s_.pins[order[k]].net].name);
+            if (k == i || s_.pins[order[k]].net != s_.pins[order[k - 1]].net) nets.emplace_back(net);
+          }
           std::string text = "pin " + Pin(reference, S(s_.pins[order[i]].number)) + " stands in nets ";
           for (std::size_t n = 0; n < nets.size(); ++n) {
             if (n > 0) text += n + 1 == nets.size() ? " and " : ", ";
