@@ -1,7 +1,14 @@
 #!/usr/bin/env bash
-# Builds Skelvane in release mode, generates reports of 1,000, 10,000 and 100,000 components (or
-# the sizes given as arguments) and times their batch conversion, plain and with --verbose,
-# against `wc -l` reading the same report twice, as the conversion does. Best of 3 runs each.
+# Builds Skelvane in release mode, generates reports of 300, 10,000 and 100,000 components (or the
+# sizes given as arguments) and times their batch conversion, plain and with --verbose, against
+# `wc -l` reading the same report twice, as the conversion does, and against the I/O floor of the
+# run: `cat REPORT > A; cat SCRIPT > B`, reading the report and writing a script of the same size.
+# A board of at most 1,000 components is also timed against `sh -c 'cat REPORT > A'`, the cost of
+# starting a process that copies it. Best of 5 runs each; wall time and peak resident memory.
+#
+# Targets: 100,000 components within 3x the I/O floor (batch and --verbose), a 300-part board
+# within 1.5x of starting cat, 10,000 -> 100,000 components growing at most 11x, peak memory at
+# most 64 MiB.
 #
 #   bench/run.sh [COMPONENTS...]
 set -euo pipefail
@@ -10,7 +17,7 @@ export LC_ALL=C  # EPOCHREALTIME and printf with a decimal point
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$repo/build-release
 sizes=("$@")
-[ ${#sizes[@]} -gt 0 ] || sizes=(1000 10000 100000)
+[ ${#sizes[@]} -gt 0 ] || sizes=(300 10000 100000)
 runs=5
 
 say() { echo "$@" >&2; }
@@ -65,18 +72,21 @@ measure() {
   done
 }
 
-# row COMPONENTS PINS BYTES MODE TIME_US RSS_KB WC_US: one line of the table; blank numbers are
-# left out, so that the second mode of a size reads as part of the first.
+# row COMPONENTS PINS BYTES MODE TIME_US RSS_KB WC_US FLOOR_US: one line of the table; blank
+# numbers are left out, so that the second mode of a size reads as part of the first.
 row() {
-  awk -v n="$1" -v pins="$2" -v bytes="$3" -v mode="$4" -v us="$5" -v kb="$6" -v wc="$7" 'BEGIN {
-    printf "%10s %10s %9s  %-8s %9.3f %12.1f %9.3f %7.1f\n", n, pins,
-      (bytes == "" ? "" : sprintf("%.1f", bytes / 1e6)), mode, us / 1e6, kb / 1024, wc / 1e6, us / wc
+  awk -v n="$1" -v pins="$2" -v bytes="$3" -v mode="$4" -v us="$5" -v kb="$6" -v wc="$7" \
+      -v floor="$8" 'BEGIN {
+    printf "%10s %10s %9s  %-8s %9.4f %12.1f %9.4f %7.1f %9.4f %7.1f\n", n, pins,
+      (bytes == "" ? "" : sprintf("%.1f", bytes / 1e6)), mode, us / 1e6, kb / 1024, wc / 1e6,
+      us / wc, floor / 1e6, us / floor
   }'
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / b }'; }
 
 declare -A plain_us verbose_us
 rows=""
+small=""
 for n in "${sizes[@]}"; do
   dir=$tmp/$n
   say "generating $n components"
@@ -96,18 +106,32 @@ for n in "${sizes[@]}"; do
     exit 1
   fi
   plain_us[$n]=$best_us
-  rows+=$(row "$n" "$pins" "$bytes" batch "$best_us" "$best_kb" "$wc_us")$'\n'
+  plain_kb=$best_kb
+  script=$dir/out/BOARD.SCR
+  measure /dev/null sh -c 'cat "$1" > "$3"; cat "$2" > "$4"' sh "$report" "$script" \
+    "$tmp/floor-a" "$tmp/floor-b"
+  floor_us=$best_us
+  rows+=$(row "$n" "$pins" "$bytes" batch "${plain_us[$n]}" "$plain_kb" "$wc_us" "$floor_us")$'\n'
   measure /dev/null "$skelvane" --batch --verbose --home "$dir" "$report"
   verbose_us[$n]=$best_us
-  rows+=$(row "" "" "" verbose "$best_us" "$best_kb" "$wc_us")$'\n'
-  rm -rf "$dir"
+  rows+=$(row "" "" "" verbose "$best_us" "$best_kb" "$wc_us" "$floor_us")$'\n'
+  if [ "$n" -le 1000 ]; then
+    measure /dev/null sh -c 'cat "$1" > "$2"' sh "$report" "$tmp/floor-a"
+    small+="$n components: batch $(awk -v a="${plain_us[$n]}" 'BEGIN { printf "%.2f", a / 1e3 }') ms"
+    small+=", sh -c 'cat REPORT > A' $(awk -v a="$best_us" 'BEGIN { printf "%.2f", a / 1e3 }') ms"
+    small+=", ratio x$(ratio "${plain_us[$n]}" "$best_us")"$'\n'
+  fi
+  rm -rf "$dir" "$tmp/floor-a" "$tmp/floor-b"
 done
 
 echo "Skelvane batch conversion, best of $runs runs ($(nproc) CPUs, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1))"
 echo
-printf '%10s %10s %9s  %-8s %9s %12s %9s %7s\n' components "pin lines" "report MB" mode "time s" \
-  "peak RSS MB" "wc -l s" "ratio"
+printf '%10s %10s %9s  %-8s %9s %12s %9s %7s %9s %7s\n' components "pin lines" "report MB" mode \
+  "time s" "peak RSS MB" "wc -l s" "x wc" "floor s" "x floor"
 printf '%s' "$rows"
+echo
+echo "floor: sh -c 'cat REPORT > A; cat SCRIPT > B'"
+printf '%s' "$small"
 echo
 for ((i = 1; i < ${#sizes[@]}; i++)); do
   a=${sizes[i - 1]} b=${sizes[i]}

@@ -1,12 +1,9 @@
 // A whole conversion run on the fuzz input as the report: the component pass, the library map,
 // the placements, the wire pass and the pin definitions. Every prompt is answered, so every run
-// must end with "Done." and write a script that no field can break. The run is made twice, in
-// order and with the wire list shared out between threads in small blocks: both must give the
-// same script, prompts, debug log and definitions.
+// must end with "Done." and write a script that no field can break.
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "FuzzSupport.h"
 #include "conversion/ConversionState.h"
@@ -38,35 +35,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  "[Header1]\r\nL0=#T RATSNEST\r\n[Footer1]\r\nL0=#T WRITE %N%%\r\n");
   WriteBytes(dir + "board.net", AsText(data, size));
 
-  struct Outcome {
-    std::string script, definitions;
-    std::vector<std::string> prompts, debug;
-  };
-  auto run = [&dir](int threads, std::size_t block) {
-    WriteBytes(dir + "SKELVANE.ldf", "DIP14               TTL\r\n0805                RESC\r\n");
-    WriteBytes(dir + "SKELVANE.pdf",
-               "74LS74~DIP14                            CLK             3\r\n");
-    skelvane::ConversionState state;
-    skelvane::InitConversionStateFor(state, dir + "skelvane", "");
-    state.InputFileName = dir + "board.net";
-    state.Threads = threads;
-    state.WireBlockBytes = block;
-    skelvane::fuzzing::AnsweringServices services;
-    if (skelvane::RunConversion(state, services) != skelvane::RunResult::kDone) {
-      Fail("a run with every prompt answered did not end with Done.");
-    }
-    Outcome outcome{ReadBytes(dir + "BOARD.SCR"), ReadBytes(dir + "SKELVANE.pdf"), services.prompts,
-                    services.debug};
-    skelvane::DoneConversionState(state);
-    return outcome;
-  };
-  Outcome in_order = run(1, 0);
-  skelvane::fuzzing::CheckScript(in_order.script, "#T ");
-  // Blocks of 16 bytes to 2 KiB: every input is cut into several.
-  Outcome shared = run(3, std::size_t{16} << (size < 2 ? 0 : data[1] % 8));
-  if (shared.script != in_order.script) Fail("threads wrote another script");
-  if (shared.prompts != in_order.prompts) Fail("threads asked otherwise");
-  if (shared.debug != in_order.debug) Fail("threads left another debug log");
-  if (shared.definitions != in_order.definitions) Fail("threads saved other definitions");
+  WriteBytes(dir + "SKELVANE.ldf", "DIP14               TTL\r\n0805                RESC\r\n");
+  WriteBytes(dir + "SKELVANE.pdf", "74LS74~DIP14                            CLK             3\r\n");
+  skelvane::ConversionState state;
+  skelvane::InitConversionStateFor(state, dir + "skelvane", "");
+  state.InputFileName = dir + "board.net";
+  skelvane::fuzzing::AnsweringServices services;
+  if (skelvane::RunConversion(state, services) != skelvane::RunResult::kDone) {
+    Fail("a run with every prompt answered did not end with Done.");
+  }
+  skelvane::fuzzing::CheckScript(ReadBytes(dir + "BOARD.SCR"), "#T ");
+  skelvane::DoneConversionState(state);
   return 0;
 }

@@ -42,7 +42,6 @@ std::vector<std::string> Convert(const std::string& dir) {
   skelvane::ConversionState state;
   skelvane::InitConversionStateFor(state, dir + "skelvane", "");
   state.InputFileName = dir + "board.net";
-  state.Threads = 1;  // the report is small; the databases are what is tried here
   AnsweringServices services;
   if (skelvane::RunConversion(state, services) != skelvane::RunResult::kDone) {
     Fail("a run with every prompt answered did not end with Done.");

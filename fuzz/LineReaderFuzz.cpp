@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "support/TextFile.h"
+#include "support/LineReader.h"
 
 namespace {
 
@@ -60,6 +60,7 @@ void Check(const std::string& bytes, std::size_t rewind_after) {
   if (reader.ReadLine(&line) || !line.empty()) Fail("a line after the end");
   reader.Rewind();
   if (ReadLines(reader, SIZE_MAX) != expected) Fail("the lines after the end and Rewind differ");
+  if (reader.Failed()) Fail("a read error on a regular file");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The settings reader on the fuzz input as the settings file, checked against a plain restatement
 // of its rules: lines end at LF, CR LF or CR and keep 255 bytes; a header starts with "[" and its
 // last non-blank character is "]"; a key line holds "="; names and keys compare upper-cased.
+// The file read once into an index must answer every look-up as the reader does.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include "FuzzSupport.h"
 #include "settings/IniReader.h"
+#include "settings/SettingsFile.h"
 #include "support/ShortText.h"
 
 namespace {
@@ -97,10 +99,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       {"[", "="},
       {FirstLine(lines, 0), FirstLine(lines, 1)},
   };
+  skelvane::SettingsFile settings;
+  std::string reason;
+  if (!skelvane::LoadSettings(file, &settings, &reason)) Fail("LoadSettings cannot read the file");
   for (const Lookup& lookup : lookups) {
     skelvane::ShortText value = skelvane::ReadIniString(file, lookup.section, lookup.key);
     if (value.view() != Expected(lines, lookup.section, lookup.key)) {
       Fail("ReadIniString differs from the rules");
+    }
+    if (skelvane::ReadSetting(settings, lookup.section, lookup.key) != value) {
+      Fail("ReadSetting differs from ReadIniString");
+    }
+  }
+  // Every section and key that the first lines name, each against each, so that the index is
+  // tried on repeated sections and keys wherever they stand.
+  std::vector<std::string> sections = {""};
+  std::vector<std::string> keys;
+  for (std::size_t i = 0; i < lines.size() && i < 16; ++i) {
+    const std::string& line = lines[i];
+    if (!line.empty() && line[0] == '[') sections.push_back(line.substr(1, line.find(']') - 1));
+    std::size_t p = line.find('=');
+    if (p != std::string::npos) keys.push_back(line.substr(0, p));
+  }
+  for (const std::string& section : sections) {
+    for (const std::string& key : keys) {
+      if (skelvane::ReadSetting(settings, section, key) !=
+          skelvane::ReadIniString(file, section, key)) {
+        Fail("ReadSetting differs from ReadIniString");
+      }
     }
   }
   return 0;

@@ -3,7 +3,9 @@
 # then configures and builds into build/. Sourced by example.sh and test.sh.
 set -euo pipefail
 
-packages=(build-essential cmake ninja-build libgtest-dev libgmock-dev qt6-base-dev)
+# The last four check the Debian package (src/PackageTest.sh).
+packages=(build-essential cmake ninja-build libgtest-dev qt6-base-dev
+          file desktop-file-utils appstream lintian)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

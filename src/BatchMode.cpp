@@ -1,10 +1,15 @@
 #include "BatchMode.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "conversion/ConversionState.h"
+#include "conversion/Questions.h"
+#include "conversion/ResolutionSheet.h"
 #include "conversion/UserServices.h"
 
 namespace skelvane {
@@ -24,6 +29,15 @@ class TerminalServices : public UserServices {
 
   void Log(std::string_view text) override { WriteLine(stdout, text); }
 
+  void FileProblem(std::string_view path, std::string_view reason) override {
+    std::fflush(stdout);
+    std::string line = "skelvane: ";
+    line += path;
+    line += ": ";
+    line += reason;
+    WriteLine(stderr, line);
+  }
+
   // On a big board the debug log is a line per pin: it is gathered here and written in large
   // pieces, before every prompt and at the end.
   void DebugLog(std::string_view text) override {
@@ -33,30 +47,26 @@ class TerminalServices : public UserServices {
     debug_ += '\n';
   }
 
-  void DebugLogLines(std::string_view lines) override {
-    if (!verbose_) return;
-    if (lines.size() < kDebugBuffer / 4) {
-      if (debug_.size() + lines.size() > kDebugBuffer) FlushDebug();
-      debug_ += lines;
-    } else {
-      FlushDebug();
-      std::fwrite(lines.data(), 1, lines.size(), stderr);
-    }
-  }
-
   void FlushDebug() {
     std::fwrite(debug_.data(), 1, debug_.size(), stderr);
     debug_.clear();
   }
 
-  bool WantsDebugLog() const override { return verbose_; }
-
   void ClearDebug() override {}
+
+  // The context of a question goes to standard error as one note line before its prompt.
+  void Question(const QuestionContext& context) override {
+    constexpr std::string_view kNote = "skelvane: note: ";
+    std::string note = ContextNote(context, kNoteWidth - kNote.size());
+    if (!note.empty()) notes_.push_back(std::string(kNote) + note);
+  }
 
   bool AskText(const ShortText& caption, const ShortText& prompt, ShortText* answer) override {
     std::string question = caption.str() + ": " + prompt.str();
     FlushDebug();
     std::fflush(stdout);
+    for (const std::string& note : notes_) WriteLine(stderr, note);
+    notes_.clear();
     WriteLine(stderr, question);
     std::fflush(stderr);
     if (!ReadAnswer(answer)) {
@@ -85,9 +95,56 @@ class TerminalServices : public UserServices {
   }
 
   static constexpr std::size_t kDebugBuffer = 1 << 16;
+  static constexpr std::size_t kNoteWidth = 100;  // a note line, "skelvane: note: " included
   bool verbose_;
   std::string debug_;
+  std::vector<std::string> notes_;  // to be written before the next prompt
 };
+
+void WriteError(std::string_view text) {
+  std::fwrite("skelvane: ", 1, 10, stderr);
+  WriteLine(stderr, text);
+}
+
+// Reads the sheet of options.answers and checks its answers against the questions of a dry
+// run. Returns false, with the problems reported, when the run must not start.
+bool ReadAnswers(const BatchOptions& options, std::vector<SheetRow>* sheet) {
+  std::string error;
+  if (!ReadSheetFile(options.answers, sheet, &error)) {
+    WriteError(options.answers + ":" + error);
+    return false;
+  }
+  ConversionState check;
+  InitConversionState(check, options.home);
+  check.InputFileName = options.report;
+  std::vector<SheetRow> questions;
+  bool checked = CheckConversion(check, &questions);
+  ReportLayout layout = check.Format.wide() ? ReportLayout::kWide : ReportLayout::kNarrow;
+  DoneConversionState(check);
+  std::unordered_map<std::string, const QuestionContext*> asked;
+  for (const SheetRow& question : questions) {
+    asked.emplace(QuestionKey(question.question), &question.question);
+  }
+  bool accepted = true;
+  std::vector<std::string> notes;
+  for (const SheetRow& row : *sheet) {
+    if (row.answer.empty()) continue;
+    auto question = asked.find(QuestionKey(row.kind, row.package, row.type, row.pin));
+    const QuestionContext* context = question == asked.end() ? nullptr : question->second;
+    std::string at = options.answers + ":" + std::to_string(row.line) + ": ";
+    std::string reason;
+    if (!AcceptRowAnswer(row, context, layout, &reason)) {
+      WriteError(at + reason);
+      accepted = false;
+    } else if (checked && context == nullptr) {
+      notes.push_back("note: " + at + "not asked");
+    }
+  }
+  if (accepted) {
+    for (const std::string& note : notes) WriteError(note);
+  }
+  return accepted;
+}
 
 // Each warning of the check as one line, as compilers write them, then their count.
 void PrintWarnings(const ConversionState& state) {
@@ -110,17 +167,51 @@ int RunBatch(const BatchOptions& options) {
   static char err_buffer[1 << 16];
   std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
   std::setvbuf(stderr, err_buffer, _IOFBF, sizeof err_buffer);
-  TerminalServices services(options.verbose);
+  if (!options.note.empty()) std::fprintf(stderr, "skelvane: note: %s\n", options.note.c_str());
+  std::vector<SheetRow> sheet;
+  if (!options.answers.empty() && !ReadAnswers(options, &sheet)) {
+    std::fflush(stderr);
+    return 2;
+  }
+  TerminalServices terminal(options.verbose);
+  SheetAnswers answers(terminal, sheet);
+  UserServices& services = options.answers.empty() ? static_cast<UserServices&>(terminal) : answers;
   ConversionState state;
   InitConversionState(state, options.home);
+  state.OutputOverride = options.output;
   if (!SelectInputFile(state, services, options.report)) state.InputFileName = options.report;
   RunResult result = RunConversion(state, services);
-  services.FlushDebug();
+  terminal.FlushDebug();
+  if (result == RunResult::kDone && options.verbose) {
+    std::error_code ec;
+    std::filesystem::path script = std::filesystem::absolute(state.OutputFileName, ec);
+    std::string shown = ec ? state.OutputFileName : script.lexically_normal().string();
+    std::fflush(stdout);
+    std::fprintf(stderr, "skelvane: note: script written to %s\n", shown.c_str());
+  }
   PrintWarnings(state);
   DoneConversionState(state);
-  std::fflush(stdout);
-  std::fflush(stderr);
   return result == RunResult::kDone ? 0 : 1;
 }
+
+int RunCheck(const BatchOptions& options) {
+  ConversionState state;
+  InitConversionState(state, options.home);
+  state.InputFileName = options.report;
+  std::vector<SheetRow> rows;
+  std::string failure;
+  bool checked = CheckConversion(state, &rows, &failure);
+  DoneConversionState(state);
+  if (!checked) {
+    WriteError(failure);
+    std::fflush(stderr);
+    return 1;
+  }
+  std::string sheet = WriteSheet(rows);
+  std::fwrite(sheet.data(), 1, sheet.size(), stdout);
+  std::fflush(stdout);
+  return rows.empty() ? 0 : 4;
+}
+
 
 }  // namespace skelvane

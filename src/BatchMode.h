@@ -7,13 +7,29 @@ namespace skelvane {
 
 struct BatchOptions {
   std::string home;    // where the settings file and the databases lie; empty for the executable's
-  bool verbose = false;  // the debug log goes to standard error
+  bool verbose = false;  // the debug log and the script's full path go to standard error
+  std::string output;  // the script's name instead of the one the settings give; empty for that
+  std::string note;    // a line for standard error before the run (where the settings come from)
   std::string report;
+  std::string answers;  // a resolution sheet whose answers the run takes; empty for none
 };
 
-// Converts options.report. Log lines go to standard output, prompts and (with verbose) the debug
-// log to standard error, answers come from standard input. Returns the exit status: 0 when the
-// run ended with "Done.", 1 when it could not open, could not create or was stopped.
+// Converts options.report. Log lines go to standard output; the note, prompts and (with verbose)
+// the debug log to standard error; answers come from standard input. Requires: nothing has been
+// written to standard output or error yet (their buffers are set here). Returns the exit status:
+// 0 when the run ended with "Done.", 1 when it could not open, could not create or was stopped.
+// The caller flushes both streams and checks them.
+// With options.answers, the sheet is read first, and its answers are checked against the
+// questions of the run: a sheet that cannot be read or an answer that its prompt would refuse is
+// reported as "skelvane: SHEET:LINE: REASON" and gives 2, before anything runs; a row that no
+// question uses is noted as "skelvane: note: SHEET:LINE: not asked". The run then takes each
+// row's answer as if typed, and asks only what the sheet leaves open.
 int RunBatch(const BatchOptions& options);
+
+// Prints the resolution sheet of options.report to standard output: every question a
+// conversion would ask, in order, with suggestions; nothing is asked and no file written.
+// Returns 0 when nothing would be asked, 4 when the sheet has rows, 1 when the report could not
+// be opened.
+int RunCheck(const BatchOptions& options);
 
 }  // namespace skelvane

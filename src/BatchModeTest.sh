@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# End-to-end runs of the built program on the fixture cases: bash BatchModeTest.sh SKELVANE TESTDATA
+# End-to-end runs of the built program on the fixture cases:
+#   bash BatchModeTest.sh SKELVANE TESTDATA [CASE...]
+# (every case, or only those named)
 #
 # Every directory under TESTDATA is a case. Its files are copied into a fresh temp dir, and the
 # program runs there (that dir is its working directory), so paths in a case are relative to it.
@@ -7,7 +9,8 @@
 #   answers    standard input; without it the input is empty
 #   setup      run by bash in the temp dir before the program, for inputs a file cannot hold
 #              (a FIFO, a directory, a huge line); TESTDATA is exported for it
-#   expected/  status; stdout; stderr when the run's standard error is fixed (--verbose);
+#   expected/  status; stdout; stderr when the run's standard error is fixed (--verbose), with
+#              @RUN@ standing for the temp dir (the full path of the script);
 #              stdout-has and stderr-has: lines that must occur in that stream; every other file
 #              under expected/ is a file the run must leave, at the same path in the temp dir
 # Afterwards the temp dir must hold exactly the case's inputs (after setup) with expected/ laid
@@ -77,6 +80,7 @@ run_case() {
   (cd "$tmp/run" && timeout 10 "$prog" "${args[@]}") \
     <"$input" >"$tmp/got/stdout" 2>"$tmp/got/stderr"
   echo $? >"$tmp/got/status"
+  sed -i "s|$tmp/run|@RUN@|g" "$tmp/got/stdout" "$tmp/got/stderr"
 
   [[ -f $dir/expected/status ]] || { echo "expected/status is missing"; ok=1; }
   for stream in status stdout stderr; do
@@ -92,8 +96,10 @@ run_case() {
 }
 
 failed=()
+wanted=("${@:3}")
 for dir in "$TESTDATA"/*/; do
   name=$(basename "$dir")
+  if ((${#wanted[@]})) && [[ " ${wanted[*]} " != *" $name "* ]]; then continue; fi
   tmp=$(mktemp -d)
   if details=$(run_case "${dir%/}" "$tmp" 2>&1); then
     echo "ok      $name"

@@ -7,7 +7,8 @@
 # they were before the run or as a complete run leaves them, never anything in between, and no
 # temporary file may be left behind. A run whose answers end early must change nothing. Then the
 # same run meets files it may not write (as an ordinary user: the superuser may write anything)
-# and, where the run's /proc/self/fd can be hidden, the fallback to named temporary files.
+# and, where the run's /proc/self/fd can be hidden, the fallback to named temporary files, which
+# carry the process id, so that the next run removes those of a run killed outright.
 set -u
 
 prog=$(realpath "$1")
@@ -306,6 +307,27 @@ if unshare -m --propagation private sh -c 'mount -t tmpfs none /proc/$$/fd' 2>/d
   check "$dir" "without /proc/self/fd" small
   [[ $last_states == AAA ]] || fail "without /proc/self/fd: not as a complete run leaves it ($last_states)"
   passed "without /proc/self/fd, named temporary files"
+
+  # A run killed outright leaves its named temporary, which carries its process id; the next run
+  # in that folder finds the process gone and removes it.
+  lay_out "$dir"
+  mkfifo "$dir/run.in"
+  exec 3<>"$dir/run.in"
+  (cd "$dir" && exec unshare -m --propagation private sh -c "$hide_fd" "$prog") \
+    <"$dir/run.in" >"$dir/run.out" 2>"$dir/run.err" &
+  pid=$!
+  wait_for_prompts "$dir" 1 $pid || fail "killed without /proc/self/fd: the first prompt never came"
+  kill -KILL $pid
+  wait $pid 2>/dev/null
+  exec 3>&-
+  rm "$dir/run.in"
+  left=$(diff <(echo "$before_listing") <(listing "$dir") | grep '^> f out/\.BOARD\.SCR\.tmp-[0-9]*-')
+  [[ -n $left ]] || fail "killed without /proc/self/fd: no named temporary with a process id left"
+  printf '%s\n' "${small_answers[@]}" | (cd "$dir" && "$prog" --batch --home home BOARD.NET) \
+    >"$dir/run.out" 2>"$dir/run.err" || fail "the run after a kill: status $?"
+  [[ $(listing "$dir") == "$before_listing" ]] ||
+    fail "the run after a kill left the killed run's temporary: $(listing "$dir" | grep tmp)"
+  passed "the temporary of a killed run is removed by the next run"
 else
   echo "SKIPPED without /proc/self/fd: no mount namespace here"
 fi

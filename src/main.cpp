@@ -1,171 +1,131 @@
-// The program's entry: reads the command line, then runs batch mode or starts the window.
+// The program's entry: reads the command line once, then prints help or the version, runs
+// batch mode, or starts the window executable in this process's place. It links no window
+// library, so everything but the window runs without Qt and without a display.
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <string>
-#include <string_view>
-#include <vector>
-
-#include <QApplication>
-#include <QIcon>
 
 #include "BatchMode.h"
-#include "ui/Debugfrm.h"
-#include "ui/Mainform.h"
-
-#ifndef SKELVANE_VERSION
-#define SKELVANE_VERSION "0.0.0"
-#endif
+#include "CommandLine.h"
+#include "Startup.h"
+#include "settings/Home.h"
+#include "support/FileNames.h"
+#include "support/FileSystem.h"
 
 namespace {
 
-constexpr const char kUsage[] =
-    "Usage:\n"
-    "  skelvane                                   open the main window\n"
-    "  skelvane REPORT                            open the main window with REPORT chosen\n"
-    "  skelvane --batch [--home DIR] [--verbose] REPORT\n"
-    "                                             convert REPORT without a window\n"
-    "  skelvane --help | --version\n"
-    "\n"
-    "Batch mode writes the progress log to standard output, asks its questions on standard\n"
-    "error and reads the answers from standard input, one per line. With --verbose the debug\n"
-    "log goes to standard error. --home DIR takes the settings file and the two databases from\n"
-    "DIR instead of the executable's directory.\n"
-    "\n"
-    "Exit status: 0 when the conversion is done, 1 when the report could not be opened, the\n"
-    "script could not be created or the run was stopped, 2 for a usage error.\n";
-
 int UsageError(const std::string& problem) {
-  std::fprintf(stderr, "skelvane: %s (try 'skelvane --help')\n", problem.c_str());
+  std::fprintf(stderr, "skelvane: %s\nTry 'skelvane --help' for more information.\n",
+               problem.c_str());
   return 2;
 }
 
-struct CommandLine {
-  bool batch = false;
-  bool help = false;
-  bool version = false;
-  skelvane::BatchOptions options;
-  std::vector<std::string> files;
-  bool unknown_option = false;  // set when parsing failed on an option it does not know
-};
-
-// Returns false with *problem set when the arguments make no sense.
-bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* problem) {
-  bool options_done = false;
-  bool home_given = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (options_done || arg.empty() || arg[0] != '-' || arg == "-") {
-      line->files.emplace_back(arg);
-    } else if (arg == "--") {
-      options_done = true;
-    } else if (arg == "--batch") {
-      line->batch = true;
-    } else if (arg == "--verbose") {
-      line->options.verbose = true;
-    } else if (arg == "--help" || arg == "-h") {
-      line->help = true;
-    } else if (arg == "--version") {
-      line->version = true;
-    } else if (arg == "--home" || arg.rfind("--home=", 0) == 0) {
-      if (arg == "--home") {
-        if (i + 1 >= argc) {
-          *problem = "--home needs a directory";
-          return false;
-        }
-        line->options.home = argv[++i];
-      } else {
-        line->options.home = std::string(arg.substr(7));
-      }
-      if (line->options.home.empty()) {
-        *problem = "--home needs a directory";
-        return false;
-      }
-      home_given = true;
-    } else {
-      *problem = "unknown option " + std::string(arg);
-      line->unknown_option = true;
-      return false;
-    }
+// Flushes both standard streams and reports a write to either that failed. Returns status, or
+// 1 when a write failed.
+int FinishStandardStreams(int status) {
+  errno = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    const char* reason = errno != 0 ? std::strerror(errno) : "write error";
+    std::fprintf(stderr, "skelvane: standard output: %s\n", reason);
+    status = 1;
   }
-  if (line->help || line->version) return true;
-  if (!line->batch && (home_given || line->options.verbose)) {
-    *problem = "--home and --verbose belong to --batch";
-    return false;
-  }
-  if (line->batch && line->files.size() != 1) {
-    *problem = line->files.empty() ? "--batch needs a report" : "--batch takes one report";
-    return false;
-  }
-  if (!line->batch && line->files.size() > 1) {
-    *problem = "give at most one report";
-    return false;
-  }
-  if (line->batch) line->options.report = line->files.front();
-  return true;
+  errno = 0;
+  if (std::fflush(stderr) != 0 || std::ferror(stderr)) status = 1;
+  return status;
 }
 
-// True when the arguments ask for batch mode, help or the version: everything that runs without
-// a display, and so before any Qt object exists.
-bool WantsTerminal(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (arg == "--") return false;
-    if (arg == "--batch" || arg == "--help" || arg == "-h" || arg == "--version") return true;
-  }
-  return false;
-}
-
-// The window path. QApplication takes its own options (-platform, -style, ...) out of argv
-// first; what is left is read like any other command line and may name the report.
-int RunWindow(int argc, char** argv) {
+// Without a display the window could not open; say what to do instead. Qt's own -platform
+// option or QT_QPA_PLATFORM names a platform that may need none.
+bool HasDisplay(const skelvane::CommandLine& line) {
 #if defined(__linux__)
-  // Without a display Qt gives up with a core dump; say what to do instead.
-  bool platform_given = std::getenv("QT_QPA_PLATFORM") != nullptr;
-  for (int i = 1; i < argc; ++i) platform_given |= std::string_view(argv[i]) == "-platform";
-  if (!platform_given && std::getenv("DISPLAY") == nullptr &&
-      std::getenv("WAYLAND_DISPLAY") == nullptr) {
-    std::fputs(
-        "skelvane: no display for the window; convert with "
-        "'skelvane --batch [--home DIR] [--verbose] REPORT'\n",
-        stderr);
-    return 2;
+  if (std::getenv("QT_QPA_PLATFORM") != nullptr) return true;
+  for (const std::string& option : line.window_options) {
+    if (option == "-platform" || option.rfind("-platform=", 0) == 0) return true;
   }
+  return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+#else
+  (void)line;
+  return true;
 #endif
-  QApplication app(argc, argv);
-  QApplication::setApplicationName("skelvane");
-  QApplication::setApplicationVersion(SKELVANE_VERSION);
-  QApplication::setDesktopFileName("skelvane");
-  QApplication::setWindowIcon(QIcon::fromTheme("skelvane"));
-  CommandLine line;
+}
+
+// Replaces this process with the window executable, with the same arguments. Returns only when
+// that could not be done.
+int StartWindow(char** argv, const std::string& launcher) {
+  std::string window = skelvane::WindowExecutable(launcher);
+  if (window.empty()) {
+    std::fprintf(stderr,
+                 "skelvane: no window executable skelvane-window beside %s or in its libexec "
+                 "folder\n",
+                 launcher.c_str());
+    return 1;
+  }
+  setenv(skelvane::kLauncherVariable, launcher.c_str(), 1);
+  execv(window.c_str(), argv);
+  std::fprintf(stderr, "skelvane: %s: %s\n", window.c_str(), std::strerror(errno));
+  return 1;
+}
+
+int Run(int argc, char** argv) {
+  skelvane::CommandLine line;
   std::string problem;
-  if (!ParseCommandLine(argc, argv, &line, &problem)) return UsageError(problem);
-  skelvane::TMainFrm main_frm(line.files);
-  skelvane::TDebugForm debug_form(&main_frm);
-  main_frm.AttachDebugForm(&debug_form);
-  main_frm.show();
-  return QApplication::exec();
+  if (!skelvane::ParseCommandLine(argc, argv, &line, &problem)) return UsageError(problem);
+  if (line.help) {
+    std::fputs(skelvane::HelpText().c_str(), stdout);
+    return FinishStandardStreams(0);
+  }
+  if (line.version) {
+    std::fputs(skelvane::VersionText().c_str(), stdout);
+    return FinishStandardStreams(0);
+  }
+  std::string launcher = skelvane::ExecutablePath();
+  if (line.check) {
+    // A check writes nothing, so the home is only looked up, never made ready.
+    skelvane::BatchOptions options;
+    options.home = skelvane::ResolveHome(line.home, skelvane::DirectoryOf(launcher)).dir;
+    options.report = line.files.front();
+    return FinishStandardStreams(skelvane::RunCheck(options));
+  }
+  if (!line.batch) {
+    if (!HasDisplay(line)) {
+      std::fputs(
+          "skelvane: no display for the window; convert with "
+          "'skelvane --batch [--home DIR] [--verbose] REPORT'\n",
+          stderr);
+      return 2;
+    }
+    return StartWindow(argv, launcher);
+  }
+  skelvane::Startup startup = skelvane::PrepareStartup(line.home, launcher);
+  skelvane::BatchOptions options;
+  options.home = startup.home;
+  options.verbose = line.verbose;
+  options.output = line.output;
+  options.answers = line.answers;
+  options.report = line.files.front();
+  options.note = startup.note;
+  return FinishStandardStreams(skelvane::RunBatch(options));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  CommandLine line;
-  std::string problem;
-  bool parsed = ParseCommandLine(argc, argv, &line, &problem);
-  if (!WantsTerminal(argc, argv)) {
-    // An option unknown here may be one of Qt's, which only QApplication can tell; every other
-    // mistake is reported before anything needs a display.
-    if (!parsed && !line.unknown_option) return UsageError(problem);
-    return RunWindow(argc, argv);
+  skelvane::OpenClosedStandardStreams();
+  // A reader that goes away makes writes fail with EPIPE, which the end of the run reports,
+  // instead of ending the process in the middle of its commit.
+  std::signal(SIGPIPE, SIG_IGN);
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "skelvane: %s\n", error.what());
+  } catch (...) {
+    std::fputs("skelvane: unexpected failure\n", stderr);
   }
-  if (!parsed) return UsageError(problem);
-  if (line.help) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  if (line.version) {
-    std::puts("skelvane " SKELVANE_VERSION);
-    return 0;
-  }
-  return skelvane::RunBatch(line.options);
+  return 1;
 }

@@ -11,6 +11,7 @@
 #include "TestSupport.h"
 #include "conversion/Components.h"
 #include "conversion/ConversionFixture.h"
+#include "support/FileSystem.h"
 
 namespace skelvane::testing {
 namespace {
@@ -248,40 +249,6 @@ TEST_F(ComponentsTest, RecordsAreSortedByTheirWholeTextLibraryFirst) {
                           "Add DIP14 'U3'  (0 0);",
                           "Value U3 74LS32;",
                       }));
-}
-
-// On a big board the map is looked up by several threads; the forms it does not have are still
-// asked once each, in the order of the records, and a stop leaves everything as it was.
-TEST_F(ComponentsTest, BigBoardAsksTheSameAsInOrder) {
-  WriteSettings({});
-  std::vector<std::string> components;
-  for (int i = 0; i < 9000; ++i) {
-    components.push_back(
-        ComponentLine("74LS00", "U" + std::to_string(i), "F" + std::to_string((i * 7) % 23)));
-  }
-  WriteReport(Report(components, {}));
-  std::vector<std::string> map;
-  for (int f = 0; f < 23; f += 2)
-    map.push_back(MapLine("F" + std::to_string(f), "LIB" + std::to_string(f)));
-  for (std::size_t answers : {std::size_t{11}, std::size_t{4}}) {
-    std::vector<std::string> outcome[2];
-    for (int threads : {1, 3}) {
-      SCOPED_TRACE(std::to_string(threads) + " threads, " + std::to_string(answers) + " answers");
-      WriteLibraryMap(map);
-      std::remove(ScriptName().c_str());
-      state.Threads = threads;
-      std::vector<std::string> given;
-      for (std::size_t a = 0; a < answers; ++a) given.push_back("NEW" + std::to_string(a));
-      RunResult result = Convert(given);
-      EXPECT_EQ(result, answers == 11 ? RunResult::kDone : RunResult::kStopped);
-      std::vector<std::string>& seen = outcome[threads == 1 ? 0 : 1];
-      seen = services.prompts;
-      seen.push_back(LibraryMap());
-      seen.push_back(FileExists(ScriptName()) ? Script() : "(none)");
-    }
-    EXPECT_EQ(outcome[0].size(), std::min<std::size_t>(answers + 1, 11) + 2);
-    EXPECT_TRUE(outcome[0] == outcome[1]);
-  }
 }
 
 }  // namespace

@@ -6,10 +6,11 @@
 
 #include "conversion/Components.h"
 #include "conversion/ConversionState.h"
-#include "conversion/ReportText.h"
-#include "settings/IniReader.h"
+#include "conversion/PadLists.h"
+#include "conversion/ReportFormat.h"
+#include "settings/SettingsFile.h"
 #include "support/ShortText.h"
-#include "support/TextFile.h"
+#include "support/LineReader.h"
 
 namespace skelvane {
 
@@ -564,15 +565,23 @@ bool ReadReportBoard(const std::string& path, ReportLayout layout, ReportBoard* 
     }
     if (board->nets.empty()) continue;  // column titles and pins before the first header
     PinFields fields = wide ? SplitWidePin(line) : SplitNarrowPin(line);
-    ReportPin pin;
-    pin.reference = board->texts.Add(fields.reference);
-    pin.number = board->texts.Add(fields.number);
-    pin.name_start = static_cast<std::uint32_t>(board->pin_names.size());
-    pin.name_size = static_cast<std::uint8_t>(std::min<std::size_t>(fields.name.size(), 255));
-    board->pin_names.append(fields.name.substr(0, pin.name_size));
-    pin.line = number;
-    board->pins.push_back(pin);
-    ++board->nets.back().pin_count;
+    auto add = [board, &fields, number](std::string_view pad) {
+      ReportPin pin;
+      pin.reference = board->texts.Add(fields.reference);
+      pin.number = board->texts.Add(pad);
+      pin.name_start = static_cast<std::uint32_t>(board->pin_names.size());
+      pin.name_size = static_cast<std::uint8_t>(std::min<std::size_t>(fields.name.size(), 255));
+      board->pin_names.append(fields.name.substr(0, pin.name_size));
+      pin.line = number;
+      board->pins.push_back(pin);
+      ++board->nets.back().pin_count;
+    };
+    // A whole list of pads gives a pin line per pad.
+    if (wide && IsWholePadList(fields.number)) {
+      EachPad(fields.number, add);
+    } else {
+      add(fields.number);
+    }
   }
   return true;
 }
@@ -584,7 +593,7 @@ std::vector<CheckWarning> CheckScript(const ReportBoard& report, const ScriptBoa
 ScriptSections SectionsOf(const ConversionState& state) {
   auto lines_of = [&state](std::string_view section) {
     std::int32_t n = 0;
-    while (!ReadIniString(state.IniFileName, section, ("L" + IntToStr(n)).view()).empty()) ++n;
+    while (!ReadSetting(state.Settings, section, ("L" + IntToStr(n)).view()).empty()) ++n;
     return n;
   };
   ScriptSections sections;
@@ -606,9 +615,9 @@ ScriptSections SectionsOf(const ConversionState& state) {
   return sections;
 }
 
-std::vector<CheckWarning> CheckConversion(const ConversionState& state) {
+std::vector<CheckWarning> CheckWrittenScript(const ConversionState& state) {
   ReportBoard report;
-  if (!ReadReportBoard(state.InputFileName, state.Layout, &report)) return {};
+  if (!ReadReportBoard(state.InputFileName, state.Format.wide() ? ReportLayout::kWide : ReportLayout::kNarrow, &report)) return {};
   ScriptBoard script;
   if (!ReadScript(state.OutputFileName, SectionsOf(state), &script)) return {};
   return CheckScript(report, script);

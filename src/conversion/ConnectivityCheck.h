@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion/ReportLayout.h"
+#include "conversion/ReportFormat.h"
 #include "conversion/ScriptReader.h"
 
 namespace skelvane {
@@ -83,6 +83,6 @@ ScriptSections SectionsOf(const ConversionState& state);
 
 // Reads back the report and the script of the run that just ended and checks them. Empty when
 // either cannot be read.
-std::vector<CheckWarning> CheckConversion(const ConversionState& state);
+std::vector<CheckWarning> CheckWrittenScript(const ConversionState& state);
 
 }  // namespace skelvane

@@ -1,20 +1,23 @@
 #include <algorithm>
-#include <thread>
 
 #include "conversion/Components.h"
 #include "conversion/ConversionState.h"
 #include "conversion/Placements.h"
+#include "conversion/ScriptWriter.h"
 #include "conversion/UserServices.h"
 #include "conversion/WireList.h"
-#include "settings/IniReader.h"
+#include "settings/SettingsFile.h"
 #include "support/FileNames.h"
+#include "support/FileSystem.h"
 
 namespace skelvane {
 
 namespace {
 
 constexpr std::string_view kSettings = "Settings";
-constexpr char kMarker = '\xFF';  // stands in for "%%" while the placeholders are replaced
+// Stands in for "%%" while the placeholders are replaced, and is then written as "%": so a 0xFF
+// byte in a template line is written as "%" too.
+constexpr char kMarker = '\xFF';
 
 std::string Message(std::string_view text, std::string_view name) {
   std::string line(text);
@@ -23,7 +26,7 @@ std::string Message(std::string_view text, std::string_view name) {
 }
 
 std::int32_t NumericSetting(const ConversionState& state, std::string_view key) {
-  return RealSettingToInt(ReadIniString(state.IniFileName, kSettings, key));
+  return RealSettingToInt(ReadSetting(state.Settings, kSettings, key));
 }
 
 [[nodiscard]] bool OpenFiles(ConversionState& state, UserServices& services) {
@@ -31,20 +34,22 @@ std::int32_t NumericSetting(const ConversionState& state, std::string_view key) 
     services.Log(Message("Couldn't open ", state.InputFileName));
     return false;
   }
-  ShortText ext = ReadIniString(state.IniFileName, kSettings, "OutputExt");
+  ShortText ext = ReadSetting(state.Settings, kSettings, "OutputExt");
   if (ext.empty()) ext = "SCR";
-  ShortText dest = Trim(ReadIniString(state.IniFileName, kSettings, "DestPath"));
+  ShortText dest = Trim(ReadSetting(state.Settings, kSettings, "DestPath"));
   std::string dir = dest.empty() ? std::string() : AddBackslash(dest);
-  state.OutputFileName = dir + UpperCase(ExtractBaseName(state.InputFileName) + "." + ext).str();
+  state.OutputFileName = !state.OutputOverride.empty()
+                             ? state.OutputOverride
+                             : dir + UpperCase(ExtractBaseName(state.InputFileName) + "." + ext).str();
   services.Log(Message("Output File Name : ", state.OutputFileName));
   // Writing the script over the report it is made from would destroy the report.
   if (SameFile(state.OutputFileName, state.InputFileName) ||
-      !state.OutFile.Create(state.OutputFileName)) {
+      (!state.DryRun && !state.OutFile.Create(state.OutputFileName))) {
     services.Log(Message("Couldn't create ", state.OutputFileName));
     state.InFile.Close();
     return false;
   }
-  state.Rotation = ReadIniString(state.IniFileName, kSettings, "Rotation");
+  state.Rotation = ReadSetting(state.Settings, kSettings, "Rotation");
   state.PosIncX = NumericSetting(state, "PosIncX");
   state.PosIncY = NumericSetting(state, "PosIncY");
   state.PosMaxX = NumericSetting(state, "PosMaxX");
@@ -96,12 +101,6 @@ std::string PinDefinitionsFileName(const ConversionState& state) {
   return FindCompanionFile(state.ExeDir, (state.ExeBaseName + ".pdf").view());
 }
 
-int ThreadsFor(const ConversionState& state) {
-  if (state.Threads > 0) return state.Threads;
-  unsigned n = std::thread::hardware_concurrency();
-  return static_cast<int>(std::clamp<unsigned>(n, 1, 8));
-}
-
 bool SelectInputFile(ConversionState& state, UserServices& services, const std::string& name) {
   if (!IsRegularFile(name)) {
     state.InputFileName.clear();
@@ -115,17 +114,19 @@ bool SelectInputFile(ConversionState& state, UserServices& services, const std::
 void WriteTemplate(ConversionState& state, std::string_view section) {
   ShortText base = ExtractBaseName(state.OutputFileName);
   for (std::int32_t n = 0;; ++n) {
-    ShortText v = ReadIniString(state.IniFileName, section, ("L" + IntToStr(n)).view());
+    ShortText v = ReadSetting(state.Settings, section, ("L" + IntToStr(n)).view());
     if (v.empty()) return;
     v = ReplaceAll(v, "%%", std::string_view(&kMarker, 1));
     v = ReplaceAll(v, "%n", base);
     v = ReplaceAll(v, "%N", base);
     v = ReplaceAll(v, std::string_view(&kMarker, 1), "%");
-    state.OutFile.WriteLine(v);
+    ScriptWriter(state.OutFile).TemplateLine(v);
   }
 }
 
-bool CreateDatabase(UserServices& services, const std::string& name, TextWriter* writer) {
+bool CreateDatabase(const ConversionState& state, UserServices& services,
+                    const std::string& name, TextWriter* writer) {
+  if (state.DryRun) return false;
   if (writer->Create(name)) return true;
   services.Log(Message("Couldn't create ", name));
   return false;
@@ -146,6 +147,12 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
   state.Warnings.clear();
   Abandon(state);
   state.IniFileName = SettingsFileName(state);
+  // The settings are read once, here: every look-up of the run answers from this reading. A file
+  // that is there but cannot be read is said so, and the run goes on with the defaults.
+  std::string reason;
+  if (!LoadSettings(state.IniFileName, &state.Settings, &reason)) {
+    services.FileProblem(state.IniFileName, reason);
+  }
   if (!OpenFiles(state, services)) return RunResult::kFailed;
   state.PartsDb.Clear();
   WriteTemplate(state, "Header0");
@@ -165,6 +172,10 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
     services.Log("Conversion stopped.");
     return RunResult::kStopped;
   }
+  if (state.DryRun) {
+    Abandon(state);
+    return RunResult::kDone;
+  }
   WriteTemplate(state, "Footer1");
   std::string script = state.OutputFileName;
   if (!CloseFiles(state)) {
@@ -175,7 +186,7 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
   std::vector<std::string> failed = state.Pending.Commit();
   for (const std::string& name : failed) services.Log(Message("Couldn't create ", name));
   if (std::find(failed.begin(), failed.end(), script) != failed.end()) return RunResult::kFailed;
-  state.Warnings = CheckConversion(state);
+  state.Warnings = CheckWrittenScript(state);
   services.Log("Done.");
   return RunResult::kDone;
 }

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "conversion/ConnectivityCheck.h"
-#include "conversion/ReportLayout.h"
+#include "conversion/ReportFormat.h"
+#include "settings/SettingsFile.h"
+#include "support/AtomicFiles.h"
+#include "support/LineReader.h"
 #include "support/ShortText.h"
 #include "support/StringChain.h"
-#include "support/TextFile.h"
 
 namespace skelvane {
 
@@ -21,18 +23,18 @@ struct ConversionState {
   ShortText ExeBaseName;      // the executable's base name, upper case: SKELVANE
   std::string ExeDir;         // where the settings file and the databases lie; ends in a separator
   std::string IniFileName;    // the settings file
+  SettingsFile Settings;      // the settings file as the run read it at its start
   std::string InputFileName;  // the report to convert; empty until one is chosen
   std::string OutputFileName;
+  std::string OutputOverride;  // when not empty, the script's name instead of the derived one
   ShortText Rotation;
   std::int32_t PosIncX = 0;
   std::int32_t PosIncY = 0;
   std::int32_t PosMaxX = 0;
-  ReportLayout Layout = ReportLayout::kNarrow;  // the columns of the report being read
-  // The placements and the wire pass share a big board out between this many threads (0: as
-  // many as the machine runs at once, up to 8); the wire list goes in blocks of about this many
-  // bytes. With one thread everything is done in order.
-  int Threads = 0;
-  std::size_t WireBlockBytes = std::size_t{2} << 20;
+  ReportFormat Format;  // the columns of the report being read, chosen by LoadComponents
+  // A run that only finds out what it would ask: it reads the report and the databases, asks, and
+  // creates no file at all (not even a temporary one), so nothing is written or committed.
+  bool DryRun = false;
   TextReader InFile;
   TextWriter OutFile;
   // The component records of the last run: library, reference, type, form in fixed columns.
@@ -67,10 +69,6 @@ enum class RunResult {
   kStopped,  // the user stopped the run at a prompt; nothing was written
 };
 
-// The number of threads among which a pass shares out a big board: state.Threads, or as many
-// as the machine runs at once, up to 8.
-int ThreadsFor(const ConversionState& state);
-
 // Converts state.InputFileName. Progress goes to services.Log; the result says how it ended.
 RunResult RunConversion(ConversionState& state, UserServices& services);
 
@@ -78,9 +76,10 @@ RunResult RunConversion(ConversionState& state, UserServices& services);
 // %% by %, up to the first missing or empty line.
 void WriteTemplate(ConversionState& state, std::string_view section);
 
-// Creates a database for rewriting; logs "Couldn't create " + name when it cannot be.
-[[nodiscard]] bool CreateDatabase(UserServices& services, const std::string& name,
-                                  TextWriter* writer);
+// Creates a database for rewriting; logs "Couldn't create " + name when it cannot be. Returns
+// false without a word in a dry run.
+[[nodiscard]] bool CreateDatabase(const ConversionState& state, UserServices& services,
+                                  const std::string& name, TextWriter* writer);
 // Finishes a database and queues it for the commit at the end of the run; logs
 // "Couldn't create " + its name when it could not be written.
 void FinishDatabase(ConversionState& state, UserServices& services, const std::string& name,

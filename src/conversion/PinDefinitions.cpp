@@ -5,295 +5,96 @@
 
 #include "conversion/Components.h"
 #include "conversion/ConversionState.h"
-#include "conversion/ReportText.h"
+#include "conversion/PadLists.h"
+#include "conversion/PinDefinitionFile.h"
+#include "conversion/Questions.h"
+#include "conversion/ReportFormat.h"
 #include "conversion/UserServices.h"
-#include "support/Shares.h"
-#include "support/TextFile.h"
+#include "support/AtomicFiles.h"
+#include "support/LineReader.h"
 
 namespace skelvane {
 
 namespace {
 
-// A definitions line: the key (type~form) in columns 1-40, the pin name in 41-56 and the pin
-// number from column 57 on, of which five characters are read back.
-constexpr std::size_t kKeyWidth = 40;
-constexpr std::size_t kPinNameWidth = 16;
-constexpr std::size_t kNumberColumn = kKeyWidth + kPinNameWidth + 1;
-constexpr std::size_t kNumberWidth = 5;
+// Room for an entry's look-up text: a key and a pin name, each of at most 255 bytes.
+using EntryBuffer = char[1 + 2 * kMaxTextLength];
 
-constexpr std::size_t kMaxReference = 10;  // the width of the reference in a record
+// Appends text upper-cased at *at, as far as end.
+void AppendUpper(std::string_view text, char** at, const char* end) {
+  for (char c : text) {
+    if (*at == end) return;
+    *(*at)++ = UpCaseChar(c);
+  }
+}
 
+// The text by which the first entry of a key and a pin name is indexed: the key's size in one
+// byte, the key, and the pin name, all upper-cased. A key holds at most 255 bytes, as a
+// ShortText would.
+std::string_view EntryText(std::string_view key, std::string_view pin_name, EntryBuffer& buffer) {
+  char* at = buffer + 1;
+  AppendUpper(key, &at, at + kMaxTextLength);
+  buffer[0] = static_cast<char>(at - buffer - 1);
+  AppendUpper(pin_name, &at, at + kMaxTextLength);
+  return std::string_view(buffer, static_cast<std::size_t>(at - buffer));
+}
+
+// The same for the key of a type and form, Trim(type) + "~" + Trim(form), made in place.
+std::string_view EntryText(std::string_view type, std::string_view form,
+                           std::string_view pin_name, EntryBuffer& buffer) {
+  char* at = buffer + 1;
+  const char* key_end = at + kMaxTextLength;
+  AppendUpper(TrimView(type), &at, key_end);
+  AppendUpper("~", &at, key_end);
+  AppendUpper(TrimView(form), &at, key_end);
+  buffer[0] = static_cast<char>(at - buffer - 1);
+  AppendUpper(pin_name, &at, at + kMaxTextLength);
+  return std::string_view(buffer, static_cast<std::size_t>(at - buffer));
+}
+
+// The key of a type and form: Trim(type) + "~" + Trim(form), upper-cased, as a ShortText holds it.
 ShortText PartKey(std::string_view type, std::string_view form) {
   return UpperCase((Trim(type) + "~" + TrimView(form)).view());
 }
 
-// The number of a key text, given a new one when the text is new.
-std::int32_t KeyNumber(PinDefinitionState& pins, std::string_view key) {
-  std::int32_t number = pins.keys.Find(key);
-  if (number < 0) {
-    number = static_cast<std::int32_t>(pins.keys.Count());
-    pins.keys.Add(key, number);
-  }
-  return number;
-}
-
-// An entry's look-up text: the key's number in four bytes, then the pin name upper-cased.
-std::string_view EntryText(std::int32_t key, std::string_view pin_name,
-                           char (&buffer)[4 + kMaxTextLength]) {
-  std::memcpy(buffer, &key, 4);
-  std::size_t n = std::min(pin_name.size(), kMaxTextLength);
-  for (std::size_t i = 0; i < n; ++i) buffer[4 + i] = UpCaseChar(pin_name[i]);
-  return std::string_view(buffer, 4 + n);
-}
-
+// Adds an entry. Only an entry with a number text can answer a look-up: one whose number columns
+// are blank (a number written past them, a line cut short by hand) is kept, and rewritten, but
+// its pin is asked, and the answer then answers the look-ups after it.
 void AddEntry(PinDefinitionState& pins, const ShortText& key, const ShortText& pin_name,
               const ShortText& number) {
-  char buffer[4 + kMaxTextLength];
-  pins.first_entry.Add(EntryText(KeyNumber(pins, key), pin_name, buffer), pins.Keys.Count());
+  EntryBuffer buffer;
+  if (!number.empty()) pins.first_entry.Add(EntryText(key, pin_name, buffer), pins.Keys.Count());
   pins.Keys.Add(key);
   pins.PinNames.Add(pin_name);
   pins.PinNumbers.Add(number);
-  std::int32_t n = 0;
-  if (!ParseIntegerField(number, &n)) n = 0;
-  ShortText text = IntToStr(n);
-  PinDefinitionState::Value value;
-  CopyText(value.text, text);
-  value.size = static_cast<std::uint8_t>(text.size());
-  pins.values.push_back(value);
 }
 
-// The position of the first entry for the key number and the pin name, compared upper-cased;
-// -1 when there is none.
-std::int32_t FindEntry(const PinDefinitionState& pins, std::int32_t key,
-                       std::string_view pin_name) {
-  char buffer[4 + kMaxTextLength];
-  return pins.first_entry.Find(EntryText(key, pin_name, buffer));
+// The kind of the first part whose upper-cased reference is reference, or null.
+const PinDefinitionState::PartKind* FindPart(const PinDefinitionState& pins,
+                                             std::string_view reference) {
+  std::int32_t kind = pins.first_part.Find(reference);
+  return kind < 0 ? nullptr : &pins.kinds[static_cast<std::size_t>(kind)];
 }
 
-// A reference packed as the reference table holds it; false when it is longer than any
-// component's reference can be.
-bool PackReference(std::string_view reference, PinDefinitionState::ReferenceSlot* slot) {
-  if (reference.size() > kMaxReference) return false;
-  char bytes[12] = {};
-  CopyText(bytes, reference);
-  bytes[10] = static_cast<char>(reference.size());
-  bytes[11] = 1;  // in use
-  std::memcpy(&slot->low, bytes, 8);
-  std::memcpy(&slot->high, bytes + 8, 4);
-  return true;
-}
-
-// The slot that holds the packed reference, or the free one where it would go. Requires: the
-// table has a free slot.
-std::size_t ReferenceSlotOf(const PinDefinitionState& pins,
-                            const PinDefinitionState::ReferenceSlot& key) {
-  std::uint64_t hash =
-      (key.low ^ (static_cast<std::uint64_t>(key.high) << 29)) * 0x9E3779B97F4A7C15u;
-  hash ^= hash >> 32;
-  std::size_t mask = pins.references.size() - 1;
-  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-    const PinDefinitionState::ReferenceSlot& slot = pins.references[i];
-    if (slot.high == 0 || (slot.low == key.low && slot.high == key.high)) return i;
-  }
-}
-
-// A reference split into a prefix of one to four characters that are not digits and a number of
-// one to seven digits without a leading zero; false for any other reference.
-constexpr std::size_t kMaxSeries = 16;
-bool SplitSeries(std::string_view reference, std::uint64_t* prefix, std::uint32_t* number) {
-  std::size_t digits = 0;
-  while (digits < reference.size() && reference[reference.size() - 1 - digits] >= '0' &&
-         reference[reference.size() - 1 - digits] <= '9') {
-    ++digits;
-  }
-  std::size_t letters = reference.size() - digits;
-  if (letters == 0 || letters > 4 || digits == 0 || digits > 7) return false;
-  if (reference[letters] == '0' && digits > 1) return false;
-  std::uint32_t n = 0;
-  for (std::size_t i = letters; i < reference.size(); ++i) n = n * 10 + (reference[i] - '0');
-  std::uint64_t packed = letters;
-  for (std::size_t i = 0; i < letters; ++i) {
-    packed |= static_cast<std::uint64_t>(static_cast<unsigned char>(reference[i])) << (8 * (i + 1));
-  }
-  *prefix = packed;
-  *number = n;
-  return true;
-}
-
-PinDefinitionState::Series* FindSeries(std::vector<PinDefinitionState::Series>& series,
-                                       std::uint64_t prefix) {
-  for (PinDefinitionState::Series& s : series) {
-    if (s.prefix == prefix) return &s;
-  }
-  return nullptr;
-}
-const PinDefinitionState::Series* FindSeries(const std::vector<PinDefinitionState::Series>& series,
-                                             std::uint64_t prefix) {
-  for (const PinDefinitionState::Series& s : series) {
-    if (s.prefix == prefix) return &s;
-  }
-  return nullptr;
-}
-
-// The kind of the first component whose upper-cased reference is reference; kind 0 when there
-// is none.
-const PinDefinitionState::Kind& FindKind(const PinDefinitionState& pins,
-                                         std::string_view reference) {
-  std::uint64_t prefix;
-  std::uint32_t number;
-  if (SplitSeries(reference, &prefix, &number)) {
-    const PinDefinitionState::Series* s = FindSeries(pins.series, prefix);
-    if (s != nullptr && number < s->kinds.size()) {
-      std::uint32_t kind = s->kinds[number];
-      return pins.kinds[kind == 0 ? 0 : kind - 1];
-    }
-  }
-  PinDefinitionState::ReferenceSlot key;
-  if (pins.references.empty() || !PackReference(reference, &key)) return pins.kinds[0];
-  const PinDefinitionState::ReferenceSlot& slot = pins.references[ReferenceSlotOf(pins, key)];
-  return pins.kinds[slot.kind == 0 ? 0 : slot.kind - 1];
-}
-
-// FindKind for a reference as the report gives it: trimmed and upper-cased first.
-const PinDefinitionState::Kind& FindKindOfField(const PinDefinitionState& pins,
-                                                std::string_view reference) {
-  reference = TrimView(reference);
-  if (reference.size() > kMaxReference) return pins.kinds[0];  // longer than any component's
-  char upper[kMaxReference];
-  for (std::size_t i = 0; i < reference.size(); ++i) upper[i] = UpCaseChar(reference[i]);
-  return FindKind(pins, std::string_view(upper, reference.size()));
-}
-
-// The place for the kind of a reference in its series (given split), made or lengthened when there
-// is room; null when the reference belongs in the reference table.
-std::uint32_t* SeriesPlace(PinDefinitionState& pins, std::uint64_t prefix, std::uint32_t number) {
-  PinDefinitionState::Series* s = FindSeries(pins.series, prefix);
-  if (s == nullptr) {
-    if (pins.series.size() == kMaxSeries || number >= pins.series_room) return nullptr;
-    pins.series.emplace_back();
-    s = &pins.series.back();
-    s->prefix = prefix;
-  }
-  if (number >= s->kinds.size()) {
-    std::size_t growth = number + 1 - s->kinds.size();
-    if (growth > pins.series_room) return nullptr;
-    pins.series_room -= growth;
-    s->kinds.resize(number + 1, 0);
-  }
-  return &s->kinds[number];
-}
-
-// The text that tells a type and form pair from every other, in buffer.
-std::string_view KindText(std::string_view type, std::string_view form,
-                          char (&buffer)[1 + sizeof PinDefinitionState::Kind::type +
-                                         sizeof PinDefinitionState::Kind::form]) {
-  type = type.substr(0, sizeof PinDefinitionState::Kind::type);
-  form = form.substr(0, sizeof PinDefinitionState::Kind::form);
-  buffer[0] = static_cast<char>(type.size());
-  CopyText(CopyText(buffer + 1, type), form);
-  return std::string_view(buffer, 1 + type.size() + form.size());
-}
-
-// The kind of a type and form, made when it is new.
-std::uint32_t KindNumber(PinDefinitionState& pins, std::string_view type, std::string_view form) {
-  type = type.substr(0, sizeof PinDefinitionState::Kind::type);
-  form = form.substr(0, sizeof PinDefinitionState::Kind::form);
-  char buffer[1 + sizeof PinDefinitionState::Kind::type + sizeof PinDefinitionState::Kind::form];
-  std::string_view text = KindText(type, form, buffer);
-  std::int32_t number = pins.kind_index.Find(text);
-  if (number >= 0) return static_cast<std::uint32_t>(number);
-  PinDefinitionState::Kind kind;
-  CopyText(kind.type, type);
-  kind.type_size = static_cast<std::uint8_t>(type.size());
-  CopyText(kind.form, form);
-  kind.form_size = static_cast<std::uint8_t>(form.size());
-  kind.key = KeyNumber(pins, PartKey(type, form));
-  number = static_cast<std::int32_t>(pins.kinds.size());
-  pins.kinds.push_back(kind);
-  pins.kind_index.Add(text, number);
-  return static_cast<std::uint32_t>(number);
-}
-
-// What is found out about each part before the parts are indexed in their order: the work of
-// one thread for one run of parts. A kind here is one of the run's own.
-struct PartFacts {
-  struct Fact {
-    PinDefinitionState::ReferenceSlot key;  // the upper-case reference; kind: the run's kind + 1
-    std::uint64_t prefix = 0;
-    std::uint32_t number = 0;
-    bool in_series = false;  // the reference is a prefix and a number
-  };
-  std::vector<Fact> facts;
-  std::vector<PinDefinitionState::Kind> kinds;  // type and form only
-  TextIndex kind_index;
-};
-
-void StudyParts(const StringChain& parts, std::int32_t begin, std::int32_t end, PartFacts* run) {
-  run->facts.reserve(static_cast<std::size_t>(end - begin));
-  char buffer[1 + sizeof PinDefinitionState::Kind::type + sizeof PinDefinitionState::Kind::form];
-  for (std::int32_t i = begin; i < end; ++i) {
+// Indexes the first record of each upper-cased reference. The parts do not change during the
+// wire pass, so this is done once, when the definitions are loaded.
+void IndexParts(const StringChain& parts, PinDefinitionState& pins) {
+  ShortText text;
+  for (std::int32_t i = 0; i < parts.Count(); ++i) {
     std::string_view record = parts.View(i);
-    ShortText reference = UpperCase(RecordReference(record));
-    PartFacts::Fact fact;
-    if (!PackReference(reference, &fact.key)) continue;  // longer than a record's reference
-    fact.in_series = SplitSeries(reference, &fact.prefix, &fact.number);
-    std::string_view type = RecordType(record).substr(0, sizeof PinDefinitionState::Kind::type);
-    std::string_view form = RecordForm(record).substr(0, sizeof PinDefinitionState::Kind::form);
-    std::string_view text = KindText(type, form, buffer);
-    std::int32_t kind = run->kind_index.Find(text);
+    std::string_view type = RecordType(record);
+    std::string_view form = RecordForm(record);
+    text.Clear();
+    text += static_cast<char>(type.size());
+    text += type;
+    text += form;
+    std::int32_t kind = pins.kind_of_text.Find(text);
     if (kind < 0) {
-      kind = static_cast<std::int32_t>(run->kinds.size());
-      PinDefinitionState::Kind found;
-      CopyText(found.type, type);
-      found.type_size = static_cast<std::uint8_t>(type.size());
-      CopyText(found.form, form);
-      found.form_size = static_cast<std::uint8_t>(form.size());
-      run->kinds.push_back(found);
-      run->kind_index.Add(text, kind);
+      kind = static_cast<std::int32_t>(pins.kinds.size());
+      pins.kinds.push_back({std::string(type), std::string(form)});
+      pins.kind_of_text.Add(text, kind);
     }
-    fact.key.kind = static_cast<std::uint32_t>(kind) + 1;
-    run->facts.push_back(fact);
-  }
-}
-
-// Indexes the first component of each upper-cased reference, in the order of the parts: in
-// its series, or in the reference table. A big board's parts are studied by several threads
-// first, each for a run of them.
-void IndexParts(const ConversionState& state, PinDefinitionState& pins) {
-  constexpr std::int32_t kShareFrom = 8192;  // fewer parts are not worth a thread
-  const StringChain& parts = state.PartsDb;
-  std::int32_t count = parts.Count();
-  int threads = count < kShareFrom ? 1 : ThreadsFor(state);
-  std::vector<PartFacts> runs(static_cast<std::size_t>(threads));
-  RunShares(threads, [&parts, &runs, count, threads](int t) {
-    StudyParts(parts, static_cast<std::int32_t>(ShareBegin(count, threads, t)),
-               static_cast<std::int32_t>(ShareBegin(count, threads, t + 1)),
-               &runs[static_cast<std::size_t>(t)]);
-  });
-  pins.series_room = 4 * static_cast<std::size_t>(count) + 1024;
-  std::vector<PartFacts::Fact> others;
-  std::vector<std::uint32_t> kind_of;
-  for (PartFacts& run : runs) {
-    kind_of.clear();
-    for (const PinDefinitionState::Kind& kind : run.kinds) {
-      kind_of.push_back(KindNumber(pins, kind.Type(), kind.Form()) + 1);
-    }
-    for (PartFacts::Fact& fact : run.facts) {
-      fact.key.kind = kind_of[fact.key.kind - 1];
-      std::uint32_t* place = fact.in_series ? SeriesPlace(pins, fact.prefix, fact.number) : nullptr;
-      if (place == nullptr) {
-        others.push_back(fact);
-      } else if (*place == 0) {
-        *place = fact.key.kind;
-      }
-    }
-  }
-  std::size_t slots = 16;
-  while (slots < others.size() + others.size() / 2) slots *= 2;
-  pins.references.assign(slots, {});
-  for (const PartFacts::Fact& fact : others) {
-    PinDefinitionState::ReferenceSlot& slot = pins.references[ReferenceSlotOf(pins, fact.key)];
-    if (slot.high == 0) slot = fact.key;
+    pins.first_part.Add(UpperCase(RecordReference(record)), kind);
   }
 }
 
@@ -307,12 +108,51 @@ bool IsPlainNumber(std::string_view text) {
   return true;
 }
 
-// Asks until the answer is a whole integer. Returns false when the user stops the run.
-[[nodiscard]] bool AskPinNumber(UserServices& services, const ShortText& prompt, std::int32_t* n) {
+// The pin number field as the number it gives, as decimal text; false when it gives none. In a
+// wide report a pad's name (AA24, EP) stands as it is.
+bool NumberOfField(const ConversionState& state, std::string_view pin_number_field,
+                   ShortText* number) {
+  if (state.Format.StandsAsPad(pin_number_field)) {
+    *number = pin_number_field;
+    return true;
+  }
+  if (IsPlainNumber(pin_number_field)) {
+    *number = pin_number_field;  // as IntToStr would write it
+    return true;
+  }
+  std::int32_t n = 0;
+  if (!ParseIntegerField(pin_number_field, &n)) return false;
+  *number = IntToStr(n);
+  return true;
+}
+
+// The debug trail's line of one look-up, a line per pin of a big board: its pieces are copied
+// without the cut that every append to a ShortText makes, and Text() gives what a ShortText would
+// hold, the first 255 bytes.
+class TrailLine {
+ public:
+  void Add(std::string_view piece) {
+    std::size_t n = std::min(piece.size(), kRoom - size_);
+    if (n > 0) std::memcpy(text_ + size_, piece.data(), n);
+    size_ += n;
+  }
+  std::string_view Text() const { return std::string_view(text_, std::min(size_, kMaxTextLength)); }
+
+ private:
+  static constexpr std::size_t kRoom = 8 * kMaxTextLength;
+  char text_[kRoom];
+  std::size_t size_ = 0;
+};
+
+// Asks until the answer is a whole integer (or, where the question takes them, pads). Sets
+// *number to it as stored. Returns false when the user stops the run.
+[[nodiscard]] bool AskPinNumber(UserServices& services, const QuestionContext& context,
+                                const ShortText& prompt, ShortText* number) {
   ShortText answer;
+  services.Question(context);
   for (;;) {
     if (!services.AskText("Enter PIN number", prompt, &answer)) return false;
-    if (ParseIntegerField(answer, n)) return true;
+    if (AcceptPinAnswer(answer, context.pad_names, context.pad_lists, number)) return true;
   }
 }
 
@@ -323,14 +163,9 @@ void ResetPinDefinitions(PinDefinitionState& pins) {
   pins.PinNames.Clear();
   pins.PinNumbers.Clear();
   pins.kinds.clear();
-  pins.kinds.emplace_back();  // the kind of a missing component: no type, no form
-  pins.kind_index.Clear();
-  pins.references.clear();
-  pins.series.clear();
-  pins.series_room = 0;
-  pins.keys.Clear();
+  pins.kind_of_text.Clear();
+  pins.first_part.Clear();
   pins.first_entry.Clear();
-  pins.values.clear();
   pins.Loaded = false;
   pins.Modified = false;
 }
@@ -339,19 +174,10 @@ void LoadPinDefinitions(ConversionState& state, PinDefinitionState& pins) {
   if (pins.Loaded) return;
   ResetPinDefinitions(pins);
   pins.Loaded = true;
-  // The parts do not change during the wire pass, so their references are indexed once here.
-  pins.kinds[0].key = KeyNumber(pins, PartKey({}, {}));
-  IndexParts(state, pins);
-  TextReader file;
-  if (!file.Open(PinDefinitionsFileName(state))) return;
-  ShortText line;
-  while (file.ReadLine(&line)) {
-    std::string_view t = TrimView(line);
-    if (t.size() < kNumberColumn) continue;
-    AddEntry(pins, UpperCase(TrimView(Columns(t, 1, kKeyWidth))),
-             UpperCase(TrimView(Columns(t, kKeyWidth + 1, kPinNameWidth))),
-             UpperCase(TrimView(Columns(t, kNumberColumn, kNumberWidth))));
-  }
+  IndexParts(state.PartsDb, pins);
+  (void)ReadPinDefinitionFile(PinDefinitionsFileName(state), [&pins](const PinDefinition& d) {
+    AddEntry(pins, d.key, d.pin_name, d.number);
+  });
 }
 
 void SavePinDefinitions(ConversionState& state, UserServices& services, PinDefinitionState& pins) {
@@ -359,11 +185,10 @@ void SavePinDefinitions(ConversionState& state, UserServices& services, PinDefin
     services.DebugLog("Saving New Pin Definitions");
     std::string name = PinDefinitionsFileName(state);
     TextWriter file;
-    if (CreateDatabase(services, name, &file)) {
+    if (CreateDatabase(state, services, name, &file)) {
       for (std::int32_t i = 0; i < pins.Keys.Count(); ++i) {
-        ShortText line = PadRight(pins.Keys.Get(i), kKeyWidth);
-        line += PadRight(pins.PinNames.Get(i), kPinNameWidth);
-        line += pins.PinNumbers.Get(i);
+        ShortText line =
+            PinDefinitionLine(pins.Keys.View(i), pins.PinNames.View(i), pins.PinNumbers.View(i));
         services.DebugLog(("   " + line).view());
         file.WriteLine(line);
       }
@@ -376,124 +201,82 @@ void SavePinDefinitions(ConversionState& state, UserServices& services, PinDefin
 
 ShortText FindPartForm(const ConversionState&, const PinDefinitionState& pins,
                        std::string_view reference) {
-  return FindKind(pins, reference).Form();
+  const PinDefinitionState::PartKind* part = FindPart(pins, reference);
+  return part == nullptr ? ShortText() : ShortText(part->form);
 }
 
 ShortText FindPartType(const ConversionState&, const PinDefinitionState& pins,
                        std::string_view reference) {
-  return FindKind(pins, reference).Type();
+  const PinDefinitionState::PartKind* part = FindPart(pins, reference);
+  return part == nullptr ? ShortText() : ShortText(part->type);
 }
 
 ShortText FindPinNumber(const PinDefinitionState& pins, std::string_view type,
                         std::string_view form, std::string_view pin_name) {
-  std::int32_t key = pins.keys.Find(PartKey(type, form));
-  std::int32_t i = key < 0 ? -1 : FindEntry(pins, key, pin_name);
+  EntryBuffer buffer;
+  std::int32_t i = pins.first_entry.Find(EntryText(type, form, pin_name, buffer));
   return i < 0 ? ShortText() : pins.PinNumbers.Get(i);
 }
 
-namespace {
-
-// A look-up as far as it goes without the user: sets *number, or returns false with *kind set
-// when only the user can give the number. Adds to the trail line when it is not null.
-// Requires: the definitions are loaded when the pin number field is not a number.
-bool ResolvePin(const ConversionState& state, const PinDefinitionState& pins,
-                std::string_view reference, std::string_view pin_number_field,
-                std::string_view pin_name_field, LineMaker* trail, ShortText* number,
-                const PinDefinitionState::Kind** kind) {
-  if (trail != nullptr) {
-    trail->Add("GetPin : \"");
-    trail->Add(reference.substr(0, kMaxTextLength));
-    trail->Add('|');
-    trail->Add(pin_number_field.substr(0, kMaxTextLength));
-    trail->Add('|');
-    trail->Add(pin_name_field.substr(0, kMaxTextLength));
-    trail->Add("\"  ");
-  }
-  std::int32_t n = 0;
-  if (state.Layout == ReportLayout::kWide && IsPadName(pin_number_field)) {
-    // A wide report names pads by letters and digits (AA24, EP); such a pad stands as it is.
-    *number = pin_number_field;
-  } else if (IsPlainNumber(pin_number_field)) {
-    *number = pin_number_field;  // as IntToStr would write it
-  } else if (ParseIntegerField(pin_number_field, &n)) {
-    *number = IntToStr(n);
-  } else {
-    *kind = &FindKindOfField(pins, reference);
-    if (trail != nullptr) {
-      trail->Add("Form=\"");
-      trail->Add((*kind)->Form());
-      trail->Add("\"  Type=\"");
-      trail->Add((*kind)->Type());
-      trail->Add("\"  ");
-    }
-    std::int32_t found = FindEntry(pins, (*kind)->key, pin_name_field);
-    if (found < 0) return false;
-    *number = pins.values[static_cast<std::size_t>(found)].Text();
-  }
-  return true;
-}
-
-// True when the pin number field is no number, so that only the definitions can give one.
-bool NeedsDefinitions(const ConversionState& state, std::string_view pin_number_field) {
-  std::int32_t n;
-  return !(state.Layout == ReportLayout::kWide && IsPadName(pin_number_field)) &&
-         !IsPlainNumber(pin_number_field) && !ParseIntegerField(pin_number_field, &n);
-}
-
-}  // namespace
-
-bool LookUpPin(const ConversionState& state, const PinDefinitionState& pins,
-               std::string_view reference, std::string_view pin_number_field,
-               std::string_view pin_name_field, ShortText* number, std::string* trail) {
-  LineMaker entry;
-  const PinDefinitionState::Kind* kind = nullptr;
-  if (!ResolvePin(state, pins, reference, pin_number_field, pin_name_field,
-                  trail != nullptr ? &entry : nullptr, number, &kind)) {
-    return false;
-  }
-  if (trail != nullptr) {
-    entry.Add("->  ");
-    entry.Add(number->view());
-    *trail += entry.Text();
-    *trail += '\n';
-  }
-  return true;
-}
-
+// The number comes from the report's pin number field when it is one; otherwise from the first
+// definition of the component's type and form and the pin name; otherwise from the user.
 bool GetPin(ConversionState& state, UserServices& services, PinDefinitionState& pins,
             std::string_view reference, std::string_view pin_number_field,
             std::string_view pin_name_field, ShortText* number) {
-  if (!pins.Loaded && NeedsDefinitions(state, pin_number_field)) {
+  TrailLine entry;
+  entry.Add("GetPin : \"");
+  entry.Add(reference.substr(0, kMaxTextLength));
+  entry.Add("|");
+  entry.Add(pin_number_field.substr(0, kMaxTextLength));
+  entry.Add("|");
+  entry.Add(pin_name_field.substr(0, kMaxTextLength));
+  entry.Add("\"  ");
+  if (!NumberOfField(state, pin_number_field, number)) {
     LoadPinDefinitions(state, pins);
+    ShortText upper_reference = UpperCase(TrimView(reference));
+    ShortText form = FindPartForm(state, pins, upper_reference);
+    ShortText type = FindPartType(state, pins, upper_reference);
+    entry.Add("Form=\"");
+    entry.Add(form);
+    entry.Add("\"  Type=\"");
+    entry.Add(type);
+    entry.Add("\"  ");
+    ShortText found = FindPinNumber(pins, type, form, pin_name_field);
+    ReportLayout layout = state.Format.wide() ? ReportLayout::kWide : ReportLayout::kNarrow;
+    if (!found.empty()) {
+      if (state.Format.wide() && IsPadAnswer(found)) {
+        // A wide report's pads may have names and come in lists: such a definition stands as
+        // stored.
+        *number = found;
+      } else {
+        std::int32_t n = 0;
+        if (!ParseIntegerField(found, &n)) n = 0;  // a text that is no number gives 0
+        *number = IntToStr(n);
+      }
+      if (services.WantsNamedPins()) {
+        services.NamedPin(
+            PinQuestion(layout, type, form, pin_name_field, reference, pin_number_field));
+      }
+    } else {
+      entry.Add("UserInput  ");
+      ShortText prompt = "Pin '" + ShortText(pin_name_field);
+      prompt += "' ";
+      prompt += upper_reference;
+      prompt += " (";
+      prompt += type;
+      prompt += " ";
+      prompt += form;
+      prompt += ")";
+      QuestionContext context =
+          PinQuestion(layout, type, form, pin_name_field, reference, pin_number_field);
+      if (!AskPinNumber(services, context, prompt, number)) return false;
+      AddEntry(pins, PartKey(type, form), UpperCase(pin_name_field), *number);
+      pins.Modified = true;
+    }
   }
-  // The trail is built only for a log that keeps it: on a big board it is a line per pin.
-  bool trail = services.WantsDebugLog();
-  LineMaker entry;
-  const PinDefinitionState::Kind* kind = nullptr;
-  if (!ResolvePin(state, pins, reference, pin_number_field, pin_name_field,
-                  trail ? &entry : nullptr, number, &kind)) {
-    if (trail) entry.Add("UserInput  ");
-    std::string_view type = kind->Type();
-    std::string_view form = kind->Form();
-    ShortText prompt = "Pin '" + ShortText(pin_name_field);
-    prompt += "' ";
-    prompt += UpperCase(TrimView(reference));
-    prompt += " (";
-    prompt += type;
-    prompt += " ";
-    prompt += form;
-    prompt += ")";
-    std::int32_t n = 0;
-    if (!AskPinNumber(services, prompt, &n)) return false;
-    *number = IntToStr(n);
-    AddEntry(pins, PartKey(type, form), UpperCase(pin_name_field), *number);
-    pins.Modified = true;
-  }
-  if (trail) {
-    entry.Add("->  ");
-    entry.Add(number->view());
-    services.DebugLog(entry.Text());
-  }
+  entry.Add("->  ");
+  entry.Add(*number);
+  services.DebugLog(entry.Text());
   return true;
 }
 

@@ -121,6 +121,41 @@ TEST_F(PinDefinitionsTest, PinNumberFieldThatIsNoNumberIsLookedUp) {
                             }));
 }
 
+// A definition whose number columns (57-61) are blank gives no number: its pin is asked, and the
+// answer, appended, answers the later pins. A number that is no number still gives 0.
+TEST_F(PinDefinitionsTest, DefinitionWithBlankNumberColumnsIsAsked) {
+  const std::string key = Pad("74LS74~DIP14", 40);
+  const std::string past_column_61 = key + Pad("CLK", 16) + "     3";
+  const std::string no_number = key + Pad("D", 16) + "X";
+  WriteFile(tmp.File("SKELVANE.pdf"), CrLf({past_column_61, no_number}));
+  WriteWires({PinLine("U5", "", "CLK"), PinLine("U6", "", "clk"), PinLine("U5", "", "D")});
+
+  EXPECT_EQ(Convert({"5"}), RunResult::kDone);
+
+  EXPECT_EQ(services.prompts,
+            std::vector<std::string>{"Enter PIN number: Pin 'CLK' U5 (74LS74 DIP14)"});
+  EXPECT_EQ(Script(), ScriptWithPins({"'U5' '5'", "'U6' '5'", "'U5' '0'"}));
+  const std::string clk = PinDefinitionLine("74LS74~DIP14", "CLK", "5");
+  EXPECT_EQ(services.debug,
+            (std::vector<std::string>{
+                "GetPin : \"U5||CLK\"  Form=\"DIP14\"  Type=\"74LS74\"  UserInput  ->  5",
+                "GetPin : \"U6||clk\"  Form=\"DIP14\"  Type=\"74LS74\"  ->  5",
+                "GetPin : \"U5||D\"  Form=\"DIP14\"  Type=\"74LS74\"  ->  0",
+                "Saving New Pin Definitions",
+                "   " + key + Pad("CLK", 16),
+                "   " + no_number,
+                "   " + clk,
+                "Done Saving Pin Definitions",
+            }));
+  // The entry as read is written back with its number columns empty, and the answer after it.
+  EXPECT_EQ(PinDefinitions(), CrLf({key + Pad("CLK", 16), no_number, clk}));
+
+  // The next run finds the answer.
+  EXPECT_EQ(Convert(), RunResult::kDone);
+  EXPECT_TRUE(services.prompts.empty());
+  EXPECT_EQ(Script(), ScriptWithPins({"'U5' '5'", "'U6' '5'", "'U5' '0'"}));
+}
+
 TEST_F(PinDefinitionsTest, FileIsRewrittenReadEntriesFirstThenNewOnes) {
   WritePinDefinitions({
       PinDefinitionLine("74ls74~dip14", "clr", "1"),       // read upper-cased
@@ -257,10 +292,8 @@ TEST_F(PinDefinitionsTest, ReferenceMissingFromTheComponentsGivesAnEmptyKey) {
   EXPECT_EQ(PinDefinitions(), CrLf({line}));
 }
 
-// A component is found by its reference through a list per prefix (R12) or through the table
-// (every other reference, and those the lists have no room for); either way the first component
-// of each upper-cased reference wins. Checked against a plain map on a board whose references
-// are of every shape, with numbers large enough to run the lists out of room.
+// The first component of each upper-cased reference wins. Checked against a plain map on a board
+// whose references are of every shape, some of them given again later in another case.
 TEST_F(PinDefinitionsTest, EveryReferenceFindsItsFirstComponent) {
   std::vector<std::string> references;
   for (int n = 0; n < 400; ++n) references.push_back("R" + std::to_string(n));
@@ -290,7 +323,7 @@ TEST_F(PinDefinitionsTest, EveryReferenceFindsItsFirstComponent) {
   for (const char* r : others) references.push_back(r);
   for (int p = 0; p < 20; ++p) references.push_back(std::string(1, 'A' + p) + "B5");  // 20 prefixes
   for (int n = 0; n < 400; n += 3) references.push_back("R" + std::to_string(n));     // again
-  // Enough parts for several threads to study them, each a run that the others repeat.
+  // References that come again later, far apart.
   for (int n = 0; n < 9000; ++n) references.push_back("Z" + std::to_string(n % 4500));
 
   std::map<std::string, std::string> first_type;
@@ -300,9 +333,7 @@ TEST_F(PinDefinitionsTest, EveryReferenceFindsItsFirstComponent) {
                                 Pad("F" + std::to_string(i % 5), 20)));
     first_type.emplace(UpperCase(references[i]).str(), type);
   }
-  for (int threads : {1, 3}) {
-    SCOPED_TRACE(std::to_string(threads) + " threads");
-    state.Threads = threads;
+  {
     PinDefinitionState pins;
     LoadPinDefinitions(state, pins);
     for (const auto& [reference, type] : first_type) {

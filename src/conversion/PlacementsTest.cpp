@@ -179,31 +179,5 @@ TEST_F(PlacementsTest, FieldsThatCouldBreakACommandAreQuoted) {
   }
 }
 
-// A big board's placements are made by several threads, each for a run of components; the
-// script is the one a single thread writes, library changes and grid rows at the runs' edges too.
-TEST_F(PlacementsTest, BigBoardSharedOutBetweenThreadsAsInOrder) {
-  WriteSettings({"Rotation=R90", "PosIncX=7", "PosIncY=-5", "PosMaxX=100"});
-  const char* forms[] = {"DIP14", "0805", "SO 8", "TO-92;X"};
-  std::vector<std::string> components;
-  std::vector<std::string> map;
-  for (const char* form : forms) map.push_back(MapLine(form, std::string("L") + form[0]));
-  for (int i = 0; i < 9000; ++i) {
-    components.push_back(ComponentLine(i % 7 == 0 ? "10k 'A'" : "74LS00", "U" + std::to_string(i),
-                                       forms[(i / 13) % 4]));
-  }
-  WriteLibraryMap(map);
-  WriteReport(Report(components, {}));
-  state.Threads = 1;
-  ASSERT_EQ(Convert(), RunResult::kDone);
-  const std::string in_order = Script();
-  ASSERT_GT(in_order.size(), 9000u * 30);
-  for (int threads : {2, 3, 8}) {
-    SCOPED_TRACE(std::to_string(threads) + " threads");
-    state.Threads = threads;
-    ASSERT_EQ(Convert(), RunResult::kDone);
-    EXPECT_TRUE(Script() == in_order);
-  }
-}
-
 }  // namespace
 }  // namespace skelvane::testing

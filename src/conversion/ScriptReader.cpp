@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "support/TextFile.h"
+#include "support/LineReader.h"
 #include "support/TextIndex.h"
 
 namespace skelvane {

@@ -1,12 +1,17 @@
-// The four ways in which a conversion reaches its user. The window and the batch mode each
-// implement them; the conversion never knows which one runs it.
+// The services through which a conversion reaches its user: the progress log, the debug log and
+// the prompt. The window and the batch mode each implement them; the conversion never knows which
+// one runs it.
 #pragma once
 
 #include <string_view>
 
 #include "support/ShortText.h"
 
+// What the conversion tells a front end with its questions: Questions.h.
+
 namespace skelvane {
+
+struct QuestionContext;
 
 class UserServices {
  public:
@@ -16,22 +21,26 @@ class UserServices {
   virtual void Log(std::string_view text) = 0;
   // Appends a line to the debug log (the pin trail, the saving of pin definitions).
   virtual void DebugLog(std::string_view text) = 0;
-  // Appends lines to the debug log, each of them ended by an LF.
-  virtual void DebugLogLines(std::string_view lines) {
-    while (!lines.empty()) {
-      std::size_t end = lines.find('\n');
-      DebugLog(lines.substr(0, end));
-      lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
-    }
-  }
-  // False when debug log lines are thrown away, so that a pass need not build them.
-  virtual bool WantsDebugLog() const { return true; }
   // Empties the debug log.
   virtual void ClearDebug() = 0;
   // Shows a modal one-line prompt. Sets *answer to the text typed, or to the empty text when the
   // prompt was cancelled, and returns true; returns false when the user stops the conversion.
   [[nodiscard]] virtual bool AskText(const ShortText& caption, const ShortText& prompt,
                                      ShortText* answer) = 0;
+  // Says why a file could not be read or written, in the system's words ("Permission denied"),
+  // right after the log line that names it, or alone for a file the run goes on without.
+  virtual void FileProblem(std::string_view path, std::string_view reason) {
+    (void)path;
+    (void)reason;
+  }
+  // Tells what the AskText calls that follow ask about (the package, type and pin, the parts
+  // concerned, the answers taken), once per question, just before its first AskText.
+  virtual void Question(const QuestionContext& context) { (void)context; }
+  // True when the services want to hear of every named pin that the pin definitions number
+  // (NamedPin), so that a check can list the parts whose pins a question answers.
+  virtual bool WantsNamedPins() const { return false; }
+  // A named pin numbered by the definitions without asking; context as for a pin question.
+  virtual void NamedPin(const QuestionContext& context) { (void)context; }
 };
 
 }  // namespace skelvane

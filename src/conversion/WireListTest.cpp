@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 #include "conversion/ConversionFixture.h"
 #include "conversion/WireList.h"
+#include "support/FileSystem.h"
 
 namespace skelvane::testing {
 namespace {
@@ -140,99 +141,6 @@ TEST_F(WireSectionTest, WireMarkerIsRecognisedInAnyCaseAndIndentation) {
   EXPECT_EQ(Convert(), RunResult::kDone);
 
   EXPECT_EQ(Script(), CrLf(WithPlacements({"SIGNAL 'GND'", "   'U1' '7'", "   ;"})));
-}
-
-// The wire list of a big board is shared out between threads in blocks; what comes of it is
-// exactly what reading it in order gives: the script, the debug trail, every prompt in its
-// place, the rewritten definitions, and a stop at any prompt. Checked on a report with every kind
-// of line the wire pass knows, cut into blocks and pieces of every size.
-TEST_F(WireSectionTest, SharedOutBetweenThreadsAsReadInOrder) {
-  std::mt19937 random(11);
-  std::vector<std::string> components;
-  for (int i = 1; i <= 30; ++i) {
-    components.push_back(ComponentLine(i % 3 == 0 ? "74LS74" : "74LS00", "U" + std::to_string(i),
-                                       i % 2 == 0 ? "DIP14" : "SO14"));
-  }
-  const std::string names[] = {"A", "B", "CLK", "D", "Q'", ""};
-  const std::string numbers[] = {"", "", "", "3", "007", "$1F", "-2", "12"};
-  // Lines before the first header belong to no net.
-  std::string wires = PinLine("U1", "", "A") + "\r\n" + PinLine("U2", "5", "") + "\r\n";
-  const std::string ends[] = {"\r\n", "\r\n", "\r\n", "\n", "\r"};
-  for (int net = 0; net < 150; ++net) {
-    std::string header = "[" + std::to_string(10000 + net) + "]";
-    switch (random() % 6) {
-      case 0:
-        break;  // a bare header, named by its number
-      case 1:
-        header = "[] ";
-        break;  // no name at all: the net is skipped
-      default:
-        header += " N" + std::to_string(net);
-        break;
-    }
-    wires += header + ends[random() % 5];
-    for (int pin = static_cast<int>(random() % 7); pin > 0; --pin) {
-      wires += PinLine("U" + std::to_string(1 + random() % 32), numbers[random() % 8],
-                       names[random() % 6]);
-      wires += ends[random() % 5];
-      if (random() % 10 == 0) wires += "      \r\n";
-    }
-    if (random() % 4 == 0) wires += "\r\n";
-  }
-  WriteReport(Report(components, {}) + wires);
-  WriteLibraryMap({MapLine("DIP14", "TTL"), MapLine("SO14", "SMD")});
-  WritePinDefinitions(
-      {PinDefinitionLine("74LS00~DIP14", "A", "1"), PinDefinitionLine("74LS74~SO14", "CLK", "3")});
-  const std::string definitions = PinDefinitions();
-  std::vector<std::string> answers;
-  for (int i = 0; i < 60; ++i) answers.push_back(std::to_string(i + 2));
-
-  struct Outcome {
-    RunResult result;
-    std::string script;
-    std::vector<std::string> log, debug, prompts;
-    std::string definitions;
-  };
-  auto run = [&](int threads, std::size_t block, std::size_t answer_count) {
-    WritePinDefinitions({});
-    WriteFile(tmp.File("SKELVANE.pdf"), definitions);
-    std::remove(ScriptName().c_str());
-    state.Threads = threads;
-    state.WireBlockBytes = block;
-    Outcome outcome;
-    outcome.result =
-        Convert(std::vector<std::string>(answers.begin(), answers.begin() + answer_count));
-    outcome.script = FileExists(ScriptName()) ? Script() : "(none)";
-    outcome.log = services.log;
-    outcome.debug = services.debug;
-    outcome.prompts = services.prompts;
-    outcome.definitions = PinDefinitions();
-    return outcome;
-  };
-  // All answers (some 30 prompts come), and a stop at the first, the sixth and the 18th.
-  for (std::size_t answer_count :
-       {answers.size(), std::size_t{0}, std::size_t{5}, std::size_t{17}}) {
-    const Outcome in_order = run(1, 0, answer_count);
-    ASSERT_EQ(in_order.result,
-              answer_count == answers.size() ? RunResult::kDone : RunResult::kStopped);
-    if (answer_count == answers.size()) {
-      ASSERT_GT(in_order.prompts.size(), 20u);
-    }
-    for (int threads : {2, 3, 8}) {
-      for (std::size_t block :
-           {std::size_t{1}, std::size_t{333}, std::size_t{4096}, std::size_t{1} << 20}) {
-        SCOPED_TRACE(std::to_string(threads) + " threads, blocks of " + std::to_string(block) +
-                     ", " + std::to_string(answer_count) + " answers");
-        const Outcome shared = run(threads, block, answer_count);
-        EXPECT_EQ(shared.result, in_order.result);
-        EXPECT_EQ(shared.script, in_order.script);
-        EXPECT_EQ(shared.log, in_order.log);
-        EXPECT_EQ(shared.debug, in_order.debug);
-        EXPECT_EQ(shared.prompts, in_order.prompts);
-        EXPECT_EQ(shared.definitions, in_order.definitions);
-      }
-    }
-  }
 }
 
 }  // namespace

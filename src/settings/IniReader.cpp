@@ -1,26 +1,19 @@
 #include "settings/IniReader.h"
 
-#include "support/TextFile.h"
+#include "support/LineReader.h"
 
 namespace skelvane {
 
-namespace {
-
-// A header starts with "[" and its last non-blank character is "]"; so an indented line is never
-// a header.
 bool IsSectionHeader(std::string_view line) {
   if (line.empty() || line[0] != '[') return false;
   std::string_view right = TrimRightView(line);
   return right.back() == ']';
 }
 
-// The text between the "[" and the first "]", trimmed and upper-cased.
 ShortText SectionName(std::string_view header) {
   std::size_t close = header.find(']');
   return UpperCase(TrimView(header.substr(1, close - 1)));
 }
-
-}  // namespace
 
 bool FindSection(TextReader& file, const ShortText& section) {
   ShortText line;

@@ -28,5 +28,11 @@ ShortText ReadIniString(const std::string& file_name, std::string_view section,
 // Splits a line at its first "=": the key trimmed and upper-cased, the value unchanged.
 // Returns false when the line holds no "=".
 [[nodiscard]] bool SplitKeyValue(std::string_view line, ShortText* key, ShortText* value);
+// A header starts with "[" and its last non-blank character is "]"; so an indented line is never
+// a header.
+bool IsSectionHeader(std::string_view line);
+// The name of a header: the text between its "[" and its first "]", trimmed and upper-cased.
+// Requires: IsSectionHeader(header).
+ShortText SectionName(std::string_view header);
 
 }  // namespace skelvane

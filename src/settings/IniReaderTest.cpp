@@ -5,7 +5,7 @@
 
 #include "TestSupport.h"
 #include "settings/IniReader.h"
-#include "support/TextFile.h"
+#include "support/LineReader.h"
 
 namespace skelvane {
 namespace {

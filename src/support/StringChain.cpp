@@ -276,103 +276,17 @@ class Sorter {
 
 // The first 16 bytes of a text, zero padded, as two big-endian integers: comparing the integers
 // compares those bytes as unsigned values.
-struct SortKey {
-  std::uint64_t high;
-  std::uint64_t low;
-};
-
-constexpr std::size_t kSortKeyBytes = 16;
-
-std::uint64_t BigEndian(const unsigned char* bytes) {
-  std::uint64_t value = 0;
-  for (int k = 0; k < 8; ++k) value = value << 8 | bytes[k];
-  return value;
-}
-
-SortKey SortKeyOf(std::string_view text) {
-  unsigned char bytes[kSortKeyBytes] = {};
-  std::size_t n = std::min(text.size(), kSortKeyBytes);
-  if (n > 0) std::memcpy(bytes, text.data(), n);
-  return SortKey{BigEndian(bytes), BigEndian(bytes + 8)};
-}
-
-unsigned KeyByte(const SortKey& key, std::size_t depth) {
-  std::uint64_t half = depth < 8 ? key.high : key.low;
-  return static_cast<unsigned>(half >> (56 - 8 * (depth % 8))) & 0xFF;
-}
-
-// Below this many items a bucket goes to std::sort.
-constexpr std::size_t kSmallBucket = 32;
-
-// Sorts [first, last), whose keys agree on their first depth bytes, by less: spread over 256
-// buckets by the key byte at depth, then each bucket by the next byte, until a bucket is small
-// or the keys are used up and less decides. scratch holds at least last - first items.
-template <typename Item, typename Less>
-void SortByKeyBytes(Item* first, Item* last, std::size_t depth, Item* scratch, const Less& less) {
-  std::size_t n = static_cast<std::size_t>(last - first);
-  if (n > kSmallBucket) {
-    // Bytes that every key shares split nothing: start at the first one where two keys differ.
-    std::uint64_t high = 0;
-    std::uint64_t low = 0;
-    for (Item* p = first + 1; p != last; ++p) {
-      high |= p->key.high ^ first->key.high;
-      low |= p->key.low ^ first->key.low;
-    }
-    std::size_t differ = high != 0 ? std::countl_zero(high) / 8 : 8 + std::countl_zero(low) / 8;
-    depth = std::max(depth, differ);
-  }
-  if (n <= kSmallBucket || depth >= kSortKeyBytes) {
-    std::sort(first, last, less);
-    return;
-  }
-  // next[b] counts bucket b's items, then points at its next free place, and at last at its end.
-  std::size_t next[256] = {};
-  for (Item* p = first; p != last; ++p) ++next[KeyByte(p->key, depth)];
-  std::size_t at = 0;
-  for (std::size_t& place : next) at += std::exchange(place, at);
-  for (Item* p = first; p != last; ++p) scratch[next[KeyByte(p->key, depth)]++] = *p;
-  std::copy(scratch, scratch + n, first);
-  std::size_t begin = 0;
-  for (std::size_t end : next) {
-    if (end - begin > 1) SortByKeyBytes(first + begin, first + end, depth + 1, scratch, less);
-    begin = end;
-  }
-}
 
 }  // namespace
 
 void StringChain::SortTexts() {
-  // Comparing whole texts reads two records scattered over the arena for every comparison.
-  // Instead each record's first 16 bytes go into a key beside its entry, and the keys are
-  // sorted as one block, a byte at a time. Keys that agree on all 16 bytes leave the rest to
-  // the texts: a text shorter than 16 bytes has the same key as a longer one that goes on with
-  // zero bytes, and the texts' lengths decide that.
-  struct Item {
-    SortKey key;
-    Entry entry;
-  };
   if (entries_.size() < 2 || arena_ == nullptr) return;  // nothing to order
-  std::vector<Item> items;
-  items.reserve(entries_.size());
-  for (Entry entry : entries_) {
-    Node node{BytesOf(entry), static_cast<std::uint16_t>(entry.size)};
-    items.push_back(Item{SortKeyOf(TextOf(node)), entry});
-  }
   auto text_of = [this](Entry entry) {
     return TextOf(Node{BytesOf(entry), static_cast<std::uint16_t>(entry.size)});
   };
-  auto less = [&text_of](const Item& a, const Item& b) {
-    if (a.key.high != b.key.high) return a.key.high < b.key.high;
-    if (a.key.low != b.key.low) return a.key.low < b.key.low;
-    std::string_view ta = text_of(a.entry);
-    std::string_view tb = text_of(b.entry);
-    // The keys agree on the bytes both texts have among their first 16.
-    std::size_t same = std::min({kSortKeyBytes, ta.size(), tb.size()});
-    return CompareBytes(ta.substr(same), tb.substr(same)) < 0;
-  };
-  auto scratch = std::make_unique_for_overwrite<Item[]>(items.size());
-  SortByKeyBytes(items.data(), items.data() + items.size(), 0, scratch.get(), less);
-  for (std::size_t i = 0; i < items.size(); ++i) entries_[i] = items[i].entry;
+  std::sort(entries_.begin(), entries_.end(), [&text_of](Entry a, Entry b) {
+    return CompareBytes(text_of(a), text_of(b)) < 0;
+  });
 }
 
 void Sort(StringChain& chain, bool trim_right, bool trim_left, bool upper_case) {

@@ -530,7 +530,7 @@ void ReferenceSort(Records& v, int lo, int hi, Switches switches, bool* out_of_r
   if (i < hi) ReferenceSort(v, i, hi, switches, out_of_range);
 }
 
-TEST(Sort, MatchesDescribedQuicksortExactly) {
+TEST(Sort, PlacesEqualKeysAsTheMiddlePivotQuicksortDoes) {
   // Few distinct keys and many records that differ only in blanks or case, so that the
   // placement of equal keys shows any step taken differently.
   const Records pool = {"a", "A", " a", "a ", " A ", "b", "B", "b ", "  b", "c", "\tc", "", " "};

@@ -13,47 +13,48 @@ std::uint32_t TagOf(std::uint64_t hash) { return static_cast<std::uint32_t>(hash
 std::size_t TextIndex::SlotOf(std::string_view text, std::uint32_t tag) const {
   std::size_t mask = slots_.size() - 1;
   for (std::size_t i = tag & mask;; i = (i + 1) & mask) {
-    std::uint64_t slot = slots_[i];
-    if (slot == 0) return i;
-    if ((slot >> 32) != tag) continue;
-    const Entry& entry = entries_[(slot & 0xFFFFFFFFu) - 1];
-    if (std::string_view(keys_.data() + entry.offset, entry.size) == text) return i;
+    const Slot& slot = slots_[i];
+    if (slot.size_plus_one == 0) return i;
+    if (slot.tag == tag && slot.size_plus_one - 1 == text.size() &&
+        std::memcmp(keys_.data() + slot.offset, text.data(), text.size()) == 0) {
+      return i;
+    }
   }
 }
 
 void TextIndex::Grow() {
-  std::vector<std::uint64_t> old = std::move(slots_);
-  slots_.assign(old.empty() ? kFirstSlots : 2 * old.size(), 0);
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(old.empty() ? kFirstSlots : 2 * old.size(), Slot{});
   std::size_t mask = slots_.size() - 1;
-  for (std::uint64_t slot : old) {
-    if (slot == 0) continue;
-    std::size_t i = (slot >> 32) & mask;
-    while (slots_[i] != 0) i = (i + 1) & mask;
+  for (const Slot& slot : old) {
+    if (slot.size_plus_one == 0) continue;
+    std::size_t i = slot.tag & mask;
+    while (slots_[i].size_plus_one != 0) i = (i + 1) & mask;
     slots_[i] = slot;
   }
 }
 
 bool TextIndex::Add(std::string_view text, std::int32_t value) {
-  if (2 * (entries_.size() + 1) > slots_.size()) Grow();
+  if (2 * (count_ + 1) > slots_.size()) Grow();
   std::uint32_t tag = TagOf(HashBytes(text.data(), text.size()));
   std::size_t at = SlotOf(text, tag);
-  if (slots_[at] != 0) return false;
-  entries_.push_back(
-      {static_cast<std::uint32_t>(keys_.size()), static_cast<std::uint32_t>(text.size()), value});
+  if (slots_[at].size_plus_one != 0) return false;
+  slots_[at] = Slot{tag, static_cast<std::uint32_t>(text.size() + 1),
+                    static_cast<std::uint32_t>(keys_.size()), value};
   keys_ += text;
-  slots_[at] = static_cast<std::uint64_t>(tag) << 32 | entries_.size();
+  ++count_;
   return true;
 }
 
 std::int32_t TextIndex::Find(std::string_view text) const {
   if (slots_.empty()) return -1;
-  std::uint64_t slot = slots_[SlotOf(text, TagOf(HashBytes(text.data(), text.size())))];
-  return slot == 0 ? -1 : entries_[(slot & 0xFFFFFFFFu) - 1].value;
+  const Slot& slot = slots_[SlotOf(text, TagOf(HashBytes(text.data(), text.size())))];
+  return slot.size_plus_one == 0 ? -1 : slot.value;
 }
 
 void TextIndex::Clear() {
   keys_.clear();
-  entries_.clear();
+  count_ = 0;
   slots_.clear();
 }
 

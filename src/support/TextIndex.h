@@ -12,8 +12,8 @@
 
 namespace skelvane {
 
-// A hash of bytes, eight at a time. Not for anything an attacker must not steer: it only spreads
-// keys over slots.
+// The project's one hash: of every byte of a text, eight at a time. Not for anything an attacker
+// must not steer: it only spreads keys over slots.
 inline std::uint64_t HashBytes(const char* data, std::size_t size) {
   constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
   std::uint64_t hash = size * kMultiplier;
@@ -29,7 +29,13 @@ inline std::uint64_t HashBytes(const char* data, std::size_t size) {
   for (std::size_t i = 0; i < size; ++i)
     tail |= static_cast<std::uint64_t>(static_cast<unsigned char>(data[i])) << (8 * i);
   hash = (hash ^ tail) * kMultiplier;
-  return hash ^ (hash >> 32);
+  // A last mix, so that every byte of the key reaches every bit: keys that differ only in their
+  // last bytes (R1 ... R40000 after a shared prefix) spread over any part of the hash.
+  hash ^= hash >> 33;
+  hash *= 0xFF51AFD7ED558CCDu;
+  hash ^= hash >> 33;
+  hash *= 0xC4CEB9FE1A85EC53u;
+  return hash ^ (hash >> 33);
 }
 
 // Maps texts to numbers; a text added again keeps the number it was first given.
@@ -39,13 +45,16 @@ class TextIndex {
   bool Add(std::string_view text, std::int32_t value);
   // The value of text, or -1 when it is not there.
   std::int32_t Find(std::string_view text) const;
-  std::size_t Count() const { return entries_.size(); }
+  std::size_t Count() const { return count_; }
   void Clear();
 
  private:
-  struct Entry {
-    std::uint32_t offset;  // of the key in keys_
-    std::uint32_t size;
+  // A slot holds the upper half of its key's hash, where the key lies in keys_ and its value; the
+  // slot is free when size_plus_one is 0. A look-up reads one slot and the key it names.
+  struct Slot {
+    std::uint32_t tag;
+    std::uint32_t size_plus_one;
+    std::uint32_t offset;
     std::int32_t value;
   };
   // The slot that holds text, or the free slot where it would go. Requires: a free slot.
@@ -53,10 +62,8 @@ class TextIndex {
   void Grow();
 
   std::string keys_;
-  std::vector<Entry> entries_;
-  // Each slot holds the upper half of its key's hash and the entry's position plus one; 0 is
-  // free. The table is at most half full.
-  std::vector<std::uint64_t> slots_;
+  std::size_t count_ = 0;
+  std::vector<Slot> slots_;  // at most half of them used
 };
 
 }  // namespace skelvane

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "support/TextIndex.h"
@@ -40,6 +41,22 @@ TEST(TextIndex, KeepsTheFirstValueOfEveryTextThroughGrowth) {
   EXPECT_EQ(index.Find("a1"), -1);
   EXPECT_TRUE(index.Add("a1", 5));
   EXPECT_EQ(index.Find("a1"), 5);
+}
+
+// Keys that share a long prefix, as the references of a big board do, still spread over the table:
+// the hash covers every byte, so no key degrades a look-up to a search.
+TEST(HashBytes, KeysSharingTheirFirstBytesSpreadOverTheSlots) {
+  for (const std::string prefix : {"REFABC", "R", "74HC595~TSSOP16~PIN"}) {
+    SCOPED_TRACE(prefix);
+    std::set<std::uint32_t> slots;  // of a table of 2^17 slots
+    constexpr int kKeys = 40000;
+    for (int n = 0; n < kKeys; ++n) {
+      std::string key = prefix + std::to_string(n);
+      slots.insert(static_cast<std::uint32_t>(HashBytes(key.data(), key.size()) >> 32) & 0x1FFFF);
+    }
+    // Slots drawn at random would give about 131072 * (1 - e^(-40000/131072)), some 34,500.
+    EXPECT_GT(slots.size(), 33500u);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ui/Debugfrm.h"
 
+#include <QHideEvent>
 #include <QListView>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -11,6 +12,7 @@
 #include "support/ShortText.h"
 #include "support/StringChain.h"
 #include "ui/LineListModel.h"
+#include "ui/WindowSettings.h"
 
 namespace skelvane {
 
@@ -30,6 +32,20 @@ std::string UnitsRuler() {
   return ruler;
 }
 
+// A finished record has the library in its first 10 columns; a run stopped at a library prompt
+// leaves the records after that one without it, 10 columns shorter. Those are shown with blank
+// library columns, so that every record's fields stand under the same ruler columns.
+constexpr std::size_t kRecordWithoutLibrary = 60;
+constexpr std::size_t kLibraryColumns = 10;
+
+std::string PartsViewLine(std::string_view record) {
+  if (record.size() > kRecordWithoutLibrary) return std::string(record);
+  return std::string(kLibraryColumns, ' ') + std::string(record);
+}
+
+constexpr const char kWindowName[] = "DebugWindow";
+constexpr QSize kButtonSize(89, 33);
+
 }  // namespace
 
 TDebugForm::TDebugForm(QWidget* parent, int capacity)
@@ -44,17 +60,21 @@ TDebugForm::TDebugForm(QWidget* parent, int capacity)
   ListBox1 = new QListView(this);
   ListBox1->setObjectName("ListBox1");
   ListBox1->setGeometry(8, 8, 273, 217);
+  ListBox1->setAccessibleName(tr("Debug lines"));
   lines_->ShowIn(ListBox1);
 
   BtnClose = new QPushButton(tr("&Close"), this);
   BtnClose->setObjectName("BtnClose");
-  BtnClose->setGeometry(8, 232, 89, 33);
+  BtnClose->setAccessibleName(tr("Close"));
+  // The described size, or larger where the platform's font needs more room for the caption.
+  BtnClose->setGeometry(QRect(QPoint(8, 232), kButtonSize.expandedTo(BtnClose->sizeHint())));
   connect(BtnClose, &QPushButton::clicked, this, &QDialog::reject);
+  // Room for the button and a few lines of the list between the margins.
+  setMinimumSize(BtnClose->width() + 2 * 8, BtnClose->height() + 4 * 8 + 3 * lines_->LineHeight() +
+                                                2 * ListBox1->frameWidth());
 }
 
 void TDebugForm::DebugLog(std::string_view text) { (void)lines_->Append(text); }
-
-void TDebugForm::DebugLogLines(std::string_view lines) { (void)lines_->AppendLines(lines); }
 
 void TDebugForm::ClearDebug() { lines_->Clear(); }
 
@@ -65,13 +85,17 @@ void TDebugForm::ShowParts(const StringChain& parts_db) {
   DebugLog(("PartsDb : " + IntToStr(parts_db.Count()) + " Records").view());
   DebugLog(TensRuler());
   DebugLog(UnitsRuler());
-  for (std::int32_t i = 0; i < parts_db.Count(); ++i) DebugLog(parts_db.Get(i).view());
+  for (std::int32_t i = 0; i < parts_db.Count(); ++i) DebugLog(PartsViewLine(parts_db.View(i)));
   ShowModal();
   ClearDebug();
 }
 
+// Opens maximised, unless the user left it at another size and place the last time.
 void TDebugForm::ShowModal() {
-  setWindowState(windowState() | Qt::WindowMaximized);
+  const QByteArray geometry = WindowGeometry(kWindowName);
+  if (geometry.isEmpty() || !restoreGeometry(geometry) || isMaximized()) {
+    setWindowState(windowState() | Qt::WindowMaximized);
+  }
   ListBox1->scrollToTop();
   exec();
 }
@@ -97,6 +121,11 @@ void TDebugForm::resizeEvent(QResizeEvent* event) {
 void TDebugForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   FormShow();
+}
+
+void TDebugForm::hideEvent(QHideEvent* event) {
+  if (!event->spontaneous()) SaveWindowGeometry(kWindowName, saveGeometry());
+  QDialog::hideEvent(event);
 }
 
 }  // namespace skelvane

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <string_view>
 
+class QHideEvent;
 class QListView;
 class QPushButton;
 class QResizeEvent;
@@ -28,8 +29,6 @@ class TDebugForm : public QDialog {
 
   // Appends a line; when the list is full the line is dropped silently.
   void DebugLog(std::string_view text);
-  // Appends lines, each ended by an LF, in one go; those the list has no room for are dropped.
-  void DebugLogLines(std::string_view lines);
   void ClearDebug();
   // Shows the window modally; it closes with the cancel result.
   void ShowLog();
@@ -46,6 +45,7 @@ class TDebugForm : public QDialog {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void ShowModal();

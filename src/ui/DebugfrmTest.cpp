@@ -70,7 +70,7 @@ class TestDebugfrm : public QObject {
 
   void ResizeKeepsTheButtonBelowAWholeNumberOfLines_data() {
     QTest::addColumn<QSize>("size");
-    QTest::newRow("design size") << QSize(298, 300);
+    QTest::newRow("initial size") << QSize(298, 300);
     QTest::newRow("wide") << QSize(640, 480);
     QTest::newRow("tall and narrow") << QSize(200, 700);
   }
@@ -103,12 +103,6 @@ class TestDebugfrm : public QObject {
     form.ClearDebug();
     form.DebugLog("e");
     QCOMPARE(Lines(form.Lines()), std::vector<std::string>{"e"});
-    // Lines given in one go, as the wire pass gives a piece's trail, end the same way.
-    form.DebugLogLines("f\n\ng-h\ni\n");
-    QCOMPARE(Lines(form.Lines()), (std::vector<std::string>{"e", "f", ""}));
-    form.ClearDebug();
-    form.DebugLogLines("j\nk\n");
-    QCOMPARE(Lines(form.Lines()), (std::vector<std::string>{"j", "k"}));
   }
 
   void PartsViewBeforeAnyRunShowsTheRulersOnly() {
@@ -154,6 +148,37 @@ class TestDebugfrm : public QObject {
     QCOMPARE(parts,
              (std::vector<std::string>{"PartsDb : 2 Records", kTensRuler, kUnitsRuler, u1, r1}));
     QVERIFY(log_after.empty());
+  }
+
+  // A run stopped at a library prompt leaves the records after it without a library; the view
+  // shows their library columns blank, so every field stands under its ruler column.
+  void PartsViewAfterAStopKeepsTheColumns() {
+    ConversionHome home;
+    WriteFile(home.dir.File("SKELVANE.ldf"), CrLf({Padded("DIP8", 20) + "DIL"}));
+    std::string report = home.Report(
+        "BOARD.NET", {"<<< COMPONENT LIST >>>", ComponentLine("NE555", "U1", "DIP8"),
+                      ComponentLine("10K", "R1", "0805"), ComponentLine("10K", "R2", "0805"), "",
+                      "<<< WIRE LIST >>>", "[00001] VCC", PinLine("U1", "8", "VCC")});
+    Windows windows(home, {report});
+    windows.main.FormActivate();
+    {
+      QStringList prompts;
+      ModalDriver driver({Stop(&prompts)});
+      windows.main.MIConvertClick();
+      QCOMPARE(driver.Unexpected(), 0);
+      QCOMPARE(prompts, QStringList{"Enter Library|Component : 0805"});
+    }
+    std::vector<std::string> parts;
+    ModalDriver driver({Look(&parts)});
+    windows.main.MiPartsDbClick();
+    QVERIFY(driver.Finished());
+    const std::string blank_library(10, ' ');
+    QCOMPARE(parts,
+             (std::vector<std::string>{
+                 "PartsDb : 3 Records", kTensRuler, kUnitsRuler,
+                 Padded("DIL", 10) + Padded("U1", 10) + Padded("NE555", 30) + Padded("DIP8", 20),
+                 blank_library + Padded("R1", 10) + Padded("10K", 30) + Padded("0805", 20),
+                 blank_library + Padded("R2", 10) + Padded("10K", 30) + Padded("0805", 20)}));
   }
 };
 

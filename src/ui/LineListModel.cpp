@@ -37,28 +37,6 @@ bool LineListModel::Append(std::string_view text) {
   return true;
 }
 
-int LineListModel::AppendLines(std::string_view lines) {
-  int first = Count();
-  int room = capacity_ - first;
-  int count = 0;
-  for (std::size_t at = 0; at < lines.size() && count < room; ++count) {
-    std::size_t end = lines.find('\n', at);
-    at = end == std::string_view::npos ? lines.size() : end + 1;
-  }
-  if (count == 0) return 0;
-  beginInsertRows(QModelIndex(), first, first + count - 1);
-  for (int i = 0; i < count; ++i) {
-    std::size_t end = lines.find('\n');
-    std::string_view text = lines.substr(0, end);
-    starts_.push_back(text_.size());
-    text_.append(text);
-    if (text.size() > longest_) longest_ = text.size();
-    lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
-  }
-  endInsertRows();
-  return count;
-}
-
 void LineListModel::RemoveFirst(int count) {
   if (count <= 0) return;
   if (count >= Count()) {

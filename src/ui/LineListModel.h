@@ -21,9 +21,6 @@ class LineListModel : public QAbstractListModel {
   // Appends text as the last line. Returns false, and changes nothing, when the list already
   // holds its capacity of lines.
   [[nodiscard]] bool Append(std::string_view text);
-  // Appends each of lines, every one ended by an LF, as Append would, in one insertion: as many
-  // as the list has room for. Returns how many it appended.
-  int AppendLines(std::string_view lines);
   // Removes the first count lines (all of them when count is not below Count()).
   void RemoveFirst(int count);
   void Clear();

@@ -1,22 +1,39 @@
 #include "ui/Mainform.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QKeySequence>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTimer>
+#include <QUrl>
+#include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "settings/IniReader.h"
 #include "ui/Debugfrm.h"
+#include "ui/HelpCommands.h"
 #include "ui/InputBox.h"
 #include "ui/LineListModel.h"
+#include "ui/RunStatus.h"
 #include "ui/TextBridge.h"
+#include "ui/WindowSettings.h"
 
 namespace skelvane {
 
@@ -44,6 +61,23 @@ QStringList PlacesOf(const QStringList& files) {
   for (const QString& file : files) places << QFileInfo(file).absolutePath();
   return places;
 }
+
+// The platform's keys for a standard command, or fallback where the platform has none (Quit on
+// Windows, for one).
+QList<QKeySequence> KeysFor(QKeySequence::StandardKey key, const QKeySequence& fallback) {
+  QList<QKeySequence> keys = QKeySequence::keyBindings(key);
+  if (keys.isEmpty()) keys << fallback;
+  return keys;
+}
+
+// The one local file that a drag carries, or the empty text when it carries anything else.
+QString DroppedFile(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls() || data->urls().size() != 1) return {};
+  const QUrl url = data->urls().constFirst();
+  return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+constexpr const char kMainWindowName[] = "MainWindow";
 
 }  // namespace
 
@@ -78,28 +112,103 @@ TMainFrm::TMainFrm(std::vector<std::string> arguments, std::string home, int cap
 
   MainMenu1 = menuBar();
   MainMenu1->setObjectName("MainMenu1");
+  BuildFileMenu();
+  BuildEditMenu();
+  BuildInfoMenu();
+  BuildHelpMenu();
+  BuildStatusBar();
+
+  // A plain click still leaves no line selected; a click with Shift or Ctrl selects, so that
+  // the lines can be copied (see ListBox1Click).
+  ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  ListBox1->viewport()->installEventFilter(this);
+  ListBox1->setContextMenuPolicy(Qt::ActionsContextMenu);
+  ListBox1->addActions({copy_, copy_all_, select_all_});
+  ListBox1->setAccessibleName(tr("Progress log"));
+  setAcceptDrops(true);
+
+  // Wide enough for the whole menu bar and a short note beside the run's state, high enough for
+  // a few lines of the log.
+  setMinimumSize(
+      std::max({MainMenu1->sizeHint().width(), statusBar()->sizeHint().width(),
+                run_status_->StateWidth() + 40 * fontMetrics().averageCharWidth()}),
+      MainMenu1->sizeHint().height() + statusBar()->sizeHint().height() + 4 * log_->LineHeight());
+  const QByteArray geometry = WindowGeometry(kMainWindowName);
+  if (!geometry.isEmpty()) restoreGeometry(geometry);
+
+  FormCreate();
+}
+
+TMainFrm::~TMainFrm() {
+  SaveWindowState();
+  FormDestroy();
+}
+
+void TMainFrm::BuildFileMenu() {
   MMFile = MainMenu1->addMenu(tr("&File"));
   MMFile->setObjectName("MMFile");
   MIOpen = MMFile->addAction(tr("&Open"), this, &TMainFrm::MIOpenClick);
   MIOpen->setObjectName("MIOpen");
+  MIOpen->setShortcuts(KeysFor(QKeySequence::Open, QKeySequence(Qt::CTRL | Qt::Key_O)));
+  recent_menu_ = MMFile->addMenu(tr("&Recent Reports"));
+  recent_menu_->setObjectName("MMRecent");
+  recent_menu_->menuAction()->setObjectName("MIRecent");
+  connect(recent_menu_, &QMenu::aboutToShow, this, &TMainFrm::UpdateRecentMenu);
   MIConvert = MMFile->addAction(tr("&Convert"), this, &TMainFrm::MIConvertClick);
   MIConvert->setObjectName("MIConvert");
+  MIConvert->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_R), QKeySequence(Qt::Key_F5)});
   MIConvert->setEnabled(false);
+  open_script_folder_ =
+      MMFile->addAction(tr("Open &Script Folder"), this, &TMainFrm::MIOpenScriptFolderClick);
+  open_script_folder_->setObjectName("MIOpenScriptFolder");
+  open_script_folder_->setEnabled(false);
   MINone1 = MMFile->addSeparator();
   MINone1->setObjectName("MINone1");
   MIExit = MMFile->addAction(tr("E&xit"), this, &TMainFrm::MIExitClick);
   MIExit->setObjectName("MIExit");
+  MIExit->setShortcuts(KeysFor(QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)));
+  UpdateRecentMenu();
+}
+
+void TMainFrm::BuildEditMenu() {
+  QMenu* edit = MainMenu1->addMenu(tr("&Edit"));
+  edit->setObjectName("MMEdit");
+  copy_ = edit->addAction(tr("&Copy"), this, &TMainFrm::CopySelectedLog);
+  copy_->setObjectName("MICopy");
+  copy_->setShortcuts(KeysFor(QKeySequence::Copy, QKeySequence(Qt::CTRL | Qt::Key_C)));
+  copy_all_ = edit->addAction(tr("Copy &All"), this, &TMainFrm::CopyAllLog);
+  copy_all_->setObjectName("MICopyAll");
+  select_all_ = edit->addAction(tr("Select A&ll"), this, &TMainFrm::SelectAllLog);
+  select_all_->setObjectName("MISelectAll");
+  select_all_->setShortcuts(KeysFor(QKeySequence::SelectAll, QKeySequence(Qt::CTRL | Qt::Key_A)));
+}
+
+// The Info menu: the described views of the last run first, then the views of what the program
+// has learned.
+void TMainFrm::BuildInfoMenu() {
   MMInfo = MainMenu1->addMenu(tr("&Info"));
   MMInfo->setObjectName("MMInfo");
   MiPartsDb = MMInfo->addAction(tr("&PartsDb"), this, &TMainFrm::MiPartsDbClick);
   MiPartsDb->setObjectName("MiPartsDb");
   MiLog = MMInfo->addAction(tr("&Log"), this, &TMainFrm::MiLogClick);
   MiLog->setObjectName("MiLog");
-
-  FormCreate();
 }
 
-TMainFrm::~TMainFrm() { FormDestroy(); }
+void TMainFrm::BuildHelpMenu() {
+  help_menu_ = MainMenu1->addMenu(tr("&Help"));
+  help_menu_->setObjectName("MMHelp");
+  QAction* manual = help_menu_->addAction(tr("&Manual"), this, &TMainFrm::MIManualClick);
+  manual->setObjectName("MIManual");
+  manual->setShortcuts(KeysFor(QKeySequence::HelpContents, QKeySequence(Qt::Key_F1)));
+  QAction* about = help_menu_->addAction(tr("&About Skelvane"), this, &TMainFrm::MIAboutClick);
+  about->setObjectName("MIAbout");
+  about->setMenuRole(QAction::AboutRole);
+}
+
+void TMainFrm::BuildStatusBar() {
+  statusBar()->setObjectName("StatusBar");
+  run_status_ = std::make_unique<RunStatus>(statusBar());
+}
 
 void TMainFrm::FormCreate() { InitConversionState(state_, home_); }
 
@@ -110,6 +219,7 @@ void TMainFrm::FormDestroy() { DoneConversionState(state_); }
 void TMainFrm::FormActivate() {
   if (arguments_.size() != 1) return;
   if (SelectInputFile(state_, *this, arguments_.front())) MIConvert->setEnabled(true);
+  ReportChosen();
 }
 
 void TMainFrm::MIOpenClick() {
@@ -117,7 +227,52 @@ void TMainFrm::MIOpenClick() {
   if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty()) return;
   const QString chosen = OpenDialog1->selectedFiles().constFirst();
   chosen_files_ << chosen;
+  SaveLastOpenFolder(QFileInfo(chosen).absolutePath());
   if (SelectInputFile(state_, *this, FileNameFromQString(chosen))) MIConvert->setEnabled(true);
+  ReportChosen();
+}
+
+bool TMainFrm::ChooseReport(const QString& file) {
+  if (!QFileInfo(file).isFile()) return false;
+  if (!SelectInputFile(state_, *this, FileNameFromQString(file))) return false;
+  chosen_files_ << file;  // the Open dialog offers its place, as for a report chosen there
+  MIConvert->setEnabled(true);
+  ReportChosen();
+  return true;
+}
+
+void TMainFrm::ReportChosen() {
+  if (!state_.InputFileName.empty()) {
+    AddRecentReport(QFileInfo(QStringFromFileName(state_.InputFileName)).absoluteFilePath());
+  }
+  UpdateTitle();
+}
+
+void TMainFrm::UpdateTitle() {
+  const QString name = QFileInfo(QStringFromFileName(state_.InputFileName)).fileName();
+  setWindowTitle(name.isEmpty() ? tr("Skelvane") : name + tr(" - Skelvane"));
+}
+
+void TMainFrm::UpdateRecentMenu() {
+  recent_menu_->clear();
+  const QStringList files = RecentReports();
+  for (int i = 0; i < files.size(); ++i) {
+    // &1 to &8: each report can be chosen from the keyboard.
+    QString name = QDir::toNativeSeparators(files[i]);
+    name.replace(QLatin1Char('&'), QStringLiteral("&&"));  // an '&' of the name is no key
+    const QString caption = QStringLiteral("&%1 %2").arg(i + 1).arg(name);
+    const QString file = files[i];
+    recent_menu_->addAction(caption, this, [this, file] { ChooseRecentReport(file); });
+  }
+  recent_menu_->setEnabled(!files.isEmpty());
+}
+
+void TMainFrm::ChooseRecentReport(const QString& file) {
+  if (!ChooseReport(file)) {
+    RemoveRecentReport(file);
+    ShowNote(tr("The report %1 is no longer there.").arg(QDir::toNativeSeparators(file)));
+  }
+  UpdateRecentMenu();
 }
 
 void TMainFrm::PrepareOpenDialog() {
@@ -130,11 +285,35 @@ void TMainFrm::PrepareOpenDialog() {
   OpenDialog1->setOption(QFileDialog::HideNameFilterDetails, !filters.isEmpty());
   OpenDialog1->setNameFilters(filters.isEmpty() ? QStringList{QStringLiteral("*")} : filters);
   OpenDialog1->setDefaultSuffix(ToQString(ext.view().substr(0, 3)));
+  const QString folder = LastOpenFolder();
+  if (!folder.isEmpty() && QFileInfo(folder).isDir()) OpenDialog1->setDirectory(folder);
   OpenDialog1->selectFile(ToQString(("*." + ext).view().substr(0, 79)));
   OpenDialog1->setHistory(PlacesOf(chosen_files_));
 }
 
-void TMainFrm::MIConvertClick() { (void)RunConversion(state_, *this); }
+void TMainFrm::MIConvertClick() {
+  open_script_folder_->setEnabled(false);
+  run_status_->Start();
+  const RunResult result = RunConversion(state_, *this);
+  run_status_->Finish(result);
+  open_script_folder_->setEnabled(result == RunResult::kDone);
+}
+
+void TMainFrm::SetProgressDelay(int milliseconds) { run_status_->SetDelay(milliseconds); }
+
+void TMainFrm::MIOpenScriptFolderClick() {
+  const QFileInfo script(QStringFromFileName(state_.OutputFileName));
+  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(script.absolutePath()))) {
+    ShowNote(
+        tr("Could not open the folder %1.").arg(QDir::toNativeSeparators(script.absolutePath())));
+  }
+}
+
+// A note longer than the window has room for is read in full from the bar's tool tip.
+void TMainFrm::ShowNote(const QString& note) {
+  statusBar()->showMessage(note);
+  statusBar()->setToolTip(note);
+}
 
 void TMainFrm::MIExitClick() { close(); }
 
@@ -146,7 +325,34 @@ void TMainFrm::MiLogClick() {
   if (debug_form_ != nullptr) debug_form_->ShowLog();
 }
 
-void TMainFrm::ListBox1Click() { ListBox1->selectionModel()->clear(); }
+// A plain click leaves no line selected, so that the log never shows a stray highlighted line.
+// Only a click with Shift or Ctrl, which no one makes by accident, keeps its selection, so that
+// lines can be copied with the keyboard and the menus.
+void TMainFrm::ListBox1Click() {
+  if (click_modifiers_ & (Qt::ShiftModifier | Qt::ControlModifier)) return;
+  ListBox1->selectionModel()->clear();
+}
+
+void TMainFrm::CopySelectedLog() {
+  QModelIndexList rows = ListBox1->selectionModel()->selectedRows();
+  std::sort(rows.begin(), rows.end(),
+            [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+  QStringList lines;
+  for (const QModelIndex& row : rows) lines << row.data().toString();
+  if (!lines.isEmpty()) QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')) + '\n');
+}
+
+void TMainFrm::CopyAllLog() {
+  QStringList lines;
+  for (int i = 0; i < log_->Count(); ++i) lines << log_->index(i).data().toString();
+  if (!lines.isEmpty()) QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')) + '\n');
+}
+
+void TMainFrm::SelectAllLog() { ListBox1->selectAll(); }
+
+void TMainFrm::MIManualClick() { ShowManual(this); }
+
+void TMainFrm::MIAboutClick() { ShowAbout(this, QStringFromFileName(state_.ExeDir)); }
 
 void TMainFrm::Log(std::string_view text) {
   if (!log_->Append(text)) {
@@ -154,14 +360,17 @@ void TMainFrm::Log(std::string_view text) {
     (void)log_->Append(text);
   }
   ScheduleShowEnd();
+  run_status_->Tick();
 }
 
+// The debug lines come by the million on a big board: only every 256th looks at the clock.
 void TMainFrm::DebugLog(std::string_view text) {
   if (debug_form_ != nullptr) debug_form_->DebugLog(text);
+  if ((++tick_count_ & 0xFF) == 0) run_status_->Tick();
 }
 
-void TMainFrm::DebugLogLines(std::string_view lines) {
-  if (debug_form_ != nullptr) debug_form_->DebugLogLines(lines);
+void TMainFrm::FileProblem(std::string_view path, std::string_view reason) {
+  ShowNote(ToQString(path) + QStringLiteral(": ") + ToQString(reason));
 }
 
 void TMainFrm::ClearDebug() {
@@ -178,6 +387,63 @@ bool TMainFrm::AskText(const ShortText& caption, const ShortText& prompt, ShortT
 void TMainFrm::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+}
+
+void TMainFrm::closeEvent(QCloseEvent* event) {
+  SaveWindowState();
+  QMainWindow::closeEvent(event);
+}
+
+void TMainFrm::SaveWindowState() { SaveWindowGeometry(kMainWindowName, saveGeometry()); }
+
+void TMainFrm::dragEnterEvent(QDragEnterEvent* event) {
+  // A run keeps its report to the end: nothing is taken while one goes on.
+  if (run_status_->Running()) return;
+  const QString file = DroppedFile(event->mimeData());
+  if (!file.isEmpty() && QFileInfo(file).isFile()) event->acceptProposedAction();
+}
+
+// A dropped report is chosen as File/Open chooses one; anything that is not a file is refused.
+void TMainFrm::dropEvent(QDropEvent* event) {
+  const QString file = DroppedFile(event->mimeData());
+  if (run_status_->Running() || file.isEmpty()) return;
+  if (ChooseReport(file)) {
+    event->acceptProposedAction();
+  } else {
+    ShowNote(tr("Not a report: %1").arg(QDir::toNativeSeparators(file)));
+  }
+}
+
+// Notes the keys held at a press on the log, for ListBox1Click, and keeps a plain drag over the
+// log from selecting lines: only Shift or Ctrl selects with the mouse.
+bool TMainFrm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ListBox1->viewport()) {
+    constexpr Qt::KeyboardModifiers kSelecting = Qt::ShiftModifier | Qt::ControlModifier;
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+        click_modifiers_ = static_cast<QMouseEvent*>(event)->modifiers();
+        break;
+      case QEvent::MouseMove:
+        if (!(click_modifiers_ & kSelecting) &&
+            static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton) {
+          return true;
+        }
+        break;
+      case QEvent::MouseButtonRelease:
+        // A press that ends away from its line makes no click; the line it selected goes once
+        // the view has seen the release.
+        if (!(click_modifiers_ & kSelecting)) {
+          QTimer::singleShot(0, this, [this] {
+            if (!(click_modifiers_ & kSelecting)) ListBox1->selectionModel()->clear();
+          });
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainFrm::ScheduleShowEnd() {

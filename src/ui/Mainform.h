@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <QStringList>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,9 @@
 #include "conversion/UserServices.h"
 
 class QAction;
+class QCloseEvent;
+class QDragEnterEvent;
+class QDropEvent;
 class QEvent;
 class QFileDialog;
 class QListView;
@@ -21,6 +25,7 @@ class QMenuBar;
 namespace skelvane {
 
 class LineListModel;
+class RunStatus;
 class TDebugForm;
 
 class TMainFrm : public QMainWindow, public UserServices {
@@ -44,8 +49,9 @@ class TMainFrm : public QMainWindow, public UserServices {
 
   void Log(std::string_view text) override;
   void DebugLog(std::string_view text) override;
-  void DebugLogLines(std::string_view lines) override;
   void ClearDebug() override;
+  // Shows the path and the system's reason in the status bar, never in a box per line.
+  void FileProblem(std::string_view path, std::string_view reason) override;
   [[nodiscard]] bool AskText(const ShortText& caption, const ShortText& prompt,
                              ShortText* answer) override;
 
@@ -60,13 +66,48 @@ class TMainFrm : public QMainWindow, public UserServices {
   void MiLogClick();
   void ListBox1Click();
 
+  // Commands beside the described ones.
+  void MIOpenScriptFolderClick();
+  void CopySelectedLog();
+  void CopyAllLog();
+  void SelectAllLog();
+  void MIManualClick();
+  void MIAboutClick();
+
+  // Shows a note in the status bar, such as where the settings came from, until the next note.
+  void ShowNote(const QString& note);
+
+  // Chooses file as the report, as File/Open does: logs "Input File : " + file and enables
+  // Convert when it is a regular file. Returns false, and changes nothing, when it is not.
+  bool ChooseReport(const QString& file);
+
+  // How long a run goes before the status bar shows that it is busy. A run on a small board
+  // ends before then and shows no bar at all.
+  void SetProgressDelay(int milliseconds);
+
   const ConversionState& State() const { return state_; }
   const LineListModel& LogLines() const { return *log_; }
 
  protected:
   void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void BuildFileMenu();
+  void BuildEditMenu();
+  void BuildInfoMenu();
+  void BuildHelpMenu();
+  void BuildStatusBar();
+  // Fills File/Recent reports from the window's settings.
+  void UpdateRecentMenu();
+  void ChooseRecentReport(const QString& file);
+  // After a report was chosen (or the choice cleared): the title, the recent reports.
+  void ReportChosen();
+  void UpdateTitle();
+  void SaveWindowState();
   // Sets the Open dialog's filter, default extension and initial name from the settings, and
   // offers the places of the files chosen before.
   void PrepareOpenDialog();
@@ -81,6 +122,9 @@ class TMainFrm : public QMainWindow, public UserServices {
   LineListModel* log_;
   bool show_end_pending_ = false;
   QStringList chosen_files_;  // every file chosen with Open, in order
+  Qt::KeyboardModifiers click_modifiers_;  // of the last press on the log
+  unsigned tick_count_ = 0;                // debug lines, of which every 256th ticks the run status
+  std::unique_ptr<RunStatus> run_status_;
 
   QMenuBar* MainMenu1;
   QMenu* MMFile;
@@ -93,6 +137,13 @@ class TMainFrm : public QMainWindow, public UserServices {
   QAction* MiLog;
   QListView* ListBox1;
   QFileDialog* OpenDialog1;
+
+  QMenu* recent_menu_;
+  QAction* open_script_folder_;
+  QAction* copy_;
+  QAction* copy_all_;
+  QAction* select_all_;
+  QMenu* help_menu_;
 };
 
 }  // namespace skelvane

@@ -45,7 +45,10 @@ class TestMainform : public QObject {
   Q_OBJECT
 
  private slots:
+  // The described menus and items keep their names, captions and order; the additions stand
+  // beside them.
   void MenuHasItsCommandsInOrder() {
+    ClearWindowSettings();
     ConversionHome home;
     TMainFrm form({}, home.dir.Path());
     QCOMPARE(form.windowTitle(), QString("Skelvane"));
@@ -54,24 +57,38 @@ class TestMainform : public QObject {
       const char* caption;
       bool enabled;
     };
-    const std::vector<std::vector<Item>> expected = {
-        {{"MIOpen", "&Open", true},
-         {"MIConvert", "&Convert", false},
-         {"MINone1", "", true},
-         {"MIExit", "E&xit", true}},
-        {{"MiPartsDb", "&PartsDb", true}, {"MiLog", "&Log", true}},
+    struct Menu {
+      const char* name;
+      const char* caption;
+      std::vector<Item> items;
+    };
+    const std::vector<Menu> expected = {
+        {"MMFile",
+         "&File",
+         {{"MIOpen", "&Open", true},
+          {"MIRecent", "&Recent Reports", false},
+          {"MIConvert", "&Convert", false},
+          {"MIOpenScriptFolder", "Open &Script Folder", false},
+          {"MINone1", "", true},
+          {"MIExit", "E&xit", true}}},
+        {"MMEdit",
+         "&Edit",
+         {{"MICopy", "&Copy", true},
+          {"MICopyAll", "Copy &All", true},
+          {"MISelectAll", "Select A&ll", true}}},
+        {"MMInfo", "&Info", {{"MiPartsDb", "&PartsDb", true}, {"MiLog", "&Log", true}}},
+        {"MMHelp", "&Help", {{"MIManual", "&Manual", true}, {"MIAbout", "&About Skelvane", true}}},
     };
     const QList<QAction*> menus = form.menuBar()->actions();
-    QCOMPARE(menus.size(), 2);
-    QCOMPARE(menus[0]->menu()->objectName(), QString("MMFile"));
-    QCOMPARE(menus[0]->text(), QString("&File"));
-    QCOMPARE(menus[1]->menu()->objectName(), QString("MMInfo"));
-    QCOMPARE(menus[1]->text(), QString("&Info"));
-    for (int m = 0; m < 2; ++m) {
-      const QList<QAction*> items = menus[m]->menu()->actions();
-      QCOMPARE(items.size(), static_cast<qsizetype>(expected[m].size()));
+    QCOMPARE(menus.size(), static_cast<qsizetype>(expected.size()));
+    for (std::size_t m = 0; m < expected.size(); ++m) {
+      const QAction* menu = menus[static_cast<qsizetype>(m)];
+      QCOMPARE(menu->menu()->objectName(), QString(expected[m].name));
+      QCOMPARE(menu->text(), QString(expected[m].caption));
+      const QList<QAction*> items = menu->menu()->actions();
+      QCOMPARE(items.size(), static_cast<qsizetype>(expected[m].items.size()));
       for (qsizetype i = 0; i < items.size(); ++i) {
-        const Item& want = expected[m][static_cast<std::size_t>(i)];
+        const Item& want = expected[m].items[static_cast<std::size_t>(i)];
         QCOMPARE(items[i]->objectName(), QString(want.name));
         QCOMPARE(items[i]->text(), QString(want.caption));
         QCOMPARE(items[i]->isEnabled(), want.enabled);
@@ -101,6 +118,7 @@ class TestMainform : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QCOMPARE(form.findChild<QAction*>("MIConvert")->isEnabled(), chosen);
     QCOMPARE(form.State().InputFileName, chosen ? report : std::string());
+    QCOMPARE(form.windowTitle(), chosen ? QString("BOARD.NET - Skelvane") : QString("Skelvane"));
     QCOMPARE(Lines(form.LogLines()),
              chosen ? std::vector<std::string>{"Input File : " + report} : std::vector<std::string>{});
   }

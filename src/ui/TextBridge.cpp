@@ -51,4 +51,8 @@ std::string FromQString(const QString& text) {
 
 std::string FileNameFromQString(const QString& name) { return QFile::encodeName(name).toStdString(); }
 
+QString QStringFromFileName(const std::string& name) {
+  return QFile::decodeName(QByteArray::fromStdString(name));
+}
+
 }  // namespace skelvane

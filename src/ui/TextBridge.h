@@ -20,4 +20,7 @@ std::string FromQString(const QString& text);
 // A file name chosen in a dialog, in the file system's own encoding, ready to be opened.
 std::string FileNameFromQString(const QString& name);
 
+// The inverse: a file name as the file system gives it, for a title, a menu or a URL.
+QString QStringFromFileName(const std::string& name);
+
 }  // namespace skelvane

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSettings>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
@@ -85,6 +86,9 @@ class ModalDriver {
   QPointer<QWidget> current_;  // the dialog whose step runs
   int unexpected_ = 0;
 };
+
+// Forgets what the windows remember (the tests keep it in a folder of their own).
+inline void ClearWindowSettings() { QSettings("skelvane", "skelvane").clear(); }
 
 // The caption and the prompt of an input box, as "caption|prompt".
 inline QString PromptOf(QWidget* box) {

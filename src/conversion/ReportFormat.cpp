@@ -1,4 +1,8 @@
-#include "conversion/ReportLayout.h"
+#include "conversion/ReportFormat.h"
+
+#include <cstring>
+
+#include "conversion/Components.h"
 
 namespace skelvane {
 
@@ -15,6 +19,10 @@ bool EqualsUpper(std::string_view text, std::string_view upper) {
   return true;
 }
 
+// A narrow component line, trimmed, then padded or cut to 60 characters, holds the type in
+// columns 1-30, the reference in 31-40 and the form in 41-60.
+constexpr std::size_t kNarrowLineWidth = 60;
+
 // A wide component line is the value padded to 32, the designator padded to 15, the package.
 constexpr std::size_t kWideValueWidth = 32;
 constexpr std::size_t kWideDesignatorWidth = 15;
@@ -27,6 +35,14 @@ constexpr std::size_t kWidePinName = 28, kWidePinNameWidth = 15;
 
 }  // namespace
 
+bool IsMarker(std::string_view trimmed, std::string_view marker) {
+  if (trimmed.size() != marker.size()) return false;
+  for (std::size_t i = 0; i < marker.size(); ++i) {
+    if (UpCaseChar(trimmed[i]) != marker[i]) return false;
+  }
+  return true;
+}
+
 ReportLayout ParseReportLayout(std::string_view setting) {
   std::string_view value = TrimView(setting);
   if (EqualsUpper(value, "NARROW")) return ReportLayout::kNarrow;
@@ -34,7 +50,7 @@ ReportLayout ParseReportLayout(std::string_view setting) {
   return ReportLayout::kAuto;
 }
 
-bool IsWideTitleLine(std::string_view line) {
+bool ReportFormat::IsTitleLine(std::string_view line) {
   return EqualsUpper(Columns(line, kWidePinReference, 9), "REFERENCE") &&
          EqualsUpper(Columns(line, kWidePinNumber, 5), "PIN #") &&
          EqualsUpper(Columns(line, kWidePinName, 8), "PIN NAME");
@@ -94,5 +110,27 @@ bool IsPadName(std::string_view number) {
   }
   return letter;
 }
+
+ShortText ReportFormat::ComponentRecord(std::string_view line) const {
+  if (wide_) {
+    ComponentFields fields = SplitWideComponent(line);
+    return PadRight(fields.reference, kReferenceWidth) + PadRight(fields.type, kTypeWidth) +
+           PadRight(fields.form, kFormWidth);
+  }
+  char padded[kNarrowLineWidth];
+  std::string_view t = TrimView(line).substr(0, kNarrowLineWidth);
+  CopyText(padded, t);
+  std::memset(padded + t.size(), ' ', kNarrowLineWidth - t.size());
+  ShortText record(std::string_view(padded + 30, 10));
+  record += std::string_view(padded, 30);
+  record += std::string_view(padded + 40, 20);
+  return record;
+}
+
+PinFields ReportFormat::SplitPin(std::string_view line) const {
+  return wide_ ? SplitWidePin(line) : SplitNarrowPin(line);
+}
+
+bool ReportFormat::StandsAsPad(std::string_view number) const { return wide_ && IsPadName(number); }
 
 }  // namespace skelvane

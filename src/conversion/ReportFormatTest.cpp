@@ -9,7 +9,7 @@
 
 #include "TestSupport.h"
 #include "conversion/ConversionFixture.h"
-#include "conversion/ReportLayout.h"
+#include "conversion/ReportFormat.h"
 
 namespace skelvane::testing {
 namespace {
@@ -40,7 +40,15 @@ TEST(ParseReportLayout, NarrowOrWideInAnyCaseAnythingElseIsAuto) {
   }
 }
 
-TEST(IsWideTitleLine, TitlesMustStandInTheWideColumns) {
+TEST(IsMarker, TrimmedTextInAnyCase) {
+  EXPECT_TRUE(IsMarker("<<< wire list >>>", kWireMarker));
+  EXPECT_TRUE(IsMarker("<<< Component List >>>", kComponentMarker));
+  EXPECT_FALSE(IsMarker("<<< WIRE LIST >>", kWireMarker));
+  EXPECT_FALSE(IsMarker("<<< WIRE LIST >>> X", kWireMarker));
+  EXPECT_FALSE(IsMarker("<<<  WIRE LIST >>>", kWireMarker));
+}
+
+TEST(ReportFormat, TitlesMustStandInTheWideColumns) {
   struct Row {
     std::string line;
     bool wide;
@@ -60,7 +68,7 @@ TEST(IsWideTitleLine, TitlesMustStandInTheWideColumns) {
       {"        J1         1       1              PASSIVE     1557808", false},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(IsWideTitleLine(row.line), row.wide) << '"' << row.line << '"';
+    EXPECT_EQ(ReportFormat::IsTitleLine(row.line), row.wide) << '"' << row.line << '"';
   }
 }
 
@@ -219,7 +227,7 @@ std::string WideReport(const std::vector<std::string>& components,
 const std::string kWideR1 = Pad("10k", 32) + Pad("R1", 15) + "RESC1005X40N";
 const std::string kWideR1Pin = "        R1         1       1              PASSIVE     10k";
 
-class ReportLayoutTest : public ConversionFixture {
+class ReportFormatTest : public ConversionFixture {
  protected:
   // The log of a run that found components, with the layout line when there is one.
   std::vector<std::string> LogWithLayout(const std::string& layout_line) const {
@@ -229,7 +237,7 @@ class ReportLayoutTest : public ConversionFixture {
   }
 };
 
-TEST_F(ReportLayoutTest, LogNamesTheLayoutWhenTheSettingDoesOrAutoFindsWide) {
+TEST_F(ReportFormatTest, LogNamesTheLayoutWhenTheSettingDoesOrAutoFindsWide) {
   const std::string narrow =
       Report({ComponentLine("10k", "R1", "0805")}, {"[00001] N1", PinLine("R1", "1", "A")});
   const std::string wide = WideReport({kWideR1}, {"[00001] N1", kWideR1Pin});
@@ -280,7 +288,7 @@ TEST_F(ReportLayoutTest, LogNamesTheLayoutWhenTheSettingDoesOrAutoFindsWide) {
   }
 }
 
-TEST_F(ReportLayoutTest, AutoLooksOnlyAtTheFirstLineAfterTheWireMarkerThatIsNotBlank) {
+TEST_F(ReportFormatTest, AutoLooksOnlyAtTheFirstLineAfterTheWireMarkerThatIsNotBlank) {
   const std::vector<std::string> head = {"Wire List", "", "<<< Component List >>>", kWideR1};
   struct Row {
     const char* name;
@@ -341,7 +349,7 @@ TEST_F(ReportLayoutTest, AutoLooksOnlyAtTheFirstLineAfterTheWireMarkerThatIsNotB
   }
 }
 
-TEST_F(ReportLayoutTest, WideLinesBecomeRecordsCutToTheRecordWidths) {
+TEST_F(ReportFormatTest, WideLinesBecomeRecordsCutToTheRecordWidths) {
   WriteSettings({"Rotation=R0"});
   WriteLibraryMap({MapLine("C0402_0.55MM_HD", "ALT"), MapLine("C0402", "ALT"),
                    MapLine("MICROMOD-CARD--M2--2", "ALT"), MapLine("GT-USB-7082B", "ALT"),
@@ -411,7 +419,7 @@ TEST_F(ReportLayoutTest, WideLinesBecomeRecordsCutToTheRecordWidths) {
   EXPECT_EQ(services.log, LogWithLayout("Report layout : Wide"));
 }
 
-TEST_F(ReportLayoutTest, NamedPadsStandAsTheyAreCommaListsAndEmptyFieldsGoByPinName) {
+TEST_F(ReportFormatTest, NamedPadsStandAsTheyAreCommaListsAndEmptyFieldsGoByPinName) {
   WriteSettings({"Rotation=R0"});
   WriteLibraryMap({MapLine("GT-USB-7082B", "CONN"), MapLine("JST_SM04B-GHS-TB(LF)", "CONN")});
   WritePinDefinitions({PinDefinitionLine("GT-USB-7082B~GT-USB-7082B", "VBUS", "4"),
@@ -494,7 +502,7 @@ TEST_F(ReportLayoutTest, NamedPadsStandAsTheyAreCommaListsAndEmptyFieldsGoByPinN
   EXPECT_EQ(services.log, LogWithLayout("Report layout : Wide"));
 }
 
-TEST_F(ReportLayoutTest, NarrowReportUnderAutoReadsExactlyAsUnderNarrow) {
+TEST_F(ReportFormatTest, NarrowReportUnderAutoReadsExactlyAsUnderNarrow) {
   WriteLibraryMap({MapLine("DIP14", "TTL"), MapLine("AQFN73", "MCU")});
   WritePinDefinitions({PinDefinitionLine("NRF52840~AQFN73", "SWDCLK", "24"),
                        PinDefinitionLine("74LS74~DIP14", "PRE", "4")});
@@ -539,7 +547,7 @@ TEST_F(ReportLayoutTest, NarrowReportUnderAutoReadsExactlyAsUnderNarrow) {
   }
 }
 
-TEST_F(ReportLayoutTest, WideReportUnderNarrowReadsTheNarrowColumns) {
+TEST_F(ReportFormatTest, WideReportUnderNarrowReadsTheNarrowColumns) {
   WriteSettings({"Rotation=R0", "ReportLayout=Narrow"});
   WriteLibraryMap({MapLine("C0402_0.55MM_", "CAP"), MapLine("W      JST_SM04B-GHS", "CONN")});
   WriteReport(WideReport(

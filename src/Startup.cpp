@@ -1,0 +1,61 @@
+#include "Startup.h"
+
+#include <filesystem>
+#include <initializer_list>
+
+#include "settings/Home.h"
+#include "support/FileNames.h"
+#include "support/FileSystem.h"
+
+// Where the installed files lie, relative to the folder of the installed program; CMake sets
+// them from the install layout.
+#ifndef SKELVANE_DATA_FROM_BIN
+#define SKELVANE_DATA_FROM_BIN "../share/skelvane"
+#endif
+#ifndef SKELVANE_WINDOW_FROM_BIN
+#define SKELVANE_WINDOW_FROM_BIN "../libexec/skelvane"
+#endif
+
+namespace skelvane {
+
+namespace {
+
+constexpr const char kSettingsName[] = "SKELVANE.INI";
+constexpr const char kWindowName[] = "skelvane-window";
+
+// The first of the candidates that is a regular file; the last one when none is, so that a
+// message can say where it was looked for.
+std::string FirstRegularFile(std::initializer_list<std::string> candidates) {
+  std::string found;
+  for (const std::string& candidate : candidates) {
+    found = candidate;
+    if (IsRegularFile(candidate)) break;
+  }
+  return std::filesystem::path(found).lexically_normal().string();
+}
+
+}  // namespace
+
+Startup PrepareStartup(const std::string& home_option, const std::string& launcher_path) {
+  std::string exe_dir = DirectoryOf(launcher_path);
+  // The build tree keeps its copy of the default in build/share/skelvane/.
+  std::string default_settings =
+      FirstRegularFile({exe_dir + "share/skelvane/" + kSettingsName,
+                        exe_dir + SKELVANE_DATA_FROM_BIN + "/" + kSettingsName});
+  HomeChoice home = ResolveHome(home_option, exe_dir);
+  Startup startup;
+  startup.note = PrepareHome(home, "SKELVANE", default_settings);
+  startup.home = home.dir;
+  return startup;
+}
+
+std::string WindowExecutable(const std::string& launcher_path) {
+  std::string exe_dir = DirectoryOf(launcher_path);
+  for (const std::string& candidate :
+       {exe_dir + kWindowName, exe_dir + SKELVANE_WINDOW_FROM_BIN + "/" + kWindowName}) {
+    if (IsRegularFile(candidate)) return std::filesystem::path(candidate).lexically_normal().string();
+  }
+  return {};
+}
+
+}  // namespace skelvane

@@ -1,0 +1,60 @@
+// The window executable, which the program starts in its own place when no --batch is given:
+// the same command line, read again after Qt has taken out its own options.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+#include <QApplication>
+#include <QIcon>
+
+#include "CommandLine.h"
+#include "Startup.h"
+#include "support/FileSystem.h"
+#include "ui/Debugfrm.h"
+#include "ui/Mainform.h"
+#include "ui/TextBridge.h"
+
+#ifndef SKELVANE_VERSION
+#define SKELVANE_VERSION "0.0.0"
+#endif
+
+namespace {
+
+int Run(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("skelvane");
+  QApplication::setApplicationVersion(SKELVANE_VERSION);
+  QApplication::setDesktopFileName("skelvane");
+  QApplication::setWindowIcon(QIcon::fromTheme("skelvane"));
+  skelvane::CommandLine line;
+  std::string problem;
+  if (!skelvane::ParseCommandLine(argc, argv, &line, &problem)) {
+    std::fprintf(stderr, "skelvane: %s\nTry 'skelvane --help' for more information.\n",
+                 problem.c_str());
+    return 2;
+  }
+  // The home and the installed files are found from the program that started this one.
+  const char* launcher = std::getenv(skelvane::kLauncherVariable);
+  skelvane::Startup startup = skelvane::PrepareStartup(
+      line.home, launcher != nullptr ? std::string(launcher) : skelvane::ExecutablePath());
+  skelvane::TMainFrm main_frm(line.files, startup.home);
+  skelvane::TDebugForm debug_form(&main_frm);
+  main_frm.AttachDebugForm(&debug_form);
+  main_frm.ShowNote(skelvane::ToQString(startup.note));
+  main_frm.show();
+  return QApplication::exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "skelvane: %s\n", error.what());
+  } catch (...) {
+    std::fputs("skelvane: unexpected failure\n", stderr);
+  }
+  return 1;
+}

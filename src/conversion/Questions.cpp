@@ -1,0 +1,156 @@
+#include "conversion/Questions.h"
+
+#include <cstdint>
+
+#include "conversion/PadLists.h"
+
+namespace skelvane {
+
+namespace {
+
+std::string UpperTrim(std::string_view text) { return UpperCase(TrimView(text)).str(); }
+
+}  // namespace
+
+std::string QuestionKey(QuestionKind kind, std::string_view package, std::string_view type,
+                        std::string_view pin) {
+  std::string key = kind == QuestionKind::kLibrary ? "L" : "P";
+  key += '\t';
+  key += UpperTrim(package);
+  if (kind == QuestionKind::kPin) {
+    key += '\t';
+    key += UpperTrim(type);
+    key += '\t';
+    key += UpperTrim(pin);
+  }
+  return key;
+}
+
+std::string QuestionKey(const QuestionContext& context) {
+  return QuestionKey(context.kind, context.package, context.type, context.pin);
+}
+
+const QuestionContext& LibraryQuestions::For(const StringChain& parts, std::int32_t at,
+                                             const ShortText& form,
+                                             const std::function<bool(const ShortText&)>& known) {
+  if (!built_) {
+    built_ = true;
+    // Before the library is put in front, a record is reference (1-10), type (11-40) and form
+    // (41-60).
+    for (std::int32_t i = at; i < parts.Count(); ++i) {
+      std::string_view record = parts.View(i);
+      ShortText f = UpperCase(TrimView(Columns(record, 41, 20)));
+      if (known(f)) continue;
+      auto [it, added] = index_.try_emplace(f.str(), questions_.size());
+      if (added) {
+        QuestionContext q;
+        q.package = f.str();
+        questions_.push_back(std::move(q));
+      }
+      questions_[it->second].parts.push_back(
+          {std::string(TrimView(Columns(record, 1, 10))),
+           std::string(TrimView(Columns(record, 11, 30)))});
+    }
+    std::int32_t count = static_cast<std::int32_t>(questions_.size());
+    for (std::int32_t n = 0; n < count; ++n) {
+      questions_[static_cast<std::size_t>(n)].number = n + 1;
+      questions_[static_cast<std::size_t>(n)].count = count;
+    }
+  }
+  auto it = index_.find(form.str());
+  if (it != index_.end()) return questions_[it->second];
+  unknown_ = QuestionContext();  // only a pass that asks out of record order comes here
+  unknown_.package = form.str();
+  return unknown_;
+}
+
+QuestionContext PinQuestion(ReportLayout layout, std::string_view type, std::string_view form,
+                            std::string_view pin_name, std::string_view reference,
+                            std::string_view pin_field) {
+  QuestionContext q;
+  q.kind = QuestionKind::kPin;
+  q.package = std::string(form);
+  q.type = std::string(type);
+  q.pin = std::string(pin_name);
+  q.parts.push_back({UpperCase(TrimView(reference)).str(), std::string(type)});
+  q.pin_field = std::string(pin_field);
+  q.pad_names = layout == ReportLayout::kWide;
+  q.pad_lists = q.pad_names && IsCutPadList(pin_field);
+  return q;
+}
+
+std::string ContextNote(const QuestionContext& context, std::size_t width) {
+  if (context.kind == QuestionKind::kPin) {
+    return context.pin_field.empty() ? std::string() : "pin field " + context.pin_field;
+  }
+  std::string note;
+  if (context.count > 0) {
+    note = std::to_string(context.number) + " of " + std::to_string(context.count);
+  }
+  const std::vector<QuestionPart>& parts = context.parts;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    std::string part = parts[i].reference;
+    if (!parts[i].value.empty()) part += " (" + parts[i].value + ")";
+    std::string joint = i == 0 ? (note.empty() ? "" : ": ") : ", ";
+    // Room is kept for the tail that says how many parts did not fit.
+    std::size_t left = parts.size() - i - 1;
+    std::string tail = left == 0 ? "" : " and " + std::to_string(left) + " more";
+    std::string after_this = note + joint + part;
+    if (after_this.size() + tail.size() > width && i > 0) {
+      note += " and " + std::to_string(parts.size() - i) + " more";
+      return note;
+    }
+    note = std::move(after_this);
+  }
+  return note;
+}
+
+bool AcceptLibraryAnswer(std::string_view answer, std::string* reason) {
+  std::string why;
+  if (answer.empty()) {
+    why = "no library given";
+  } else {
+    for (char c : answer) {
+      auto b = static_cast<unsigned char>(c);
+      if (b < 0x20 || b == 0x7F) {
+        why = "the library holds a control character";
+        break;
+      }
+    }
+  }
+  if (why.empty()) return true;
+  if (reason != nullptr) *reason = why;
+  return false;
+}
+
+bool AcceptPinAnswer(std::string_view answer, bool pad_names, bool pad_lists, ShortText* number,
+                     std::string* reason) {
+  std::int32_t n = 0;
+  if (ParseIntegerField(answer, &n)) {
+    *number = IntToStr(n);
+    return true;
+  }
+  std::string_view t = TrimView(answer);
+  if (pad_names && IsPadName(t)) {
+    *number = UpperCase(t);
+    return true;
+  }
+  if (pad_lists && IsListOfPads(t)) {
+    ShortText list;
+    EachPad(t, [&list](std::string_view pad) {
+      std::int32_t value = 0;
+      if (!list.empty()) list += ',';
+      list += ParseIntegerField(pad, &value) ? IntToStr(value) : UpperCase(pad);
+    });
+    *number = list;
+    return true;
+  }
+  if (reason != nullptr) {
+    *reason = pad_lists   ? "not a whole number, a pad name or a list of pads"
+              : pad_names ? "not a whole number or a pad name"
+                          : "not a whole number";
+  }
+  return false;
+}
+
+}  // namespace skelvane

@@ -1,0 +1,72 @@
+// The report's two column layouts and what its sections are recognised by. The narrow layout is
+// the classic wire-list one; the wide one is what today's schematic programs write, with a
+// 32-column value, a 15-column designator and pads that may have names. A run chooses its
+// ReportFormat once, from the ReportLayout setting or from the report itself, when it reads the
+// component list; every later split of a line goes through it.
+#pragma once
+
+#include <string_view>
+
+#include "support/ShortText.h"
+
+namespace skelvane {
+
+inline constexpr std::string_view kComponentMarker = "<<< COMPONENT LIST >>>";
+inline constexpr std::string_view kWireMarker = "<<< WIRE LIST >>>";
+
+// True when the trimmed text, upper-cased, is the marker.
+bool IsMarker(std::string_view trimmed, std::string_view marker);
+
+enum class ReportLayout { kAuto, kNarrow, kWide };
+
+// The ReportLayout setting: "Narrow" or "Wide" (any case, blanks around ignored); anything else,
+// the empty text included, is kAuto.
+ReportLayout ParseReportLayout(std::string_view setting);
+
+struct PinFields {
+  std::string_view reference;
+  std::string_view number;
+  std::string_view name;
+};
+
+// The columns of one report layout.
+class ReportFormat {
+ public:
+  ReportFormat() = default;  // narrow
+  explicit ReportFormat(bool wide) : wide_(wide) {}
+
+  bool wide() const { return wide_; }
+
+  // The 60-character record (reference, type, form) of a component line. A narrow line is
+  // trimmed, padded or cut to 60 characters and keeps its columns as they stand, inner blanks and
+  // all; a wide line's fields are trimmed and laid into the record's columns, each cut to width.
+  ShortText ComponentRecord(std::string_view line) const;
+  // The fields of a pin line, each trimmed.
+  PinFields SplitPin(std::string_view line) const;
+  // True when a pin number field names a pad that goes to the script as it stands: only in a wide
+  // report, a field of letters and digits with at least one letter (AA24, EP, SH1).
+  bool StandsAsPad(std::string_view number) const;
+
+  // True when line is the wide layout's column-title line, with REFERENCE, PIN # and PIN NAME at
+  // the wide layout's columns 9, 20 and 28: the first line after the wire marker that is not
+  // blank tells a wide report by it.
+  static bool IsTitleLine(std::string_view line);
+
+ private:
+  bool wide_ = false;
+};
+
+// The pieces of the two layouts, for ReportFormat and its tests.
+struct ComponentFields {
+  std::string_view type;       // the value
+  std::string_view reference;  // the designator
+  std::string_view form;       // the package
+};
+// The fields of a wide component line, each trimmed, not yet cut to the record's widths.
+ComponentFields SplitWideComponent(std::string_view line);
+PinFields SplitNarrowPin(std::string_view line);
+PinFields SplitWidePin(std::string_view line);
+// Letters and digits only, with at least one letter.
+bool IsPadName(std::string_view number);
+
+}  // namespace skelvane

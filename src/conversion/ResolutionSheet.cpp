@@ -1,0 +1,305 @@
+#include "conversion/ResolutionSheet.h"
+
+#include <fstream>
+#include <iterator>
+#include <unordered_set>
+
+#include "conversion/ConversionState.h"
+#include "conversion/Suggestions.h"
+#include "support/FileSystem.h"
+
+namespace skelvane {
+
+namespace {
+
+constexpr std::size_t kFields = 8;
+constexpr std::string_view kKindLibrary = "library";
+constexpr std::string_view kKindPin = "pin";
+
+std::string JoinReferences(const std::vector<std::string>& references) {
+  std::string joined;
+  for (const std::string& reference : references) {
+    if (!joined.empty()) joined += ", ";
+    joined += reference;
+  }
+  return joined;
+}
+
+// The references of a field: separated by a comma and a blank, since a reference may hold a
+// blank.
+std::vector<std::string> SplitReferences(std::string_view field) {
+  std::vector<std::string> references;
+  while (!field.empty()) {
+    std::size_t end = field.find(", ");
+    references.emplace_back(field.substr(0, end));
+    field.remove_prefix(end == std::string_view::npos ? field.size() : end + 2);
+  }
+  return references;
+}
+
+std::vector<std::string_view> SplitTabs(std::string_view line) {
+  std::vector<std::string_view> fields;
+  for (;;) {
+    std::size_t tab = line.find('\t');
+    fields.push_back(line.substr(0, tab));
+    if (tab == std::string_view::npos) return fields;
+    line.remove_prefix(tab + 1);
+  }
+}
+
+std::string AtLine(std::int32_t line, std::string_view reason) {
+  return std::to_string(line) + ": " + std::string(reason);
+}
+
+// The services of a check: every question is recorded as a row and answered by a placeholder
+// that its prompt takes, so that the run goes on as after a typed answer and asks each question
+// once. Named pins that an answer numbers add their parts to the question's row.
+class CheckServices : public UserServices {
+ public:
+  void Log(std::string_view text) override { last_log = text; }
+  void DebugLog(std::string_view) override {}
+  void ClearDebug() override {}
+
+  void Question(const QuestionContext& context) override {
+    SheetRow row;
+    row.kind = context.kind;
+    row.package = context.package;
+    row.question = context;
+    std::string key = QuestionKey(context);
+    if (context.kind == QuestionKind::kPin) {
+      row.type = context.type;
+      row.pin = context.pin;
+    }
+    for (const QuestionPart& part : context.parts) row.references.push_back(part.reference);
+    if (context.kind == QuestionKind::kPin) {
+      for (const std::string& reference : row.references) pins_[key].insert(reference);
+      pin_rows_.emplace(key, rows.size());
+    }
+    rows.push_back(std::move(row));
+  }
+
+  bool AskText(const ShortText& caption, const ShortText&, ShortText* answer) override {
+    *answer = caption.view() == "Enter Library" ? "?" : "0";
+    return true;
+  }
+
+  bool WantsNamedPins() const override { return true; }
+  void NamedPin(const QuestionContext& context) override {
+    auto row = pin_rows_.find(QuestionKey(context));
+    if (row == pin_rows_.end()) return;
+    for (const QuestionPart& part : context.parts) {
+      if (pins_[row->first].insert(part.reference).second) {
+        rows[row->second].references.push_back(part.reference);
+      }
+    }
+  }
+
+  std::vector<SheetRow> rows;
+  std::string last_log;
+
+ private:
+  std::unordered_map<std::string, std::size_t> pin_rows_;  // question key -> row
+  // The references each pin row lists already.
+  std::unordered_map<std::string, std::unordered_set<std::string>> pins_;
+};
+
+}  // namespace
+
+std::string EscapeField(std::string_view field) {
+  std::string escaped;
+  for (char c : field) {
+    switch (c) {
+      case '\t': escaped += "\\t"; break;
+      case '\r': escaped += "\\r"; break;
+      case '\n': escaped += "\\n"; break;
+      case '\\': escaped += "\\\\"; break;
+      default: escaped += c;
+    }
+  }
+  return escaped;
+}
+
+bool UnescapeField(std::string_view field, std::string* text) {
+  text->clear();
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] != '\\') {
+      *text += field[i];
+      continue;
+    }
+    if (++i == field.size()) return false;
+    switch (field[i]) {
+      case 't': *text += '\t'; break;
+      case 'r': *text += '\r'; break;
+      case 'n': *text += '\n'; break;
+      case '\\': *text += '\\'; break;
+      default: return false;
+    }
+  }
+  return true;
+}
+
+std::string WriteSheet(const std::vector<SheetRow>& rows) {
+  std::string sheet(kSheetHeader);
+  sheet += '\n';
+  for (const SheetRow& row : rows) {
+    const std::string fields[kFields] = {
+        std::string(row.kind == QuestionKind::kLibrary ? kKindLibrary : kKindPin),
+        row.package, row.type, row.pin, JoinReferences(row.references), row.suggestion, row.why,
+        row.answer};
+    for (std::size_t i = 0; i < kFields; ++i) {
+      if (i > 0) sheet += '\t';
+      sheet += EscapeField(fields[i]);
+    }
+    sheet += '\n';
+  }
+  return sheet;
+}
+
+bool ReadSheet(std::string_view text, std::vector<SheetRow>* rows, std::string* error) {
+  rows->clear();
+  bool header = false;
+  std::unordered_map<std::string, std::int32_t> answered;  // question key -> line
+  for (std::int32_t number = 1; !text.empty(); ++number) {
+    std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() || line[0] == '#') continue;
+    if (!header) {
+      if (line != kSheetHeader) {
+        *error = AtLine(number, "the header line must come first: " + EscapeField(kSheetHeader));
+        return false;
+      }
+      header = true;
+      continue;
+    }
+    std::vector<std::string_view> raw = SplitTabs(line);
+    if (raw.size() != kFields) {
+      *error = AtLine(number, std::to_string(kFields) + " fields expected, found " +
+                                  std::to_string(raw.size()));
+      return false;
+    }
+    std::string fields[kFields];
+    for (std::size_t i = 0; i < kFields; ++i) {
+      if (!UnescapeField(raw[i], &fields[i])) {
+        *error = AtLine(number, "a backslash must be followed by t, r, n or a backslash");
+        return false;
+      }
+    }
+    SheetRow row;
+    if (fields[0] == kKindLibrary) {
+      row.kind = QuestionKind::kLibrary;
+      if (!fields[2].empty() || !fields[3].empty()) {
+        *error = AtLine(number, "a library row has no type and no pin");
+        return false;
+      }
+    } else if (fields[0] == kKindPin) {
+      row.kind = QuestionKind::kPin;
+    } else {
+      *error = AtLine(number, "the kind must be library or pin");
+      return false;
+    }
+    row.package = fields[1];
+    row.type = fields[2];
+    row.pin = fields[3];
+    row.references = SplitReferences(fields[4]);
+    row.suggestion = fields[5];
+    row.why = fields[6];
+    row.answer = fields[7];
+    row.line = number;
+    if (!row.answer.empty()) {
+      auto [first, added] =
+          answered.try_emplace(QuestionKey(row.kind, row.package, row.type, row.pin), number);
+      if (!added) {
+        *error = AtLine(number, "answered already on line " + std::to_string(first->second));
+        return false;
+      }
+    }
+    rows->push_back(std::move(row));
+  }
+  if (!header) {
+    *error = AtLine(1, "the header line must come first: " + EscapeField(kSheetHeader));
+    return false;
+  }
+  return true;
+}
+
+bool ReadSheetFile(const std::string& name, std::vector<SheetRow>* rows, std::string* error) {
+  std::ifstream in;
+  if (IsRegularFile(name)) in.open(name, std::ios::binary);
+  if (!in) {
+    *error = AtLine(0, "cannot be read");
+    return false;
+  }
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return ReadSheet(text, rows, error);
+}
+
+bool AcceptRowAnswer(const SheetRow& row, const QuestionContext* question, ReportLayout layout,
+                     std::string* reason) {
+  if (row.kind == QuestionKind::kLibrary) return AcceptLibraryAnswer(row.answer, reason);
+  bool pad_names = question != nullptr ? question->pad_names : layout == ReportLayout::kWide;
+  bool pad_lists = question != nullptr && question->pad_lists;
+  ShortText number;
+  return AcceptPinAnswer(row.answer, pad_names, pad_lists, &number, reason);
+}
+
+bool CheckConversion(ConversionState& state, std::vector<SheetRow>* rows, std::string* failure) {
+  CheckServices services;
+  state.DryRun = true;
+  RunResult result = RunConversion(state, services);
+  state.DryRun = false;
+  *rows = std::move(services.rows);
+  AddSuggestions(ReadLibraryEntries(LibraryMapFileName(state)),
+                 ReadPinEntries(PinDefinitionsFileName(state)), rows);
+  if (result != RunResult::kFailed) return true;
+  if (failure != nullptr) *failure = services.last_log;
+  return false;
+}
+
+SheetAnswers::SheetAnswers(UserServices& inner, const std::vector<SheetRow>& rows)
+    : inner_(inner), rows_(rows), used_(rows.size(), false) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const SheetRow& row = rows[i];
+    if (!row.answer.empty()) {
+      answered_.try_emplace(QuestionKey(row.kind, row.package, row.type, row.pin), i);
+    }
+  }
+}
+
+void SheetAnswers::Question(const QuestionContext& context) {
+  auto row = answered_.find(QuestionKey(context));
+  if (row == answered_.end()) {
+    pending_ = nullptr;
+    refused_ = false;
+    inner_.Question(context);
+    return;
+  }
+  used_[row->second] = true;
+  pending_ = &rows_[row->second];
+  question_ = context;
+}
+
+bool SheetAnswers::AskText(const ShortText& caption, const ShortText& prompt, ShortText* answer) {
+  if (pending_ == nullptr) {
+    if (refused_) inner_.Question(question_);
+    refused_ = false;
+    return inner_.AskText(caption, prompt, answer);
+  }
+  // The answer goes through the prompt's own rule; should the rule refuse it, the question is
+  // asked of the user after all, with its context.
+  *answer = pending_->answer;
+  pending_ = nullptr;
+  refused_ = true;
+  return true;
+}
+
+std::vector<const SheetRow*> SheetAnswers::Unused() const {
+  std::vector<const SheetRow*> unused;
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    if (!used_[i] && !rows_[i].answer.empty()) unused.push_back(&rows_[i]);
+  }
+  return unused;
+}
+
+}  // namespace skelvane

@@ -1,0 +1,101 @@
+// The resolution sheet: every question a conversion would ask, in the order asked, as one
+// tab-separated table that a user or a program fills in and gives back as the run's answers.
+//
+//   kind	package	type	pin	references	suggestion	why	answer
+//   library	SOT-23			Q1, Q2	SOT23	like package SOT23
+//   pin	GT-USB-7082B	GT-USB-7082B	VBUS	J5_1
+//
+// A tab, CR, LF or backslash inside a field is written \t, \r, \n, \\.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "conversion/Questions.h"
+#include "conversion/UserServices.h"
+
+namespace skelvane {
+
+struct ConversionState;
+
+inline constexpr std::string_view kSheetHeader =
+    "kind\tpackage\ttype\tpin\treferences\tsuggestion\twhy\tanswer";
+
+struct SheetRow {
+  QuestionKind kind = QuestionKind::kLibrary;
+  std::string package;
+  std::string type;  // empty in a library row
+  std::string pin;   // empty in a library row
+  std::vector<std::string> references;
+  std::string suggestion;
+  std::string why;
+  std::string answer;
+  std::int32_t line = 0;  // where a row read from a file stands in it
+  QuestionContext question;  // what the question showed, for a row made by a check
+};
+
+// A field as the sheet writes it, and back. UnescapeField returns false for a backslash that is
+// not followed by t, r, n or a backslash.
+std::string EscapeField(std::string_view field);
+[[nodiscard]] bool UnescapeField(std::string_view field, std::string* text);
+
+// The header line and one line per row, each ended by an LF.
+std::string WriteSheet(const std::vector<SheetRow>& rows);
+
+// Reads a sheet: the header line first (a line starting with # anywhere is a comment, a blank
+// line is skipped), then rows in any order. Returns false with *error set to "LINE: REASON" at
+// the first line that is no row. Rows keep their line numbers; rows without an answer are kept.
+[[nodiscard]] bool ReadSheet(std::string_view text, std::vector<SheetRow>* rows,
+                             std::string* error);
+// ReadSheet on a file; a file that cannot be read gives "0: cannot be read".
+[[nodiscard]] bool ReadSheetFile(const std::string& name, std::vector<SheetRow>* rows,
+                                 std::string* error);
+
+// Whether the prompt of question would take the row's answer; without a question, whether the
+// prompt of its kind would in a report of the given layout. Returns false with *reason set.
+bool AcceptRowAnswer(const SheetRow& row, const QuestionContext* question, ReportLayout layout,
+                     std::string* reason);
+
+// Runs the conversion of state.InputFileName as a dry run whose questions are all answered by
+// placeholders, and sets *rows to those questions in the order asked, with suggestions from the
+// databases. Nothing is written. Returns false when the run failed (the report could not be
+// opened, or the script would replace it), with the run's own message in *failure when that is
+// not null. The progress log is dropped.
+[[nodiscard]] bool CheckConversion(ConversionState& state, std::vector<SheetRow>* rows,
+                                   std::string* failure = nullptr);
+
+// Services that answer from a sheet: a question that a row with an answer answers gets that
+// answer as if typed, and the prompt does not appear; every other call goes to the services
+// given. Requires: the rows outlive this.
+class SheetAnswers : public UserServices {
+ public:
+  SheetAnswers(UserServices& inner, const std::vector<SheetRow>& rows);
+
+  void Log(std::string_view text) override { inner_.Log(text); }
+  void DebugLog(std::string_view text) override { inner_.DebugLog(text); }
+  void ClearDebug() override { inner_.ClearDebug(); }
+  void FileProblem(std::string_view path, std::string_view reason) override {
+    inner_.FileProblem(path, reason);
+  }
+  bool AskText(const ShortText& caption, const ShortText& prompt, ShortText* answer) override;
+  void Question(const QuestionContext& context) override;
+  bool WantsNamedPins() const override { return inner_.WantsNamedPins(); }
+  void NamedPin(const QuestionContext& context) override { inner_.NamedPin(context); }
+
+  // The rows with an answer that no question used, in sheet order.
+  std::vector<const SheetRow*> Unused() const;
+
+ private:
+  UserServices& inner_;
+  const std::vector<SheetRow>& rows_;
+  std::unordered_map<std::string, std::size_t> answered_;  // question key -> row
+  std::vector<bool> used_;
+  const SheetRow* pending_ = nullptr;  // the row that answers the next AskText
+  QuestionContext question_;           // the question that row answers
+  bool refused_ = false;               // the next AskText asks that question again
+};
+
+}  // namespace skelvane

@@ -1,0 +1,259 @@
+// The resolution sheet: its format, the questions of a check in the order a run asks them,
+// answers taken from a sheet as if typed, and pins with several pads in a wide report.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "conversion/ConversionFixture.h"
+#include "conversion/ResolutionSheet.h"
+
+namespace skelvane::testing {
+namespace {
+
+TEST(SheetFields, EscapesReadBackToTheSameText) {
+  struct Row {
+    std::string text, escaped;
+  } rows[] = {
+      {"SOT-23", "SOT-23"},       {"a\tb", "a\\tb"},        {"\r\n", "\\r\\n"},
+      {"C:\\lib", "C:\\\\lib"},   {"\\t", "\\\\t"},         {"", ""},
+      {"R 1, R2", "R 1, R2"},     {"\xB5" "F", "\xB5" "F"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(EscapeField(row.text), row.escaped) << row.text;
+    std::string back;
+    EXPECT_TRUE(UnescapeField(row.escaped, &back)) << row.escaped;
+    EXPECT_EQ(back, row.text) << row.escaped;
+  }
+  std::string back;
+  for (std::string bad : {"a\\", "\\x", "\\T", "\\ "}) {
+    EXPECT_FALSE(UnescapeField(bad, &back)) << bad;
+  }
+}
+
+std::vector<SheetRow> TwoRows() {
+  SheetRow library;
+  library.package = "SOT-23";
+  library.references = {"Q1", "TARGET SW"};
+  library.suggestion = "TRANS";
+  library.why = "like package SOT23";
+  SheetRow pin;
+  pin.kind = QuestionKind::kPin;
+  pin.package = "DIP\t14";
+  pin.type = "74LS74";
+  pin.pin = "CLK";
+  pin.references = {"U5"};
+  pin.answer = "3";
+  return {library, pin};
+}
+
+TEST(WriteSheet, HeaderThenOneEscapedLinePerRow) {
+  EXPECT_EQ(WriteSheet(TwoRows()),
+            "kind\tpackage\ttype\tpin\treferences\tsuggestion\twhy\tanswer\n"
+            "library\tSOT-23\t\t\tQ1, TARGET SW\tTRANS\tlike package SOT23\t\n"
+            "pin\tDIP\\t14\t74LS74\tCLK\tU5\t\t\t3\n");
+}
+
+TEST(ReadSheet, ReadsWhatWriteSheetWritesWithCommentsAndCrLf) {
+  std::string text = "# made by hand\r\n" + WriteSheet(TwoRows()) + "\n# the end\n";
+  std::vector<SheetRow> rows;
+  std::string error;
+  ASSERT_TRUE(ReadSheet(text, &rows, &error)) << error;
+  EXPECT_EQ(WriteSheet(rows), WriteSheet(TwoRows()));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].line, 3);
+  EXPECT_EQ(rows[1].line, 4);
+  EXPECT_EQ(rows[0].references, (std::vector<std::string>{"Q1", "TARGET SW"}));
+}
+
+TEST(ReadSheet, TheFirstLineThatIsNoRowIsReportedWithItsNumber) {
+  const std::string header(kSheetHeader);
+  struct Row {
+    std::string text, error;
+  } rows[] = {
+      {"", "1: the header line must come first: " + EscapeField(kSheetHeader)},
+      {"# only a comment\n", "1: the header line must come first: " + EscapeField(kSheetHeader)},
+      {"kind\tpackage\n", "1: the header line must come first: " + EscapeField(kSheetHeader)},
+      {header + "\nlibrary\tSO8\t\t\t\t\t\n", "2: 8 fields expected, found 7"},
+      {header + "\n\nlibrary\tSO8\t\t\t\t\t\tX\tY\n", "3: 8 fields expected, found 9"},
+      {header + "\nLibrary\tSO8\t\t\t\t\t\tX\n", "2: the kind must be library or pin"},
+      {header + "\nlibrary\tSO8\tLM358\t\t\t\t\tX\n", "2: a library row has no type and no pin"},
+      {header + "\npin\tSO8\tLM358\tOUT\t\t\t\t1\\\n",
+       "2: a backslash must be followed by t, r, n or a backslash"},
+      {header + "\nlibrary\tso8\t\t\t\t\t\tX\n#\nlibrary\tSO8 \t\t\t\t\t\tY\n",
+       "4: answered already on line 2"},
+  };
+  for (const Row& row : rows) {
+    std::vector<SheetRow> sheet;
+    std::string error;
+    EXPECT_FALSE(ReadSheet(row.text, &sheet, &error)) << row.text;
+    EXPECT_EQ(error, row.error) << row.text;
+  }
+  // The same question twice is fine while at most one row answers it.
+  std::vector<SheetRow> sheet;
+  std::string error;
+  EXPECT_TRUE(ReadSheet(header + "\nlibrary\tSO8\t\t\t\t\t\t\nlibrary\tSO8\t\t\t\t\t\tX\n", &sheet,
+                        &error))
+      << error;
+}
+
+// Services that keep the context of every question beside what FakeServices records.
+class ContextServices : public FakeServices {
+ public:
+  using FakeServices::FakeServices;
+  void Question(const QuestionContext& context) override { contexts.push_back(context); }
+  std::vector<QuestionContext> contexts;
+};
+
+class ResolutionSheetTest : public ConversionFixture {
+ protected:
+  // Two packages the map lacks (SO8 twice, in two spellings), one it has; two named pins to ask,
+  // one of them on two parts, and one the definitions know.
+  ResolutionSheetTest() {
+    WriteSettings({"Rotation=R0"});
+    WriteLibraryMap({MapLine("DIP14", "TTL"), MapLine("SOT-23", "TRANS")});
+    WritePinDefinitions({PinDefinitionLine("74LS74~DIP14", "D", "2"),
+                         PinDefinitionLine("LM358~DIP8", "OUT", "1")});
+    WriteReport(Report({ComponentLine("LM358", "U7", "SO8"), ComponentLine("74LS74", "U5", "DIP14"),
+                        ComponentLine("BC547", "Q1", "sot23"), ComponentLine("74LS74", "U6", "DIP14"),
+                        ComponentLine("LM358", "U8", "so8")},
+                       {"[00001] N1", PinLine("U5", "", "CLK"), PinLine("U7", "", "OUT"),
+                        PinLine("U6", "", "clk"), PinLine("U6", "", "D"), PinLine("Q1", "2", "B"),
+                        PinLine("U8", "", "OUT")}));
+  }
+
+  // Everything a run leaves: the names in the directory and the bytes of the three outputs.
+  std::vector<std::string> Outputs() const {
+    std::vector<std::string> outputs = Listing();
+    outputs.insert(outputs.end(), {Script(), LibraryMap(), PinDefinitions()});
+    return outputs;
+  }
+
+  std::vector<SheetRow> Check() {
+    state.InputFileName = tmp.File("board.net");
+    std::vector<SheetRow> rows;
+    EXPECT_TRUE(CheckConversion(state, &rows));
+    return rows;
+  }
+};
+
+TEST_F(ResolutionSheetTest, CheckListsTheQuestionsInTheOrderAskedAndWritesNothing) {
+  std::vector<std::string> before = Outputs();
+
+  std::vector<SheetRow> rows = Check();
+
+  EXPECT_EQ(Outputs(), before);
+  EXPECT_EQ(WriteSheet(rows),
+            std::string(kSheetHeader) + "\n" +
+                "library\tSO8\t\t\tU7, U8\t\t\t\n"
+                "library\tSOT23\t\t\tQ1\tTRANS\tlike package SOT-23\t\n"
+                "pin\tDIP14\t74LS74\tCLK\tU5, U6\t\t\t\n"
+                "pin\tSO8\tLM358\tOUT\tU7, U8\t1\t"
+                "from package DIP8 (check: pinouts differ between packages)\t\n");
+
+  // Exactly the prompts of a run that is given answers, in that order.
+  ContextServices prompted({"OPAMP", "TRANS", "3", "7"});
+  state.InputFileName = tmp.File("board.net");
+  EXPECT_EQ(RunConversion(state, prompted), RunResult::kDone);
+  EXPECT_EQ(prompted.prompts, (std::vector<std::string>{
+                                  "Enter Library: Component : SO8",
+                                  "Enter Library: Component : SOT23",
+                                  "Enter PIN number: Pin 'CLK' U5 (74LS74 DIP14)",
+                                  "Enter PIN number: Pin 'OUT' U7 (LM358 SO8)",
+                              }));
+  ASSERT_EQ(prompted.contexts.size(), rows.size());
+  EXPECT_EQ(prompted.contexts[0].number, 1);
+  EXPECT_EQ(prompted.contexts[1].number, 2);
+  EXPECT_EQ(prompted.contexts[1].count, 2);
+  ASSERT_EQ(prompted.contexts[0].parts.size(), 2u);
+  EXPECT_EQ(prompted.contexts[0].parts[1].reference, "U8");
+  EXPECT_EQ(prompted.contexts[0].parts[1].value, "LM358");
+
+  // Once answered, a check finds nothing to ask.
+  EXPECT_TRUE(Check().empty());
+}
+
+TEST_F(ResolutionSheetTest, AnswersFromASheetGiveTheFilesOfTypedAnswers) {
+  // Typed, with a refused answer on the way (empty, then a control byte, then a word).
+  EXPECT_EQ(Convert({"", "op\tamp", "opamp_library", "trans", "x", "3", "7"}), RunResult::kDone);
+  std::vector<std::string> typed = Outputs();
+  std::vector<std::string> typed_debug = services.debug;
+  WriteLibraryMap({MapLine("DIP14", "TTL"), MapLine("SOT-23", "TRANS")});
+  WritePinDefinitions({PinDefinitionLine("74LS74~DIP14", "D", "2"),
+                       PinDefinitionLine("LM358~DIP8", "OUT", "1")});
+  std::remove(ScriptName().c_str());
+
+  std::vector<SheetRow> sheet;
+  std::string error;
+  ASSERT_TRUE(ReadSheet(std::string(kSheetHeader) + "\n" +
+                            "pin\tso8\tlm358\tout\t\t\t\t7\n"
+                            "library\tSO8\t\t\t\t\t\topamp_library\n"
+                            "library\tSOT23\t\t\t\t\t\ttrans\n"
+                            "library\tSOIC8\t\t\t\t\t\tIC\n"
+                            "pin\tDIP14\t74LS74\tCLK\t\t\t\t3\n"
+                            "pin\tDIP14\t74LS74\tQ\t\t\t\t\n",
+                        &sheet, &error))
+      << error;
+  FakeServices typist;  // answers nothing: a prompt would stop the run
+  SheetAnswers answers(typist, sheet);
+  state.InputFileName = tmp.File("board.net");
+
+  EXPECT_EQ(RunConversion(state, answers), RunResult::kDone);
+
+  EXPECT_TRUE(typist.prompts.empty());
+  EXPECT_EQ(Outputs(), typed);
+  EXPECT_EQ(typist.debug, typed_debug);
+  std::vector<const SheetRow*> unused = answers.Unused();
+  ASSERT_EQ(unused.size(), 1u);
+  EXPECT_EQ(unused[0]->line, 5);
+}
+
+TEST_F(ResolutionSheetTest, QuestionsTheSheetLeavesOpenAreAskedWithTheirContext) {
+  std::vector<SheetRow> sheet(1);
+  sheet[0].package = "SO8";
+  sheet[0].answer = "OPAMP";
+  ContextServices typist({"TRANS", "3", "7"});
+  SheetAnswers answers(typist, sheet);
+  state.InputFileName = tmp.File("board.net");
+
+  EXPECT_EQ(RunConversion(state, answers), RunResult::kDone);
+
+  EXPECT_EQ(typist.prompts, (std::vector<std::string>{
+                                "Enter Library: Component : SOT23",
+                                "Enter PIN number: Pin 'CLK' U5 (74LS74 DIP14)",
+                                "Enter PIN number: Pin 'OUT' U7 (LM358 SO8)",
+                            }));
+  ASSERT_EQ(typist.contexts.size(), 3u);
+  EXPECT_EQ(typist.contexts[0].package, "SOT23");
+  EXPECT_EQ(typist.contexts[0].number, 2);  // the sheet answered the first of two
+  EXPECT_TRUE(answers.Unused().empty());
+}
+
+TEST(AcceptRowAnswer, ThePromptsRuleForTheQuestionOrForItsKind) {
+  SheetRow library;
+  library.answer = "TTL";
+  std::string reason;
+  EXPECT_TRUE(AcceptRowAnswer(library, nullptr, ReportLayout::kNarrow, &reason));
+  library.answer = "T\tTL";
+  EXPECT_FALSE(AcceptRowAnswer(library, nullptr, ReportLayout::kNarrow, &reason));
+  EXPECT_EQ(reason, "the library holds a control character");
+
+  SheetRow pin;
+  pin.kind = QuestionKind::kPin;
+  pin.answer = "A4,B4,A5";
+  QuestionContext cut = PinQuestion(ReportLayout::kWide, "T", "F", "VBUS", "J5", "A4,B4,A");
+  QuestionContext plain = PinQuestion(ReportLayout::kWide, "T", "F", "VBUS", "J5", "");
+  EXPECT_TRUE(AcceptRowAnswer(pin, &cut, ReportLayout::kWide, &reason));
+  EXPECT_FALSE(AcceptRowAnswer(pin, &plain, ReportLayout::kWide, &reason));
+  EXPECT_EQ(reason, "not a whole number or a pad name");
+  EXPECT_FALSE(AcceptRowAnswer(pin, nullptr, ReportLayout::kWide, &reason));
+  pin.answer = "AA24";
+  EXPECT_TRUE(AcceptRowAnswer(pin, nullptr, ReportLayout::kWide, &reason));
+  EXPECT_FALSE(AcceptRowAnswer(pin, nullptr, ReportLayout::kNarrow, &reason));
+  EXPECT_EQ(reason, "not a whole number");
+}
+
+}  // namespace
+}  // namespace skelvane::testing

@@ -1,0 +1,141 @@
+#include "conversion/ScriptWriter.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "support/ShortText.h"
+#include "support/AtomicFiles.h"
+
+namespace skelvane {
+
+namespace {
+
+// A line made of pieces: written for every component and pin of a big board, so a piece is
+// copied without the cut that every append to a ShortText makes, into room for far more than any
+// such line. Text() gives what a ShortText would hold, the first 255 bytes; pieces past the room
+// are dropped.
+class Line {
+ public:
+  void Add(std::string_view piece) {
+    std::size_t n = piece.size() < kRoom - size_ ? piece.size() : kRoom - size_;
+    if (n > 0) std::memcpy(text_ + size_, piece.data(), n);
+    size_ += n;
+  }
+  void Add(char c) {
+    if (size_ < kRoom) text_[size_++] = c;
+  }
+  // A field that stands inside apostrophes: every apostrophe doubled.
+  void AddDoubled(std::string_view piece) {
+    for (std::size_t apostrophe; (apostrophe = piece.find('\'')) != std::string_view::npos;) {
+      Add(piece.substr(0, apostrophe + 1));
+      Add('\'');
+      piece.remove_prefix(apostrophe + 1);
+    }
+    Add(piece);
+  }
+  // A field that stands unquoted, quoted when it must be.
+  void AddUnquoted(std::string_view piece, bool blanks_count) {
+    if (!NeedsQuotes(piece, blanks_count)) {
+      Add(piece);
+      return;
+    }
+    Add('\'');
+    AddDoubled(piece);
+    Add('\'');
+  }
+  void AddNumber(std::int32_t n) {
+    char digits[12];
+    char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    Add(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+  }
+  void WriteTo(TextWriter& out) const {
+    out.WriteLine(std::string_view(text_, size_ < kMaxTextLength ? size_ : kMaxTextLength));
+  }
+
+ private:
+  // True when text could end a command or split a word: an apostrophe, a semicolon, a control
+  // byte, or (when blanks_count) a blank.
+  static bool NeedsQuotes(std::string_view text, bool blanks_count) {
+    for (char c : text) {
+      unsigned char u = static_cast<unsigned char>(c);
+      if (c == '\'' || c == ';' || u < 0x20 || u == 0x7F || (c == ' ' && blanks_count)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  static constexpr std::size_t kRoom = 8 * kMaxTextLength;
+  char text_[kRoom];
+  std::size_t size_ = 0;
+};
+
+}  // namespace
+
+void ScriptWriter::UseLibrary(std::string_view library) {
+  Line line;
+  line.Add("Use ");
+  line.AddUnquoted(library, true);
+  line.Add(';');
+  line.WriteTo(out_);
+}
+
+void ScriptWriter::Add(std::string_view form, std::string_view reference,
+                       std::string_view rotation, std::int32_t x, std::int32_t y) {
+  Line line;
+  line.Add("Add ");
+  line.AddUnquoted(form, true);
+  line.Add(" '");
+  line.AddDoubled(reference);
+  line.Add("' ");
+  line.Add(rotation);
+  line.Add(" (");
+  line.AddNumber(x);
+  line.Add(' ');
+  line.AddNumber(y);
+  line.Add(");");
+  line.WriteTo(out_);
+}
+
+void ScriptWriter::Value(std::string_view reference, std::string_view type) {
+  Line line;
+  line.Add("Value ");
+  line.AddUnquoted(reference, true);
+  line.Add(' ');
+  line.AddUnquoted(type, false);
+  line.Add(';');
+  line.WriteTo(out_);
+}
+
+void ScriptWriter::Signal(std::string_view net) {
+  constexpr std::string_view kPrefix = "SIGNAL '";
+  Line line;
+  line.Add(kPrefix);
+  std::size_t size = kPrefix.size();
+  std::size_t room = kMaxTextLength - 1;  // the closing apostrophe always fits
+  for (char c : net) {
+    std::size_t needed = c == '\'' ? 2 : 1;
+    if (size + needed > room) break;
+    line.Add(c);
+    if (c == '\'') line.Add(c);
+    size += needed;
+  }
+  line.Add('\'');
+  line.WriteTo(out_);
+}
+
+void ScriptWriter::Pin(std::string_view reference, std::string_view number) {
+  Line line;
+  line.Add("   '");
+  line.AddDoubled(reference);
+  line.Add("' '");
+  line.AddDoubled(number);
+  line.Add('\'');
+  line.WriteTo(out_);
+}
+
+void ScriptWriter::EndSignal() { out_.WriteLine("   ;"); }
+
+void ScriptWriter::TemplateLine(std::string_view line) { out_.WriteLine(line); }
+
+}  // namespace skelvane

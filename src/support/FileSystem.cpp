@@ -1,0 +1,70 @@
+#include "support/FileSystem.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "support/FileHandles.h"
+#include "support/FileNames.h"
+#include "support/ShortText.h"
+
+namespace skelvane {
+
+namespace {
+
+std::string UpperName(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper) c = UpCaseChar(c);
+  return upper;
+}
+
+}  // namespace
+
+std::string ErrorText(int error) { return std::generic_category().message(error); }
+
+bool IsRegularFile(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+bool FileExists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::exists(path, ec);
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  bool same = std::filesystem::equivalent(a, b, ec);
+  return !ec && same;
+}
+
+std::string FindCompanionFile(const std::string& dir, std::string_view name) {
+  std::string exact = dir + std::string(name);
+  if (FileExists(exact)) return exact;
+  std::error_code ec;
+  std::filesystem::directory_iterator it(dir.empty() ? std::string(".") : dir, ec);
+  if (ec) return exact;
+  std::string wanted = UpperName(name);
+  std::string best;
+  for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    std::string candidate = it->path().filename().string();
+    if (UpperName(candidate) == wanted && (best.empty() || candidate < best)) best = candidate;
+  }
+  return best.empty() ? exact : dir + best;
+}
+
+std::string FollowLinks(const std::string& path) {
+  // As many links as the system itself follows before it gives up with ELOOP.
+  constexpr int kMaxLinks = 40;
+  std::string current = path;
+  for (int i = 0; i < kMaxLinks; ++i) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, ec))) return current;
+    std::filesystem::path to = std::filesystem::read_symlink(current, ec);
+    if (ec) return current;
+    current = to.is_absolute() ? to.string() : DirectoryOf(current) + to.string();
+  }
+  return path;
+}
+
+}  // namespace skelvane

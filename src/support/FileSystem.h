@@ -1,0 +1,51 @@
+// The questions the system asks of the file system, and the few things it asks the file system
+// to do outside a file: make the per-user folder, guard the standard streams.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace skelvane {
+
+bool IsRegularFile(const std::string& path);
+bool FileExists(const std::string& path);
+// True when both names lead to the same existing file.
+bool SameFile(const std::string& a, const std::string& b);
+// The full path of the running executable, or the empty text when the platform does not say.
+std::string ExecutablePath();
+// dir + name when that file exists or no other does; otherwise dir + the first name in dir, in
+// byte order, that differs from name only in case. Requires: dir is empty or ends in a separator.
+std::string FindCompanionFile(const std::string& dir, std::string_view name);
+
+// path with its symbolic links followed, as far as they lead: the place where a file written
+// "at path" must go so that a link stays a link. A link that leads nowhere gives the name it
+// leads to; a loop, or a path without links, gives path itself. Only the last component is
+// followed: the directories on the way are left to the system.
+std::string FollowLinks(const std::string& path);
+
+// What tells one version of a file from another: the same identity means the same file,
+// unchanged as far as the system can tell.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t mtime_seconds = 0;
+  std::int64_t mtime_nanoseconds = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the file at path (links followed). Returns false when there is none.
+[[nodiscard]] bool FileIdentityOf(const std::string& path, FileIdentity* identity);
+
+// Makes the directory dir, and those above it that are missing, for their owner alone (mode
+// 0700). Returns true when dir is a directory afterwards, whether made now or there before;
+// otherwise false with the system's reason in *reason.
+[[nodiscard]] bool MakeDirectory(const std::string& dir, std::string* reason);
+
+// Opens each of the standard descriptors 0, 1 and 2 that is closed on the null device, so that
+// no file opened later takes its number and is read as input or written as output. To be
+// called first thing in main.
+void OpenClosedStandardStreams();
+
+}  // namespace skelvane

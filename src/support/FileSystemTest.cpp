@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/FileSystem.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include "TestSupport.h"
+#include "support/FileNames.h"
+
+namespace skelvane {
+namespace {
+
+using skelvane::testing::TempDir;
+using skelvane::testing::WriteFile;
+
+TEST(FindCompanionFile, PrefersExactNameThenOneDifferingInCase) {
+  struct Row {
+    std::string name;
+    std::vector<std::string> present;
+    std::string expected;
+  };
+  const Row rows[] = {
+      {"SKELVANE.INI", {"SKELVANE.INI", "skelvane.ini"}, "SKELVANE.INI"},
+      {"SKELVANE.INI", {"skelvane.ini"}, "skelvane.ini"},
+      {"SKELVANE.ldf", {"SKELVANE.LDF", "other.ldf"}, "SKELVANE.LDF"},
+      {"SKELVANE.pdf", {"skelvane.PDF", "Skelvane.pdf"}, "Skelvane.pdf"},  // first in byte order
+      {"SKELVANE.INI", {}, "SKELVANE.INI"},
+      {"SKELVANE.INI", {"SKELVANE.INI.bak", "KELVANE.INI"}, "SKELVANE.INI"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name + " among " + std::to_string(row.present.size()) + " files");
+    TempDir dir;
+    for (const std::string& file : row.present) WriteFile(dir.File(file), "");
+    EXPECT_EQ(FindCompanionFile(dir.Path(), row.name), dir.File(row.expected));
+  }
+  EXPECT_EQ(FindCompanionFile("/no/such/dir/", "SKELVANE.INI"), "/no/such/dir/SKELVANE.INI");
+}
+
+TEST(FileQueries, AnswerForExistingAndMissingFiles) {
+  TempDir dir;
+  const std::string file = dir.File("a.txt");
+  WriteFile(file, "a");
+  WriteFile(dir.File("b.txt"), "a");
+  EXPECT_TRUE(IsRegularFile(file));
+  EXPECT_FALSE(IsRegularFile(dir.Path()));
+  EXPECT_FALSE(IsRegularFile(dir.File("none")));
+  EXPECT_TRUE(FileExists(file));
+  EXPECT_TRUE(FileExists(dir.Path()));
+  EXPECT_FALSE(FileExists(dir.File("none")));
+  EXPECT_TRUE(SameFile(file, dir.Path() + "./a.txt"));
+  EXPECT_FALSE(SameFile(file, dir.File("b.txt")));
+  EXPECT_FALSE(SameFile(file, dir.File("none")));
+  EXPECT_FALSE(SameFile(dir.File("none"), dir.File("none")));
+
+  const std::string exe = ExecutablePath();
+  EXPECT_TRUE(IsRegularFile(exe)) << exe;
+  EXPECT_EQ(exe.substr(DirectoryOf(exe).size()), "skelvane_tests");
+}
+
+TEST(FileIdentityOf, ChangesWithTheFile) {
+  TempDir dir;
+  const std::string path = dir.File("BOARD.NET");
+  FileIdentity first;
+  EXPECT_FALSE(FileIdentityOf(path, &first));
+  WriteFile(path, "abc");
+  ASSERT_TRUE(FileIdentityOf(path, &first));
+  EXPECT_EQ(first.size, 3);
+  FileIdentity again;
+  ASSERT_TRUE(FileIdentityOf(path, &again));
+  EXPECT_TRUE(first == again);
+
+  // The same size, only the time of the change differs, by a nanosecond.
+  const auto when = std::filesystem::last_write_time(path);
+  std::filesystem::last_write_time(path, when + std::chrono::nanoseconds(1));
+  FileIdentity touched;
+  ASSERT_TRUE(FileIdentityOf(path, &touched));
+  EXPECT_FALSE(touched == first);
+  EXPECT_EQ(touched.inode, first.inode);
+
+  WriteFile(path, "abcd");
+  ASSERT_TRUE(FileIdentityOf(path, &again));
+  EXPECT_EQ(again.size, 4);
+}
+
+#ifndef _WIN32
+TEST(FollowLinks, LeadsToWhereTheLinksEnd) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.File("sub"));
+  WriteFile(dir.File("sub/real"), "");
+  ASSERT_EQ(symlink("sub/real", dir.File("one").c_str()), 0);
+  ASSERT_EQ(symlink("one", dir.File("two").c_str()), 0);
+  ASSERT_EQ(symlink(dir.File("sub/none").c_str(), dir.File("dangling").c_str()), 0);
+  ASSERT_EQ(symlink("loop", dir.File("loop").c_str()), 0);
+  EXPECT_EQ(FollowLinks(dir.File("two")), dir.File("sub/real"));
+  EXPECT_EQ(FollowLinks(dir.File("dangling")), dir.File("sub/none"));
+  EXPECT_EQ(FollowLinks(dir.File("loop")), dir.File("loop"));
+  EXPECT_EQ(FollowLinks(dir.File("sub/real")), dir.File("sub/real"));
+  EXPECT_EQ(FollowLinks(dir.File("missing")), dir.File("missing"));
+}
+
+TEST(MakeDirectory, MakesWhatIsMissingForItsOwnerAlone) {
+  TempDir dir;
+  std::string reason;
+  const std::string home = dir.File("config/skelvane/");
+  ASSERT_TRUE(MakeDirectory(home, &reason)) << reason;
+  struct stat st;
+  ASSERT_EQ(stat(home.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  ASSERT_EQ(stat(dir.File("config").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  EXPECT_TRUE(MakeDirectory(home, &reason)) << "there already";
+  EXPECT_TRUE(MakeDirectory(dir.File("config/skelvane"), &reason));
+
+  WriteFile(dir.File("file"), "");
+  EXPECT_FALSE(MakeDirectory(dir.File("file"), &reason));
+  EXPECT_EQ(reason, "File exists");
+  EXPECT_FALSE(MakeDirectory(dir.File("file/sub"), &reason));
+  EXPECT_EQ(reason, "Not a directory");
+}
+
+// Started with descriptors closed, the process has them all again, on the null device, and a
+// file opened next gets a number of its own.
+TEST(OpenClosedStandardStreams, OpensClosedOnesOnTheNullDevice) {
+  for (int closed : {0b001, 0b010, 0b100, 0b111, 0b101}) {
+    SCOPED_TRACE(closed);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      for (int fd = 0; fd <= 2; ++fd) {
+        if (closed & (1 << fd)) close(fd);
+      }
+      OpenClosedStandardStreams();
+      struct stat null_device;
+      if (stat("/dev/null", &null_device) != 0) _exit(10);
+      for (int fd = 0; fd <= 2; ++fd) {
+        struct stat st;
+        if (fstat(fd, &st) != 0) _exit(11 + fd);
+        if ((closed & (1 << fd)) && st.st_rdev != null_device.st_rdev) _exit(14 + fd);
+      }
+      int next = open("/dev/null", O_RDONLY);
+      _exit(next > 2 ? 0 : 20);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+}
+#endif
+
+}  // namespace
+}  // namespace skelvane

@@ -1,0 +1,153 @@
+#include "support/LineReader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "support/FileHandles.h"
+#include "support/FileSystem.h"
+
+namespace skelvane {
+
+namespace {
+
+constexpr std::size_t kBufferSize = 1 << 16;
+
+// The position of the first c in data[from, to), or to when there is none.
+std::size_t Find(const char* data, char c, std::size_t from, std::size_t to) {
+  if (from >= to) return to;
+  const void* hit = std::memchr(data + from, c, to - from);
+  return hit == nullptr ? to : static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+}
+
+}  // namespace
+
+TextReader::TextReader() : buffer_(new char[kBufferSize]) {}
+
+TextReader::~TextReader() { Close(); }
+
+bool TextReader::Open(const std::string& path) {
+  return OpenFor(path, nullptr) == OpenResult::kOpened;
+}
+
+OpenResult TextReader::OpenFor(const std::string& path, std::string* reason) {
+  Close();
+  OpenResult result = OpenForReading(path, &handle_, &reason_);
+  if (result != OpenResult::kOpened) handle_ = -1;
+  if (reason != nullptr) *reason = reason_;
+  return result;
+}
+
+void TextReader::Close() {
+  if (handle_ >= 0) CloseHandle(handle_);
+  handle_ = -1;
+  pos_ = end_ = lf_ = cr_ = 0;
+  skip_lf_ = false;
+  failed_ = false;
+  reason_.clear();
+}
+
+void TextReader::Fail() {
+  failed_ = true;
+  reason_ = ErrorText(LastError());
+}
+
+bool TextReader::Identity(FileIdentity* identity) const {
+  return handle_ >= 0 && IdentityOfHandle(handle_, identity);
+}
+
+void TextReader::Rewind() {
+  if (handle_ < 0) return;
+  pos_ = end_ = lf_ = cr_ = 0;
+  skip_lf_ = false;
+  failed_ = false;
+  reason_.clear();
+  if (!SeekStart(handle_)) {
+    Fail();
+    CloseHandle(handle_);
+    handle_ = -1;
+  }
+}
+
+bool TextReader::ReadMore() {
+  if (handle_ < 0) return false;
+  std::size_t rest = end_ - pos_;
+  if (pos_ > 0 && rest > 0) std::memmove(buffer_.get(), buffer_.get() + pos_, rest);
+  lf_ = lf_ > pos_ ? lf_ - pos_ : 0;
+  cr_ = cr_ > pos_ ? cr_ - pos_ : 0;
+  pos_ = 0;
+  end_ = rest;
+  long n = ReadSome(handle_, buffer_.get() + end_, kBufferSize - end_);
+  if (n < 0) Fail();
+  if (n <= 0) return false;
+  end_ += static_cast<std::size_t>(n);
+  return true;
+}
+
+std::size_t TextReader::FindLineEnd(std::size_t from) {
+  // Two plain searches: for the next LF, and for a CR before it. Each remembers how far it got,
+  // so every byte is searched about once for each, whatever mix of line ends the file has.
+  lf_ = Find(buffer_.get(), '\n', std::max(lf_, from), end_);
+  cr_ = Find(buffer_.get(), '\r', std::max(cr_, from), lf_);
+  return std::min(lf_, cr_);
+}
+
+void TextReader::PassLineEnd(std::size_t end) {
+  pos_ = end + 1;
+  if (buffer_[end] != '\r') return;
+  if (pos_ == end_) {
+    skip_lf_ = true;  // the LF that may follow is not read yet
+  } else if (buffer_[pos_] == '\n') {
+    ++pos_;
+  }
+}
+
+void TextReader::SkipRestOfLine() {
+  pos_ = end_;  // nothing up to end_ ends the line
+  while (ReadMore()) {
+    std::size_t end = FindLineEnd(0);
+    if (end < end_) {
+      PassLineEnd(end);
+      return;
+    }
+    pos_ = end_;
+  }
+}
+
+bool TextReader::ReadLine(std::string_view* line) {
+  *line = {};
+  if (skip_lf_) {
+    skip_lf_ = false;
+    if (pos_ == end_) ReadMore();
+    if (pos_ < end_ && buffer_[pos_] == '\n') ++pos_;
+  }
+  for (;;) {
+    std::size_t end = FindLineEnd(pos_);
+    if (end < end_) {
+      *line = std::string_view(buffer_.get() + pos_, std::min(end - pos_, kMaxTextLength));
+      PassLineEnd(end);
+      return true;
+    }
+    if (end_ - pos_ > kMaxTextLength) {
+      // Longer than any line is kept: keep the first 255 bytes, skip the rest.
+      long_line_ = std::string_view(buffer_.get() + pos_, kMaxTextLength);
+      SkipRestOfLine();
+      *line = long_line_.view();
+      return true;
+    }
+    if (!ReadMore()) {
+      if (pos_ == end_) return false;
+      *line = std::string_view(buffer_.get() + pos_, end_ - pos_);  // the last line has no end
+      pos_ = end_;
+      return true;
+    }
+  }
+}
+
+bool TextReader::ReadLine(ShortText* line) {
+  std::string_view view;
+  bool more = ReadLine(&view);
+  line->Assign(view);
+  return more;
+}
+
+}  // namespace skelvane

@@ -1,0 +1,84 @@
+// The line reader: the report, the settings file and the databases are read through it, one
+// line at a time, with the line ends of every platform.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "support/ShortText.h"
+
+namespace skelvane {
+
+struct FileIdentity;
+
+// What became of an attempt to open a file.
+enum class OpenResult {
+  kOpened,
+  kMissing,  // nothing of that name exists
+  kFailed,   // something exists but cannot be read as a file: no permission, the open-file
+             // limit, an I/O error, or a directory, device or pipe in place of a regular file
+};
+
+// Reads a regular file line by line. A line ends at LF, CR LF or a lone CR; a last line without an
+// end is still a line; an empty file has no lines. A longer line keeps its first 255 bytes and the
+// rest of it is skipped. Every other byte is an ordinary character. A read error ends the file
+// early; Failed() then tells it from a true end.
+class TextReader {
+ public:
+  TextReader();
+  ~TextReader();
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
+
+  // Returns false when path is not a regular file or cannot be opened for reading.
+  [[nodiscard]] bool Open(const std::string& path);
+  // The same, telling a missing file from one that cannot be opened. When the result is not
+  // kOpened, *reason (when given) holds the system's reason ("No such file or directory",
+  // "Permission denied", "Not a regular file").
+  [[nodiscard]] OpenResult OpenFor(const std::string& path, std::string* reason);
+  bool IsOpen() const { return handle_ >= 0; }
+  // Returns false at the end of the file; *line is then empty.
+  [[nodiscard]] bool ReadLine(ShortText* line);
+  // The same without a copy: *line points into the reader and is valid until the next call.
+  [[nodiscard]] bool ReadLine(std::string_view* line);
+  // True when reading stopped at an error rather than at the end of the file, since the last
+  // Open or Rewind.
+  bool Failed() const { return failed_; }
+  // The system's reason for the last failure of OpenFor, reading or Rewind; empty when none.
+  const std::string& Reason() const { return reason_; }
+  // The identity of the open file, to compare with FileIdentityOf its path later. Returns false
+  // when no file is open.
+  [[nodiscard]] bool Identity(FileIdentity* identity) const;
+  // Goes back to the first line.
+  void Rewind();
+  void Close();
+
+ private:
+  // Moves the bytes not yet read to the front of the buffer and reads more behind them. Returns
+  // false at the end of the file or on an error.
+  bool ReadMore();
+  // The position of the first LF or CR in buffer_[from, end_), or end_ when there is none.
+  std::size_t FindLineEnd(std::size_t from);
+  // Skips the rest of a line that is too long, up to and including its end.
+  void SkipRestOfLine();
+  // Moves past the line end at end: an LF, or a CR and the LF that may follow it.
+  void PassLineEnd(std::size_t end);
+  void Fail();
+
+  int handle_ = -1;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  // No LF lies in buffer_[pos_, lf_), no CR in buffer_[pos_, cr_): what a search found before,
+  // so that a file of lone CRs is not searched for an LF once per line.
+  std::size_t lf_ = 0;
+  std::size_t cr_ = 0;
+  bool skip_lf_ = false;  // the last line ended at a CR, so an LF that follows belongs to it
+  bool failed_ = false;
+  std::string reason_;
+  ShortText long_line_;  // the first 255 bytes of a line that did not fit the buffer's rest
+};
+
+}  // namespace skelvane
