@@ -10,6 +10,7 @@
 #include "conversion/ReportFormat.h"
 #include "settings/SettingsFile.h"
 #include "support/ShortText.h"
+#include "support/AtomicFiles.h"
 #include "support/LineReader.h"
 
 namespace skelvane {
@@ -615,11 +616,15 @@ ScriptSections SectionsOf(const ConversionState& state) {
   return sections;
 }
 
-std::vector<CheckWarning> CheckWrittenScript(const ConversionState& state) {
+std::vector<CheckWarning> CheckWrittenScript(const ConversionState& state,
+                                             const Replacement& written) {
   ReportBoard report;
-  if (!ReadReportBoard(state.InputFileName, state.Format.wide() ? ReportLayout::kWide : ReportLayout::kNarrow, &report)) return {};
+  ReportLayout layout = state.Format.wide() ? ReportLayout::kWide : ReportLayout::kNarrow;
+  if (!ReadReportBoard(state.InputFileName, layout, &report)) return {};
   ScriptBoard script;
-  if (!ReadScript(state.OutputFileName, SectionsOf(state), &script)) return {};
+  TextReader file;
+  if (!file.OpenWritten(written)) return {};
+  ReadScript(file, SectionsOf(state), &script);
   return CheckScript(report, script);
 }
 

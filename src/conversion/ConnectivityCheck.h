@@ -15,6 +15,7 @@
 namespace skelvane {
 
 struct ConversionState;
+struct Replacement;
 
 // What the report gives, read with the same sections and columns as the run reads it. Texts are
 // numbers in ReportBoard::texts, each field trimmed as the run takes it and not yet cut to the
@@ -81,8 +82,9 @@ std::vector<CheckWarning> CheckScript(const ReportBoard& report, const ScriptBoa
 // them and its placement lines as PartsDb gives them.
 ScriptSections SectionsOf(const ConversionState& state);
 
-// Reads back the report and the script of the run that just ended and checks them. Empty when
-// either cannot be read.
-std::vector<CheckWarning> CheckWrittenScript(const ConversionState& state);
+// Reads back the report and the script that the run has just finished writing, before it is
+// committed, and checks them. Empty when either cannot be read.
+std::vector<CheckWarning> CheckWrittenScript(const ConversionState& state,
+                                             const Replacement& script);
 
 }  // namespace skelvane

@@ -56,11 +56,13 @@ std::int32_t NumericSetting(const ConversionState& state, std::string_view key) 
   return true;
 }
 
-// Closes both files. Returns false when the script could not be written in full.
-[[nodiscard]] bool CloseFiles(ConversionState& state) {
+// Closes both files. Returns false when the script could not be written in full; otherwise
+// *written names the finished script, which Pending owns, so that it can be read back.
+[[nodiscard]] bool CloseFiles(ConversionState& state, Replacement* written) {
   state.InFile.Close();
   Replacement script;
   if (!state.OutFile.Finish(/*durable=*/false, &script)) return false;
+  *written = script;
   state.Pending.Add(std::move(script));
   return true;
 }
@@ -178,15 +180,20 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
   }
   WriteTemplate(state, "Footer1");
   std::string script = state.OutputFileName;
-  if (!CloseFiles(state)) {
+  Replacement written;
+  if (!CloseFiles(state, &written)) {
     Abandon(state);
     services.Log(Message("Couldn't create ", script));
     return RunResult::kFailed;
   }
+  // The script is checked as it will be committed; what the check finds changes nothing.
+  state.Warnings = CheckWrittenScript(state, written);
   std::vector<std::string> failed = state.Pending.Commit();
   for (const std::string& name : failed) services.Log(Message("Couldn't create ", name));
-  if (std::find(failed.begin(), failed.end(), script) != failed.end()) return RunResult::kFailed;
-  state.Warnings = CheckWrittenScript(state);
+  if (std::find(failed.begin(), failed.end(), script) != failed.end()) {
+    state.Warnings.clear();
+    return RunResult::kFailed;
+  }
   services.Log("Done.");
   return RunResult::kDone;
 }

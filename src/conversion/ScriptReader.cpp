@@ -250,11 +250,15 @@ std::uint32_t TextTable::Find(std::string_view text) const {
 bool ReadScript(const std::string& path, const ScriptSections& sections, ScriptBoard* board) {
   TextReader file;
   if (!file.Open(path)) return false;
+  ReadScript(file, sections, board);
+  return true;
+}
+
+void ReadScript(TextReader& file, const ScriptSections& sections, ScriptBoard* board) {
   *board = ScriptBoard();
   ScriptParser parser(sections, board);
   std::string_view line;
   while (file.ReadLine(&line)) parser.Line(line);
-  return true;
 }
 
 void ReadScriptText(std::string_view text, const ScriptSections& sections, ScriptBoard* board) {

@@ -12,6 +12,8 @@
 
 namespace skelvane {
 
+class TextReader;
+
 // Texts kept once each and named by number, so that a board of a million pins holds every
 // reference, pin number and net name once. Number 0 is the empty text. Equal numbers mean equal
 // texts within one table.
@@ -95,6 +97,8 @@ struct ScriptBoard {
 // Rebuilds the board of the script file. Returns false when the file cannot be opened.
 [[nodiscard]] bool ReadScript(const std::string& path, const ScriptSections& sections,
                               ScriptBoard* board);
+// The same from the first line of an open reader.
+void ReadScript(TextReader& file, const ScriptSections& sections, ScriptBoard* board);
 // The same for script text whose lines end in CR LF, LF or CR.
 void ReadScriptText(std::string_view text, const ScriptSections& sections, ScriptBoard* board);
 
