@@ -11,6 +11,7 @@
 #include "conversion/Questions.h"
 #include "conversion/ResolutionSheet.h"
 #include "conversion/UserServices.h"
+#include "RunSummary.h"
 
 namespace skelvane {
 
@@ -47,6 +48,9 @@ class TerminalServices : public UserServices {
     debug_ += '\n';
   }
 
+  // The prompts shown on the terminal.
+  std::int64_t Asked() const { return asked_; }
+
   void FlushDebug() {
     std::fwrite(debug_.data(), 1, debug_.size(), stderr);
     debug_.clear();
@@ -62,6 +66,7 @@ class TerminalServices : public UserServices {
   }
 
   bool AskText(const ShortText& caption, const ShortText& prompt, ShortText* answer) override {
+    ++asked_;
     std::string question = caption.str() + ": " + prompt.str();
     FlushDebug();
     std::fflush(stdout);
@@ -99,6 +104,33 @@ class TerminalServices : public UserServices {
   bool verbose_;
   std::string debug_;
   std::vector<std::string> notes_;  // to be written before the next prompt
+  std::int64_t asked_ = 0;
+};
+
+// Counts the questions of a run, whoever answers them, and passes everything on.
+class QuestionCounter : public UserServices {
+ public:
+  explicit QuestionCounter(UserServices& inner) : inner_(inner) {}
+
+  void Log(std::string_view text) override { inner_.Log(text); }
+  void DebugLog(std::string_view text) override { inner_.DebugLog(text); }
+  void ClearDebug() override { inner_.ClearDebug(); }
+  void FileProblem(std::string_view path, std::string_view reason) override {
+    inner_.FileProblem(path, reason);
+  }
+  bool AskText(const ShortText& caption, const ShortText& prompt, ShortText* answer) override {
+    ++asked_;
+    return inner_.AskText(caption, prompt, answer);
+  }
+  void Question(const QuestionContext& context) override { inner_.Question(context); }
+  bool WantsNamedPins() const override { return inner_.WantsNamedPins(); }
+  void NamedPin(const QuestionContext& context) override { inner_.NamedPin(context); }
+
+  std::int64_t Asked() const { return asked_; }
+
+ private:
+  UserServices& inner_;
+  std::int64_t asked_ = 0;
 };
 
 void WriteError(std::string_view text) {
@@ -175,7 +207,8 @@ int RunBatch(const BatchOptions& options) {
   }
   TerminalServices terminal(options.verbose);
   SheetAnswers answers(terminal, sheet);
-  UserServices& services = options.answers.empty() ? static_cast<UserServices&>(terminal) : answers;
+  QuestionCounter services(options.answers.empty() ? static_cast<UserServices&>(terminal)
+                                                   : answers);
   ConversionState state;
   InitConversionState(state, options.home);
   state.OutputOverride = options.output;
@@ -190,8 +223,20 @@ int RunBatch(const BatchOptions& options) {
     std::fprintf(stderr, "skelvane: note: script written to %s\n", shown.c_str());
   }
   PrintWarnings(state);
+  int status = result != RunResult::kDone            ? 1
+               : options.strict && !state.Warnings.empty() ? 5
+                                                            : 0;
+  if (!options.summary.empty()) {
+    RunFacts facts{result, status, services.Asked(), services.Asked() - terminal.Asked()};
+    std::string reason;
+    if (!WriteSummary(options.summary, state, facts, &reason)) {
+      std::fflush(stdout);
+      WriteError(options.summary + ": " + reason);
+      status = 1;
+    }
+  }
   DoneConversionState(state);
-  return result == RunResult::kDone ? 0 : 1;
+  return status;
 }
 
 int RunCheck(const BatchOptions& options) {

@@ -617,7 +617,7 @@ ScriptSections SectionsOf(const ConversionState& state) {
 }
 
 std::vector<CheckWarning> CheckWrittenScript(const ConversionState& state,
-                                             const Replacement& written) {
+                                             const Replacement& written, ScriptCounts* counts) {
   ReportBoard report;
   ReportLayout layout = state.Format.wide() ? ReportLayout::kWide : ReportLayout::kNarrow;
   if (!ReadReportBoard(state.InputFileName, layout, &report)) return {};
@@ -625,6 +625,16 @@ std::vector<CheckWarning> CheckWrittenScript(const ConversionState& state,
   TextReader file;
   if (!file.OpenWritten(written)) return {};
   ReadScript(file, SectionsOf(state), &script);
+  if (counts != nullptr) {
+    counts->parts = static_cast<std::int64_t>(script.parts.size());
+    counts->nets = static_cast<std::int64_t>(script.nets.size());
+    counts->pin_lines = static_cast<std::int64_t>(script.pins.size());
+    std::vector<bool> seen(script.texts.Count(), false);
+    for (const ScriptPart& part : script.parts) {
+      if (!seen[part.library] && part.library != 0) ++counts->libraries;
+      seen[part.library] = true;
+    }
+  }
   return CheckScript(report, script);
 }
 

@@ -63,6 +63,15 @@ struct ReportBoard {
 [[nodiscard]] bool ReadReportBoard(const std::string& path, ReportLayout layout,
                                    ReportBoard* board);
 
+// What the script that was checked holds: its Add lines, its signal commands, its pin lines and
+// the libraries its Use lines select (each counted once).
+struct ScriptCounts {
+  std::int64_t parts = 0;
+  std::int64_t nets = 0;
+  std::int64_t pin_lines = 0;
+  std::int64_t libraries = 0;
+};
+
 // One thing the user should look at before trusting the board the script builds.
 struct CheckWarning {
   std::string kind;  // a short fixed word: "short", "duplicate-reference", ...
@@ -84,7 +93,9 @@ ScriptSections SectionsOf(const ConversionState& state);
 
 // Reads back the report and the script that the run has just finished writing, before it is
 // committed, and checks them. Empty when either cannot be read.
+// *counts (when given) gets what the script holds.
 std::vector<CheckWarning> CheckWrittenScript(const ConversionState& state,
-                                             const Replacement& script);
+                                             const Replacement& script,
+                                             ScriptCounts* counts = nullptr);
 
 }  // namespace skelvane

@@ -147,6 +147,8 @@ void FinishDatabase(ConversionState& state, UserServices& services, const std::s
 RunResult RunConversion(ConversionState& state, UserServices& services) {
   services.ClearDebug();
   state.Warnings.clear();
+  state.Counts = ScriptCounts();
+  state.Committed.clear();
   Abandon(state);
   state.IniFileName = SettingsFileName(state);
   // The settings are read once, here: every look-up of the run answers from this reading. A file
@@ -187,11 +189,18 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
     return RunResult::kFailed;
   }
   // The script is checked as it will be committed; what the check finds changes nothing.
-  state.Warnings = CheckWrittenScript(state, written);
+  state.Warnings = CheckWrittenScript(state, written, &state.Counts);
+  std::vector<std::string> targets = state.Pending.Targets();
   std::vector<std::string> failed = state.Pending.Commit();
+  for (const std::string& target : targets) {
+    if (std::find(failed.begin(), failed.end(), target) == failed.end()) {
+      state.Committed.push_back(target);
+    }
+  }
   for (const std::string& name : failed) services.Log(Message("Couldn't create ", name));
   if (std::find(failed.begin(), failed.end(), script) != failed.end()) {
     state.Warnings.clear();
+    state.Counts = ScriptCounts();
     return RunResult::kFailed;
   }
   services.Log("Done.");

@@ -44,6 +44,10 @@ struct ConversionState {
   // What the check of the last finished run's script against its report found; empty for a run
   // that did not finish.
   std::vector<CheckWarning> Warnings;
+  // What the checked script holds, and the files the last run committed, in the order written;
+  // both empty for a run that did not finish.
+  ScriptCounts Counts;
+  std::vector<std::string> Committed;
 };
 
 // Derives the companion files from the running executable. With a non-empty home they lie in
