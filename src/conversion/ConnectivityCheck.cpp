@@ -591,6 +591,16 @@ std::vector<CheckWarning> CheckScript(const ReportBoard& report, const ScriptBoa
   return Check(report, script).Run();
 }
 
+std::string ReportLineText(const std::string& path, std::int32_t number) {
+  TextReader file;
+  if (number <= 0 || !file.Open(path)) return {};
+  std::string_view line;
+  for (std::int32_t n = 1; file.ReadLine(&line); ++n) {
+    if (n == number) return std::string(line);
+  }
+  return {};
+}
+
 ScriptSections SectionsOf(const ConversionState& state) {
   auto lines_of = [&state](std::string_view section) {
     std::int32_t n = 0;

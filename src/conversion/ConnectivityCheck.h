@@ -87,6 +87,10 @@ struct CheckWarning {
 // Time and memory grow with the size of both boards, not faster.
 std::vector<CheckWarning> CheckScript(const ReportBoard& report, const ScriptBoard& script);
 
+// Line number (from 1) of the file at path, as the line reader gives it (its first 255 bytes);
+// empty when the file has no such line or cannot be read.
+std::string ReportLineText(const std::string& path, std::int32_t number);
+
 // The sections of the script that the run just wrote: its template lines as the settings give
 // them and its placement lines as PartsDb gives them.
 ScriptSections SectionsOf(const ConversionState& state);

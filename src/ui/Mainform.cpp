@@ -28,6 +28,7 @@
 
 #include "settings/IniReader.h"
 #include "ui/Debugfrm.h"
+#include "ui/WarningsDock.h"
 #include "ui/HelpCommands.h"
 #include "ui/InputBox.h"
 #include "ui/LineListModel.h"
@@ -101,6 +102,8 @@ TMainFrm::TMainFrm(std::vector<std::string> arguments, std::string home, int cap
   connect(ListBox1, &QListView::clicked, this, &TMainFrm::ListBox1Click);
   connect(ListBox1, &QListView::doubleClicked, this, &TMainFrm::ListBox1Click);
   setCentralWidget(ListBox1);
+  warnings_ = new WarningsDock(this);
+  addDockWidget(Qt::BottomDockWidgetArea, warnings_);
 
   OpenDialog1 = new QFileDialog(this, tr("Open Source File"));
   OpenDialog1->setObjectName("OpenDialog1");
@@ -297,6 +300,9 @@ void TMainFrm::MIConvertClick() {
   const RunResult result = RunConversion(state_, *this);
   run_status_->Finish(result);
   open_script_folder_->setEnabled(result == RunResult::kDone);
+  warnings_->ShowWarnings(state_.Warnings, state_.InputFileName);
+  const qsizetype warnings = static_cast<qsizetype>(state_.Warnings.size());
+  if (warnings > 0) ShowNote(warnings == 1 ? tr("1 warning") : tr("%1 warnings").arg(warnings));
 }
 
 void TMainFrm::SetProgressDelay(int milliseconds) { run_status_->SetDelay(milliseconds); }

@@ -27,6 +27,7 @@ namespace skelvane {
 class LineListModel;
 class RunStatus;
 class TDebugForm;
+class WarningsDock;
 
 class TMainFrm : public QMainWindow, public UserServices {
   Q_OBJECT
@@ -87,6 +88,7 @@ class TMainFrm : public QMainWindow, public UserServices {
 
   const ConversionState& State() const { return state_; }
   const LineListModel& LogLines() const { return *log_; }
+  WarningsDock& Warnings() const { return *warnings_; }
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -125,6 +127,7 @@ class TMainFrm : public QMainWindow, public UserServices {
   Qt::KeyboardModifiers click_modifiers_;  // of the last press on the log
   unsigned tick_count_ = 0;                // debug lines, of which every 256th ticks the run status
   std::unique_ptr<RunStatus> run_status_;
+  WarningsDock* warnings_;
 
   QMenuBar* MainMenu1;
   QMenu* MMFile;
