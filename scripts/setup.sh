@@ -4,7 +4,7 @@
 set -euo pipefail
 
 # The last four check the Debian package (src/PackageTest.sh).
-packages=(build-essential cmake ninja-build libgtest-dev qt6-base-dev
+packages=(build-essential cmake ninja-build libgtest-dev qt6-base-dev nlohmann-json3-dev
           file desktop-file-utils appstream lintian)
 missing=()
 for p in "${packages[@]}"; do

@@ -11,6 +11,7 @@
 #include "conversion/Questions.h"
 #include "conversion/ResolutionSheet.h"
 #include "conversion/UserServices.h"
+#include "RunSummary.h"
 
 namespace skelvane {
 
@@ -48,6 +49,9 @@ class TerminalServices : public UserServices {
     debug_ += '\n';
   }
 
+  // The prompts shown on the terminal.
+  std::int64_t Asked() const { return asked_; }
+
   void FlushDebug() {
     std::fwrite(debug_.data(), 1, debug_.size(), stderr);
     debug_.clear();
@@ -63,6 +67,7 @@ class TerminalServices : public UserServices {
   }
 
   bool AskText(const ShortText& caption, const ShortText& prompt, ShortText* answer) override {
+    ++asked_;
     std::string question = caption.str() + ": " + prompt.str();
     FlushDebug();
     std::fflush(stdout);
@@ -100,6 +105,33 @@ class TerminalServices : public UserServices {
   bool verbose_;
   std::string debug_;
   std::vector<std::string> notes_;  // to be written before the next prompt
+  std::int64_t asked_ = 0;
+};
+
+// Counts the questions of a run, whoever answers them, and passes everything on.
+class QuestionCounter : public UserServices {
+ public:
+  explicit QuestionCounter(UserServices& inner) : inner_(inner) {}
+
+  void Log(std::string_view text) override { inner_.Log(text); }
+  void DebugLog(std::string_view text) override { inner_.DebugLog(text); }
+  void ClearDebug() override { inner_.ClearDebug(); }
+  void FileProblem(std::string_view path, std::string_view reason) override {
+    inner_.FileProblem(path, reason);
+  }
+  bool AskText(const ShortText& caption, const ShortText& prompt, ShortText* answer) override {
+    ++asked_;
+    return inner_.AskText(caption, prompt, answer);
+  }
+  void Question(const QuestionContext& context) override { inner_.Question(context); }
+  bool WantsNamedPins() const override { return inner_.WantsNamedPins(); }
+  void NamedPin(const QuestionContext& context) override { inner_.NamedPin(context); }
+
+  std::int64_t Asked() const { return asked_; }
+
+ private:
+  UserServices& inner_;
+  std::int64_t asked_ = 0;
 };
 
 void WriteError(std::string_view text) {
@@ -147,6 +179,20 @@ bool ReadAnswers(const BatchOptions& options, std::vector<SheetRow>* sheet) {
   return accepted;
 }
 
+// Each warning of the check as one line, as compilers write them, then their count.
+void PrintWarnings(const ConversionState& state) {
+  if (state.Warnings.empty()) return;
+  std::fflush(stdout);
+  for (const CheckWarning& warning : state.Warnings) {
+    std::string line = "skelvane: warning: " + state.InputFileName + ":";
+    if (warning.report_line > 0) line += std::to_string(warning.report_line) + ":";
+    line += " " + warning.text;
+    WriteLine(stderr, line);
+  }
+  std::size_t n = state.Warnings.size();
+  WriteLine(stderr, "skelvane: " + std::to_string(n) + (n == 1 ? " warning" : " warnings"));
+}
+
 }  // namespace
 
 int RunBatch(const BatchOptions& options) {
@@ -162,7 +208,8 @@ int RunBatch(const BatchOptions& options) {
   }
   TerminalServices terminal(options.verbose);
   SheetAnswers answers(terminal, sheet);
-  UserServices& services = options.answers.empty() ? static_cast<UserServices&>(terminal) : answers;
+  QuestionCounter services(options.answers.empty() ? static_cast<UserServices&>(terminal)
+                                                   : answers);
   ConversionState state;
   InitConversionState(state, options.home);
   state.OutputOverride = options.output;
@@ -177,9 +224,23 @@ int RunBatch(const BatchOptions& options) {
     std::fflush(stdout);
     std::fprintf(stderr, "skelvane: note: script written to %s\n", shown.c_str());
   }
+  PrintWarnings(state);
+  // The answers lost weigh more than warnings: 3 before 5.
+  int status = result != RunResult::kDone                 ? 1
+               : not_saved                                ? 3
+               : options.strict && !state.Warnings.empty() ? 5
+                                                           : 0;
+  if (!options.summary.empty()) {
+    RunFacts facts{result, status, services.Asked(), services.Asked() - terminal.Asked()};
+    std::string reason;
+    if (!WriteSummary(options.summary, state, facts, &reason)) {
+      std::fflush(stdout);
+      WriteError(options.summary + ": " + reason);
+      status = 1;
+    }
+  }
   DoneConversionState(state);
-  if (result != RunResult::kDone) return 1;
-  return not_saved ? 3 : 0;
+  return status;
 }
 
 int RunCheck(const BatchOptions& options) {

@@ -12,6 +12,8 @@ struct BatchOptions {
   std::string note;    // a line for standard error before the run (where the settings come from)
   std::string report;
   std::string answers;  // a resolution sheet whose answers the run takes; empty for none
+  bool strict = false;  // a run whose check warns ends with status 5 (its files still committed)
+  std::string summary;  // where the JSON summary of the run goes; empty for none
 };
 
 // Converts options.report. Log lines go to standard output; the note, prompts and (with verbose)
@@ -19,7 +21,11 @@ struct BatchOptions {
 // written to standard output or error yet (their buffers are set here). Returns the exit status:
 // 0 when the run ended with "Done.", 3 when it did but a database could not be read or saved
 // (the script was written; the answers were not kept), 1 when it could not open, could not create
-// or was stopped.
+// or was stopped, 5 with options.strict when the run ended with "Done." and the check of its
+// script warned. The check's warnings go to standard error as
+// "skelvane: warning: REPORT:LINE: TEXT", then their count. With options.summary, a JSON summary
+// of the run is written there, atomically, at the end (a summary that cannot be written is
+// reported and gives 1).
 // The caller flushes both streams and checks them.
 // With options.answers, the sheet is read first, and its answers are checked against the
 // questions of the run: a sheet that cannot be read or an answer that its prompt would refuse is

@@ -44,14 +44,15 @@ for case_dir in "$testdata"/real-*/; do
   awk -F'\t' 'NR > 1 { print $8 }' "$work/filled.tsv" > "$work/answers"
   (cd "$work/typed" && "$prog" --batch --home home "$report" < ../answers > ../typed.out 2> ../typed.err)
   [[ $? == 0 ]] || problem+="typed run failed; "
-  grep -v '^skelvane: note: ' "$work/typed.err" > "$work/typed.prompts"
+  grep -v '^skelvane: ' "$work/typed.err" > "$work/typed.prompts"
   cmp -s "$work/typed.prompts" <(prompts "$work/sheet.tsv") ||
     problem+="the prompts differ from the sheet; "
   (cd "$work/sheet" && "$prog" --batch --home home --answers ../filled.tsv "$report" \
     < /dev/null > ../sheet.out 2> ../sheet.err)
   [[ $? == 0 ]] || problem+="run with the sheet failed; "
-  # Only the note on where the settings come from may stand there.
-  [[ -z $(grep -v '^skelvane: note: settings from ' "$work/sheet.err") ]] ||
+  # Only the note on where the settings come from and the check's warnings may stand there.
+  [[ -z $(grep -v -e '^skelvane: note: settings from ' -e '^skelvane: warning: ' \
+          -e '^skelvane: [0-9]* warnings\?$' "$work/sheet.err") ]] ||
     problem+="run with the sheet wrote to standard error; "
   cmp -s "$work/typed.out" "$work/sheet.out" || problem+="the logs differ; "
   diff -r "$work/typed" "$work/sheet" > /dev/null || problem+="the files differ; "
@@ -99,7 +100,9 @@ expect "row not asked" 0 "skelvane: note: extra.tsv:3: not asked
 skelvane: note: 2 of 3: C1 (22nF), C2 (10nF)
 Enter Library: Component : CAP
 skelvane: note: 3 of 3: U2 (LM555)
-Enter Library: Component : 555" $? err
+Enter Library: Component : 555
+skelvane: warning: r.net:48: 1 net has a single pin: N002
+skelvane: 1 warning" $? err
 "$prog" --check --home home missing.net > out 2> err
 expect "check of a missing report" 1 "skelvane: Couldn't open missing.net" $? err
 cd /

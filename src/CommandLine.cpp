@@ -39,6 +39,11 @@ const Option kOptions[] = {
     {"output", 'o', "FILE", "with --batch: write the script to FILE instead of the name\n"
                             "the settings give",
      [](CommandLine& line, std::string value) { line.output = std::move(value); }},
+    {"strict", 0, "", "with --batch: end with exit status 5 when the check of the\n"
+                       "script gives warnings (the files are written all the same)",
+     [](CommandLine& line, std::string) { line.strict = true; }},
+    {"summary", 0, "FILE", "with --batch: write a JSON summary of the run to FILE",
+     [](CommandLine& line, std::string value) { line.summary = std::move(value); }},
     {"verbose", 'v', "", "with --batch: the debug log, and the full path of the\n"
                          "script written, to standard error",
      [](CommandLine& line, std::string) { line.verbose = true; }},
@@ -205,8 +210,9 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* pro
     }
     return true;
   }
-  if (!line->batch && (line->verbose || !line->output.empty() || !line->answers.empty())) {
-    *problem = "--verbose, --output and --answers belong to --batch";
+  if (!line->batch && (line->verbose || !line->output.empty() || !line->answers.empty() ||
+                       line->strict || !line->summary.empty())) {
+    *problem = "--verbose, --output, --answers, --strict and --summary belong to --batch";
     return false;
   }
   if ((line->batch || line->check) && line->files.size() != 1) {

@@ -18,6 +18,8 @@ struct CommandLine {
   std::string answers;   // --answers SHEET; empty when not given
   std::string home;    // --home DIR; empty when not given
   std::string output;  // --output FILE; empty when not given
+  bool strict = false;  // exit status 5 when the check of the script warns
+  std::string summary;  // --summary FILE; empty when not given
   std::vector<std::string> files;           // the operands: the report
   std::vector<std::string> window_options;  // Qt's own options (-platform X, ...), for the window
 };

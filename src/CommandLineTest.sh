@@ -60,7 +60,7 @@ cases=(
   "-b --home= BOARD.NET|2|skelvane: option '--home' needs a non-empty DIR"
   "-b|2|--batch needs a report"
   "-b BOARD.NET -- -dash.NET|2|--batch takes one report"
-  "-v BOARD.NET|2|--verbose, --output and --answers belong to --batch"
+  "-v BOARD.NET|2|--verbose, --output, --answers, --strict and --summary belong to --batch"
   "BOARD.NET -- -dash.NET|2|give at most one report"
 )
 for row in "${cases[@]}"; do
@@ -80,6 +80,50 @@ for f in out.scr other.scr joined.scr eq.scr -DASH.SCR; do
   [[ -f $tmp/work/$f ]] || fail "no script $f written"
 done
 [[ $(head -c 4 "$tmp/work/BOARD.NET") == "<<< " ]] || fail "--output overwrote the report"
+
+# --strict: a board whose check warns still commits and ends with 5; a clean one ends with 0.
+# --summary: a JSON document that names the run, its counts and its warnings.
+printf '%s\r\n' '<<< COMPONENT LIST >>>' \
+  '74LS74                        U1        DIP14' \
+  '<<< WIRE LIST >>>' '[00001] CLK' \
+  '        U1                      CLK' >"$tmp/work/WARN.NET"
+for row in "WARN.NET|--strict|5" "WARN.NET||0" "BOARD.NET|--strict|0"; do
+  IFS='|' read -r report strict want <<<"$row"
+  rm -f "$tmp/work/WARN.SCR" "$tmp/work/run.json"
+  (cd "$tmp/work" && HOME=$tmp/nobody "$prog" -b $strict --summary run.json --home ex "$report") \
+    </dev/null >/dev/null 2>"$tmp/err"
+  status=$?
+  [[ $status == "$want" ]] || { fail "$report $strict: status $status, not $want"; cat "$tmp/err"; }
+  warnings=0
+  [[ $report == WARN.NET ]] && warnings=1
+  [[ $report == BOARD.NET || -f $tmp/work/WARN.SCR ]] || fail "$report $strict: no script committed"
+  [[ $(grep -c '^skelvane: warning: ' "$tmp/err") == "$warnings" ]] ||
+    { fail "$report $strict: not $warnings warning lines"; cat "$tmp/err"; }
+  python3 - "$tmp/work/run.json" "$report" "$want" "$warnings" <<'PY' || fail "$report $strict: summary"
+import json, sys
+path, report, status, warnings = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+s = json.load(open(path, encoding="utf-8"))
+script = report.replace(".NET", ".SCR")
+parts = 1 if report == "WARN.NET" else 2
+want = {"report": report, "script": script, "layout": "narrow", "result": "done",
+        "exit_status": status}
+problems = [k for k, v in want.items() if s.get(k) != v]
+c = s["counts"]
+if (c["parts"], c["nets"], c["pin_lines"], c["warnings"]) != (parts, 1, parts, warnings):
+    problems.append("counts %r" % c)
+if c["questions"] != 0 or c["answers_from_sheet"] != 0 or c["libraries"] != parts:
+    problems.append("counts %r" % c)
+if [w["kind"] for w in s["warnings"]] != ["single-pin-nets"] * warnings:
+    problems.append("warnings %r" % s["warnings"])
+if warnings and (s["warnings"][0]["nets"] != ["CLK"] or s["warnings"][0]["report_line"] != 4):
+    problems.append("warning %r" % s["warnings"][0])
+if s["files_committed"] != [script]:
+    problems.append("files %r" % s["files_committed"])
+if problems:
+    print(problems)
+    sys.exit(1)
+PY
+done
 
 # The first run in an empty per-user home learns; the second asks nothing.
 user=$tmp/user

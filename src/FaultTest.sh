@@ -138,7 +138,7 @@ reference_run() {
   (cd "$dir" && "$prog" --batch --home home BOARD.NET) <"$work/$1.answers" >"$dir/run.out" 2>&1
   local status=$?
   run_nanoseconds=$(($(date +%s%N) - start))
-  if ((status != 0)) || ! tail -n 1 "$dir/run.out" | grep -qx 'Done.'; then
+  if ((status != 0)) || ! grep -qx 'Done.' "$dir/run.out"; then
     fail "$1: the complete run failed"
     cat "$dir/run.out"
     return 1

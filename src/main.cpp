@@ -113,6 +113,8 @@ int Run(int argc, char** argv) {
   options.verbose = line.verbose;
   options.output = line.output;
   options.answers = line.answers;
+  options.strict = line.strict;
+  options.summary = line.summary;
   options.report = line.files.front();
   options.note = startup.note;
   return FinishStandardStreams(skelvane::RunBatch(options));

@@ -79,10 +79,18 @@ std::vector<std::string> Commit(ConversionState& state, Replacement* script,
                                 std::vector<std::string>* unread) {
   HomeLock lock;
   std::string reason;
-  if (!state.Updates.empty()) (void)lock.Lock(LockFileName(state.ExeDir, state.ExeBaseName.view()), &reason);
+  if (!state.Updates.empty()) {
+    (void)lock.Lock(LockFileName(state.ExeDir, state.ExeBaseName.view()), &reason);
+  }
   std::vector<std::string> failed = MergeChangedDatabases(state, unread);
   if (script != nullptr) state.Pending.Add(std::move(*script));
+  std::vector<std::string> targets = state.Pending.Targets();
   std::vector<std::string> not_renamed = state.Pending.Commit();
+  for (const std::string& target : targets) {
+    if (std::find(not_renamed.begin(), not_renamed.end(), target) == not_renamed.end()) {
+      state.Committed.push_back(target);
+    }
+  }
   failed.insert(failed.end(), not_renamed.begin(), not_renamed.end());
   state.Updates.clear();
   return failed;
@@ -177,6 +185,9 @@ void FinishDatabase(ConversionState& state, UserServices& services, TextWriter* 
 
 RunResult RunConversion(ConversionState& state, UserServices& services) {
   services.ClearDebug();
+  state.Warnings.clear();
+  state.Counts = ScriptCounts();
+  state.Committed.clear();
   Abandon(state);
   state.DatabasesNotSaved = false;
   state.IniFileName = SettingsFileName(state);
@@ -223,6 +234,8 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
     services.Log(Message("Couldn't create ", script));
     return RunResult::kFailed;
   }
+  // The script is checked as it will be committed; what the check finds changes nothing.
+  state.Warnings = CheckWrittenScript(state, finished, &state.Counts);
   std::vector<std::string> unread;
   std::vector<std::string> failed = Commit(state, &finished, &unread);
   for (const std::string& name : failed) {
@@ -232,7 +245,11 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
     }
     if (name != script) state.DatabasesNotSaved = true;
   }
-  if (std::find(failed.begin(), failed.end(), script) != failed.end()) return RunResult::kFailed;
+  if (std::find(failed.begin(), failed.end(), script) != failed.end()) {
+    state.Warnings.clear();
+    state.Counts = ScriptCounts();
+    return RunResult::kFailed;
+  }
   services.Log("Done.");
   return RunResult::kDone;
 }

@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "conversion/DatabaseCommit.h"
+#include "conversion/ConnectivityCheck.h"
 #include "conversion/ReportFormat.h"
 #include "settings/SettingsFile.h"
 #include "support/AtomicFiles.h"
@@ -51,6 +53,13 @@ struct ConversionState {
   // Set by a run whose answers could not all be kept: a database could not be read, written or
   // replaced. The script is still written.
   bool DatabasesNotSaved = false;
+  // What the check of the last finished run's script against its report found; empty for a run
+  // that did not finish.
+  std::vector<CheckWarning> Warnings;
+  // What the checked script holds, and the files the last run committed, in the order written;
+  // both empty for a run that did not finish.
+  ScriptCounts Counts;
+  std::vector<std::string> Committed;
 };
 
 // Derives the companion files from the running executable. With a non-empty home they lie in

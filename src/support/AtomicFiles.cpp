@@ -310,6 +310,12 @@ void PendingFiles::Withdraw(const std::string& target) {
   }
 }
 
+std::vector<std::string> PendingFiles::Targets() const {
+  std::vector<std::string> targets;
+  for (const Replacement& file : files_) targets.push_back(file.target);
+  return targets;
+}
+
 std::vector<std::string> PendingFiles::Commit() { return Commit(nullptr); }
 
 std::vector<std::string> PendingFiles::Commit(std::vector<std::string>* reasons) {

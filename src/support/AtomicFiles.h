@@ -103,6 +103,8 @@ class PendingFiles {
   // Removes every temporary file (or closes it, when it has no name); the targets stay as they
   // were.
   void Discard();
+  // The targets of the files added and not yet committed or discarded, in the order added.
+  std::vector<std::string> Targets() const;
 
  private:
   std::vector<Replacement> files_;

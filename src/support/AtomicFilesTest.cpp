@@ -22,6 +22,7 @@
 #include "support/FileHandles.h"
 #include "support/FileNames.h"
 #include "support/FileSystem.h"
+#include "support/LineReader.h"
 
 namespace skelvane {
 namespace {
@@ -138,6 +139,37 @@ TEST(TextWriter, CommitReplacesTargetOnlyThen) {
   EXPECT_TRUE(pending.Commit().empty());
   EXPECT_EQ(ReadFile(target), "new\r\n");
   EXPECT_EQ(Listing(dir.Path()), Names{"SKELVANE.ldf"});
+}
+
+// What a run wrote is read back before its commit, with or without a name, and the commit then
+// puts the same bytes in place.
+TEST(TextWriter, FinishedFileReadsBackBeforeItsCommit) {
+  for (bool named : {false, true}) {
+    SCOPED_TRACE(named ? "named temporary" : "file without a name");
+    AllowUnnamedFiles(!named);
+    TempDir dir;
+    const std::string target = dir.File("BOARD.SCR");
+    WriteFile(target, "old\r\n");
+    TextWriter writer;
+    ASSERT_TRUE(writer.Create(target));
+    writer.WriteLine("SIGNAL 'GND'");
+    writer.WriteLine("   ;");
+    Replacement done;
+    ASSERT_TRUE(writer.Finish(false, &done));
+    TextReader reader;
+    ASSERT_TRUE(reader.OpenWritten(done));
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (reader.ReadLine(&line)) lines.emplace_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"SIGNAL 'GND'", "   ;"}));
+    reader.Close();
+    EXPECT_EQ(ReadFile(target), "old\r\n");
+    PendingFiles pending;
+    pending.Add(done);
+    EXPECT_TRUE(pending.Commit().empty());
+    EXPECT_EQ(ReadFile(target), CrLf({"SIGNAL 'GND'", "   ;"}));
+  }
+  AllowUnnamedFiles(true);
 }
 
 TEST(TextWriter, DiscardLeavesTargetAsItWas) {

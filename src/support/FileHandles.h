@@ -26,6 +26,8 @@ long ReadSome(int handle, char* buffer, std::size_t size);
 // The bytes written, or -1 with LastError() set. Restarts after a signal.
 long WriteSome(int handle, const char* data, std::size_t size);
 void CloseHandle(int handle);
+// A second handle on the same open file, sharing its position; -1 on failure.
+int DuplicateHandle(int handle);
 [[nodiscard]] bool SeekStart(int handle);
 [[nodiscard]] bool SyncFile(int handle);
 [[nodiscard]] bool IdentityOfHandle(int handle, FileIdentity* identity);

@@ -29,7 +29,7 @@ std::string ProcName(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 // without it (EOPNOTSUPP), or no /proc through which the commit could name the file. The caller
 // then falls back on a named temporary file, which meets any other error again.
 int OpenUnnamed(const std::string& dir) {
-  int fd = open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  int fd = open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   if (fd < 0) return -1;
   if (access(ProcName(fd).c_str(), F_OK) != 0) {
     close(fd);
@@ -146,6 +146,7 @@ long WriteSome(int handle, const char* data, std::size_t size) {
 }
 
 void CloseHandle(int handle) { close(handle); }
+int DuplicateHandle(int handle) { return fcntl(handle, F_DUPFD_CLOEXEC, 0); }
 bool SeekStart(int handle) { return lseek(handle, 0, SEEK_SET) == 0; }
 bool SyncFile(int handle) { return fsync(handle) == 0; }
 bool Writable(const std::string& path) { return access(path.c_str(), W_OK) == 0; }

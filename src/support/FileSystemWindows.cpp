@@ -51,6 +51,7 @@ long WriteSome(int handle, const char* data, std::size_t size) {
   return _write(handle, data, static_cast<unsigned>(size));
 }
 void CloseHandle(int handle) { _close(handle); }
+int DuplicateHandle(int handle) { return _dup(handle); }
 bool SeekStart(int handle) { return _lseeki64(handle, 0, SEEK_SET) == 0; }
 bool SyncFile(int handle) { return _commit(handle) == 0; }
 bool Writable(const std::string& path) { return _access(path.c_str(), 2) == 0; }

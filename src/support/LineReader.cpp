@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "support/AtomicFiles.h"
 #include "support/FileHandles.h"
 #include "support/FileSystem.h"
 
@@ -35,6 +36,14 @@ OpenResult TextReader::OpenFor(const std::string& path, std::string* reason) {
   if (result != OpenResult::kOpened) handle_ = -1;
   if (reason != nullptr) *reason = reason_;
   return result;
+}
+
+bool TextReader::OpenWritten(const Replacement& file) {
+  if (file.handle < 0) return Open(file.temp_name);
+  Close();
+  handle_ = DuplicateHandle(file.handle);
+  if (handle_ >= 0 && !SeekStart(handle_)) Close();
+  return handle_ >= 0;
 }
 
 void TextReader::Close() {

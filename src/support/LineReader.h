@@ -12,6 +12,7 @@
 namespace skelvane {
 
 struct FileIdentity;
+struct Replacement;
 
 // What became of an attempt to open a file.
 enum class OpenResult {
@@ -38,6 +39,10 @@ class TextReader {
   // kOpened, *reason (when given) holds the system's reason ("No such file or directory",
   // "Permission denied", "Not a regular file").
   [[nodiscard]] OpenResult OpenFor(const std::string& path, std::string* reason);
+  // Opens what a TextWriter wrote and finished into file, before it is committed: the file
+  // without a name through a handle of its own, a named temporary by its name. Returns false when
+  // it cannot be read.
+  [[nodiscard]] bool OpenWritten(const Replacement& file);
   bool IsOpen() const { return handle_ >= 0; }
   // Returns false at the end of the file; *line is then empty.
   [[nodiscard]] bool ReadLine(ShortText* line);

@@ -328,8 +328,9 @@ class TestDesktop : public QObject {
     // The script's whole path is where the user looks after a run.
     const QString script =
         QFileInfo(skelvane::QStringFromFileName(form.State().OutputFileName)).absoluteFilePath();
-    QCOMPARE(form.statusBar()->currentMessage(),
-             QString("Script written to %1").arg(QDir::toNativeSeparators(script)));
+    QVERIFY2(form.statusBar()->currentMessage().startsWith(
+                 QString("Script written to %1").arg(QDir::toNativeSeparators(script))),
+             qPrintable(form.statusBar()->currentMessage()));
     {
       UrlCatcher catcher;
       folder->trigger();

@@ -29,6 +29,7 @@
 #include "conversion/ResolutionSheet.h"
 #include "settings/IniReader.h"
 #include "ui/Debugfrm.h"
+#include "ui/WarningsDock.h"
 #include "ui/HelpCommands.h"
 #include "ui/InputBox.h"
 #include "ui/LineListModel.h"
@@ -103,6 +104,8 @@ TMainFrm::TMainFrm(std::vector<std::string> arguments, std::string home, int cap
   connect(ListBox1, &QListView::clicked, this, &TMainFrm::ListBox1Click);
   connect(ListBox1, &QListView::doubleClicked, this, &TMainFrm::ListBox1Click);
   setCentralWidget(ListBox1);
+  warnings_ = new WarningsDock(this);
+  addDockWidget(Qt::BottomDockWidgetArea, warnings_);
 
   OpenDialog1 = new QFileDialog(this, tr("Open Source File"));
   OpenDialog1->setObjectName("OpenDialog1");
@@ -320,9 +323,15 @@ void TMainFrm::MIConvertClick() {
   has_question_ = false;
   run_status_->Finish(result);
   open_script_folder_->setEnabled(result == RunResult::kDone);
+  warnings_->ShowWarnings(state_.Warnings, state_.InputFileName);
+  const qsizetype warnings = static_cast<qsizetype>(state_.Warnings.size());
   if (result == RunResult::kDone) {
     const QFileInfo script(QStringFromFileName(state_.OutputFileName));
-    ShowNote(tr("Script written to %1").arg(QDir::toNativeSeparators(script.absoluteFilePath())));
+    QString note = tr("Script written to %1").arg(QDir::toNativeSeparators(script.absoluteFilePath()));
+    if (warnings > 0) {
+      note += "; " + (warnings == 1 ? tr("1 warning") : tr("%1 warnings").arg(warnings));
+    }
+    ShowNote(note);
   }
 }
 

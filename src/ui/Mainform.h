@@ -29,6 +29,7 @@ class LineListModel;
 class RunStatus;
 struct SheetRow;
 class TDebugForm;
+class WarningsDock;
 
 class TMainFrm : public QMainWindow, public UserServices {
   Q_OBJECT
@@ -99,6 +100,7 @@ class TMainFrm : public QMainWindow, public UserServices {
 
   const ConversionState& State() const { return state_; }
   const LineListModel& LogLines() const { return *log_; }
+  WarningsDock& Warnings() const { return *warnings_; }
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -143,6 +145,7 @@ class TMainFrm : public QMainWindow, public UserServices {
   QuestionContext question_;  // what the input boxes of the current question ask about
   bool has_question_ = false;
   QStringList libraries_;     // offered as library answers: the map's, then those of this run
+  WarningsDock* warnings_;
 
   QMenuBar* MainMenu1;
   QMenu* MMFile;

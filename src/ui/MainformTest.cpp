@@ -5,6 +5,9 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QStatusBar>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -16,6 +19,7 @@
 #include "ui/LineListModel.h"
 #include "ui/Mainform.h"
 #include "ui/UiTestSupport.h"
+#include "ui/WarningsDock.h"
 
 using skelvane::TDebugForm;
 using skelvane::TMainFrm;
@@ -227,6 +231,39 @@ class TestMainform : public QObject {
     form.MIConvertClick();
     QCOMPARE(second_run.Unexpected(), 0);
     QCOMPARE(form.LogLines().Line(form.LogLines().Count() - 1), std::string_view("Done."));
+  }
+
+  // The check's warnings stand in the Warnings list with their count in the status bar, and the
+  // selected one shows its report line; a clean run hides the list.
+  void WarningsListShowsTheReportLine() {
+    ConversionHome home;
+    std::string report = home.Report(
+        "BOARD.NET", {"<<< COMPONENT LIST >>>", ComponentLine("NE555", "U1", "DIP8"), "",
+                      "<<< WIRE LIST >>>", "[00001] VCC", PinLine("U1", "8", "VCC"),
+                      PinLine("U9", "1", "VCC")});
+    WriteFile(home.dir.File("SKELVANE.ldf"), CrLf({Padded("DIP8", 20) + "LIN"}));
+    TMainFrm form({report}, home.dir.Path());
+    form.show();
+    form.FormActivate();
+    form.MIConvertClick();
+    QCOMPARE(form.LogLines().Line(form.LogLines().Count() - 1), std::string_view("Done."));
+    QListWidget* list = form.Warnings().List();
+    QVERIFY(form.Warnings().isVisible());
+    QCOMPARE(list->count(), 1);
+    QCOMPARE(list->item(0)->text(),
+             QString("line 7: U9 is wired (pin U9.1 in net VCC), but the component list has no U9"));
+    QVERIFY2(form.statusBar()->currentMessage().endsWith("; 1 warning"),
+             qPrintable(form.statusBar()->currentMessage()));
+    list->setCurrentRow(0);
+    QCOMPARE(form.Warnings().ReportLine()->text(),
+             "Report line 7: " + QString::fromStdString(PinLine("U9", "1", "VCC")));
+
+    home.Report("BOARD.NET", {"<<< COMPONENT LIST >>>", ComponentLine("NE555", "U1", "DIP8"), "",
+                              "<<< WIRE LIST >>>", "[00001] VCC", PinLine("U1", "8", "VCC"),
+                              PinLine("U1", "4", "VCC")});
+    form.MIConvertClick();
+    QCOMPARE(list->count(), 0);
+    QVERIFY(!form.Warnings().isVisible());
   }
 
   void StopCommitsNothing_data() {

@@ -1,0 +1,122 @@
+#include "RunSummary.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string_view>
+#include <vector>
+
+#include "conversion/ConversionState.h"
+#include "support/AtomicFiles.h"
+
+namespace skelvane {
+
+namespace {
+
+// Code page 1252 as UTF-8. The five bytes that page leaves undefined stand for the C1 controls
+// of the same number, as Windows maps them.
+std::string Utf8(std::string_view bytes) {
+  static constexpr char16_t kHigh[32] = {
+      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+  std::string text;
+  text.reserve(bytes.size());
+  for (char c : bytes) {
+    unsigned char b = static_cast<unsigned char>(c);
+    char32_t u = b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : b;
+    if (u < 0x80) {
+      text += static_cast<char>(u);
+    } else if (u < 0x800) {
+      text += static_cast<char>(0xC0 | (u >> 6));
+      text += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+      text += static_cast<char>(0xE0 | (u >> 12));
+      text += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+      text += static_cast<char>(0x80 | (u & 0x3F));
+    }
+  }
+  return text;
+}
+
+nlohmann::json Texts(const std::vector<std::string>& texts) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const std::string& text : texts) list.push_back(Utf8(text));
+  return list;
+}
+
+std::string_view ResultName(RunResult result) {
+  switch (result) {
+    case RunResult::kDone:
+      return "done";
+    case RunResult::kFailed:
+      return "failed";
+    case RunResult::kStopped:
+      return "stopped";
+  }
+  return "failed";
+}
+
+}  // namespace
+
+std::string SummaryText(const ConversionState& state, const RunFacts& facts) {
+  nlohmann::ordered_json summary;
+  summary["report"] = Utf8(state.InputFileName);
+  summary["script"] = Utf8(state.OutputFileName);
+  summary["layout"] = state.Format.wide() ? "wide" : "narrow";
+  summary["result"] = ResultName(facts.result);
+  summary["exit_status"] = facts.exit_status;
+  summary["counts"] = {
+      {"parts", state.Counts.parts},
+      {"nets", state.Counts.nets},
+      {"pin_lines", state.Counts.pin_lines},
+      {"libraries", state.Counts.libraries},
+      {"questions", facts.questions},
+      {"answers_from_sheet", facts.answers_from_sheet},
+      {"warnings", state.Warnings.size()},
+  };
+  nlohmann::ordered_json warnings = nlohmann::ordered_json::array();
+  for (const CheckWarning& warning : state.Warnings) {
+    nlohmann::ordered_json entry;
+    entry["kind"] = warning.kind;
+    entry["text"] = Utf8(warning.text);
+    entry["references"] = Texts(warning.references);
+    entry["nets"] = Texts(warning.nets);
+    entry["report_line"] = warning.report_line;
+    warnings.push_back(std::move(entry));
+  }
+  summary["warnings"] = std::move(warnings);
+  summary["files_committed"] = Texts(state.Committed);
+  return summary.dump(2) + "\n";
+}
+
+bool WriteSummary(const std::string& path, const ConversionState& state, const RunFacts& facts,
+                  std::string* reason) {
+  std::string text;
+  try {
+    text = SummaryText(state, facts);
+  } catch (const std::exception& e) {  // only a lack of memory can end up here
+    *reason = e.what();
+    return false;
+  }
+  TextWriter writer;
+  if (!writer.Create(path)) {
+    *reason = writer.Reason();
+    return false;
+  }
+  writer.WriteText(text);
+  Replacement done;
+  if (!writer.Finish(/*durable=*/true, &done)) {
+    *reason = writer.Reason();
+    return false;
+  }
+  PendingFiles pending;
+  pending.Add(std::move(done));
+  std::vector<std::string> reasons;
+  if (!pending.Commit(&reasons).empty()) {
+    *reason = reasons.empty() ? "cannot be replaced" : reasons.front();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace skelvane

@@ -1,0 +1,268 @@
+// The check of a written script against its report: a table of reports that each hold one
+// hazard, converted by the run and checked; a clean report that gives no warning; and scripts
+// that differ from their report in the ways a faulty writer could make them differ.
+
+#include "conversion/ConnectivityCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "conversion/ConversionFixture.h"
+
+namespace skelvane::testing {
+namespace {
+
+// A warning as one line: kind, report line, references, nets.
+std::vector<std::string> Summary(const std::vector<CheckWarning>& warnings) {
+  std::vector<std::string> lines;
+  for (const CheckWarning& w : warnings) {
+    std::string line = w.kind + " @" + std::to_string(w.report_line);
+    for (const std::string& r : w.references) line += " ref:" + r;
+    for (const std::string& n : w.nets) line += " net:" + n;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::vector<std::string> Texts(const std::vector<CheckWarning>& warnings) {
+  std::vector<std::string> texts;
+  for (const CheckWarning& w : warnings) texts.push_back(w.text);
+  return texts;
+}
+
+// Report() puts the first component on line 4 and, after c components, the first wire line on
+// line 9 + c.
+constexpr std::int32_t kFirstComponent = 4;
+std::int32_t FirstWire(std::size_t components) { return 9 + static_cast<std::int32_t>(components); }
+
+std::vector<std::string> TwoChips() {
+  return {ComponentLine("74LS00", "U1", "DIP14"), ComponentLine("74LS04", "U2", "DIP14")};
+}
+
+struct HazardCase {
+  const char* name;
+  std::vector<std::string> components;
+  std::vector<std::string> wires;
+  std::vector<std::string> answers;
+  std::vector<std::string> warnings;  // as Summary gives them
+};
+
+using ConnectivityCheckTest = ConversionFixture;
+
+TEST_F(ConnectivityCheckTest, EachHazardGivesItsWarning) {
+  const std::string long_a(130, '\'');
+  const std::string long_n(260, 'N');
+  const std::int32_t w2 = FirstWire(2);
+  const std::int32_t w3 = FirstWire(3);
+  auto at = [](std::int32_t line) { return std::to_string(line); };
+  const std::vector<HazardCase> cases = {
+      {"clean",
+       TwoChips(),
+       {"[00001] GND", PinLine("U1", "7", "GND"), PinLine("U2", "7", "GND"), "[00002] VCC",
+        PinLine("U1", "14", "VCC"), PinLine("U2", "14", "VCC")},
+       {},
+       {}},
+      {"reference added twice",
+       {ComponentLine("74LS00", "U1", "DIP14"), ComponentLine("74LS04", "U1", "DIP14")},
+       {"[00001] GND", PinLine("U1", "7", "GND"), PinLine("U1", "14", "GND")},
+       {},
+       {"duplicate-reference @" + at(kFirstComponent + 1) + " ref:U1"}},
+      {"references that differ in case",
+       {ComponentLine("74LS00", "U1", "DIP14"), ComponentLine("74LS04", "u1", "DIP14")},
+       {"[00001] GND", PinLine("U1", "7", "GND"), PinLine("u1", "7", "GND")},
+       {},
+       {"case-reference @" + at(kFirstComponent + 1) + " ref:U1 ref:u1"}},
+      {"nets that differ in case",
+       TwoChips(),
+       {"[00001] CLK", PinLine("U1", "1", "A"), PinLine("U2", "1", "A"), "[00002] clk",
+        PinLine("U1", "2", "B"), PinLine("U2", "2", "B")},
+       {},
+       {"case-net @" + at(w2 + 3) + " net:CLK net:clk"}},
+      {"pin of a reference the component list lacks",
+       TwoChips(),
+       {"[00001] GND", PinLine("U1", "7", "GND"), PinLine("U9", "7", "GND")},
+       {},
+       {"unknown-reference @" + at(w2 + 2) + " ref:U9 net:GND"}},
+      {"pin in two nets",
+       TwoChips(),
+       {"[00001] GND", PinLine("U1", "7", "GND"), PinLine("U2", "7", "GND"), "[00002] VCC",
+        PinLine("U1", "7", "VCC"), PinLine("U2", "14", "VCC")},
+       {},
+       {"short @" + at(w2 + 4) + " ref:U1 net:GND net:VCC"}},
+      {"two nets of one name",
+       TwoChips(),
+       {"[00001] GND", PinLine("U1", "7", "GND"), PinLine("U2", "7", "GND"), "[00002] GND",
+        PinLine("U1", "8", "GND"), PinLine("U2", "8", "GND")},
+       {},
+       {"duplicate-net @" + at(w2 + 3) + " net:GND"}},
+      {"names made equal by the cut of the script line",
+       TwoChips(),
+       {"[00001] " + long_a + "X", PinLine("U1", "1", "A"), PinLine("U2", "1", "A"),
+        "[00002] " + long_a + "Y", PinLine("U1", "2", "B"), PinLine("U2", "2", "B")},
+       {},
+       {"renamed-net @" + at(w2) + " net:" + long_a + "X net:" + std::string(123, '\''),
+        "renamed-net @" + at(w2 + 3) + " net:" + long_a + "Y net:" + std::string(123, '\''),
+        "cut-net-name @" + at(w2 + 3) + " net:" + long_a + "X net:" + long_a + "Y"}},
+      {"names made equal by the cut of the report line",
+       TwoChips(),
+       {"[00001] " + long_n + "1", PinLine("U1", "1", "A"), PinLine("U2", "1", "A"),
+        "[00002] " + long_n + "2", PinLine("U1", "2", "B"), PinLine("U2", "2", "B")},
+       {},
+       {"renamed-net @" + at(w2) + " net:" + std::string(247, 'N') + " net:" +
+            std::string(246, 'N'),
+        "renamed-net @" + at(w2 + 3) + " net:" + std::string(247, 'N') + " net:" +
+            std::string(246, 'N'),
+        "cut-net-name @" + at(w2 + 3) + " net:" + std::string(246, 'N')}},
+      {"single-pin nets",
+       TwoChips(),
+       {"[00001] A", PinLine("U1", "1", "A"), "[00002] B", PinLine("U1", "2", "B"), "[00003] C",
+        PinLine("U2", "1", "A"), PinLine("U2", "2", "B")},
+       {},
+       {"single-pin-nets @" + at(w2) + " net:A net:B"}},
+      {"pin numbered 0 by an answer",
+       TwoChips(),
+       {"[00001] CLK", PinLine("U1", "", "CLK"), PinLine("U2", "1", "A")},
+       {"0"},
+       {"pin-zero @" + at(w2 + 1) + " ref:U1 net:CLK"}},
+      {"pin numbered 0 by the report itself is the report's word",
+       TwoChips(),
+       {"[00001] CLK", PinLine("U1", "0", "CLK"), PinLine("U2", "1", "A")},
+       {},
+       {}},
+      {"empty package",
+       {ComponentLine("74LS00", "U1", "DIP14"), ComponentLine("10K", "R1", "")},
+       {"[00001] A", PinLine("U1", "1", "A"), PinLine("R1", "1", "")},
+       {"RES"},
+       {"empty-package @" + at(kFirstComponent + 1) + " ref:R1"}},
+      {"empty library",
+       {ComponentLine("74LS00", "U1", "DIP14"), ComponentLine("10K", "R1", "0805"),
+        ComponentLine("10K", "R2", "0805")},
+       {"[00001] A", PinLine("U1", "1", "A"), PinLine("R1", "1", ""), PinLine("R2", "1", "")},
+       {"   "},
+       {"empty-library @" + at(kFirstComponent + 1) + " ref:R1",
+        "empty-library @" + at(kFirstComponent + 2) + " ref:R2"}},
+      {"pins after a header without a name",
+       TwoChips(),
+       {"[00001] A", PinLine("U1", "1", "A"), PinLine("U2", "1", "A"), "[]",
+        PinLine("U1", "2", "B"), PinLine("U2", "2", "B")},
+       {},
+       {"nameless-net @" + at(w2 + 3)}},
+      {"three parts, one short and one unknown reference in the same nets",
+       {ComponentLine("74LS00", "U1", "DIP14"), ComponentLine("74LS04", "U2", "DIP14"),
+        ComponentLine("74LS04", "U3", "DIP14")},
+       {"[00001] GND", PinLine("U1", "7", "GND"), PinLine("U2", "7", "GND"),
+        PinLine("U4", "7", "GND"), "[00002] VCC", PinLine("U3", "14", "VCC"),
+        PinLine("U1", "7", "VCC")},
+       {},
+       {"unknown-reference @" + at(w3 + 3) + " ref:U4 net:GND",
+        "short @" + at(w3 + 6) + " ref:U1 net:GND net:VCC"}},
+  };
+  for (const HazardCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteSettings({});
+    WriteLibraryMap({MapLine("DIP14", "TTL")});
+    WriteReport(Report(c.components, c.wires));
+    std::vector<std::string> answers = c.answers;
+    ASSERT_EQ(Convert(answers), RunResult::kDone);
+    EXPECT_EQ(Summary(state.Warnings), c.warnings);
+    for (const CheckWarning& w : state.Warnings) EXPECT_FALSE(w.text.empty());
+    // The check adds nothing to the progress log.
+    EXPECT_EQ(services.log, DoneLog());
+    std::remove(tmp.File("SKELVANE.pdf").c_str());
+  }
+}
+
+TEST_F(ConnectivityCheckTest, WarningsNameWhatTheyConcern) {
+  WriteSettings({});
+  WriteLibraryMap({MapLine("DIP14", "TTL")});
+  WriteReport(Report({ComponentLine("74LS00", "U1", "DIP14"), ComponentLine("74LS04", "U1", "DIP14"),
+                      ComponentLine("74LS04", "u2", "DIP14")},
+                     {"[00001] GND", PinLine("U1", "7", "GND"), PinLine("U2", "7", "GND"),
+                      "[00002] VCC", PinLine("U1", "7", "VCC"), "[00003] CLK",
+                      PinLine("u2", "", "CLK"), PinLine("U1", "1", "A")}));
+  ASSERT_EQ(Convert({"-3"}), RunResult::kDone);
+  EXPECT_EQ(Texts(state.Warnings),
+            (std::vector<std::string>{
+                "U1 is added twice: the editor keeps only one part of that name",
+                "U2 is wired (pin U2.7 in net GND), but the component list has no U2 (it has u2)",
+                "1 net has a single pin: VCC",
+                "pin U1.7 stands in nets GND and VCC: the editor joins them, a short",
+                "pin CLK of u2 in net CLK is numbered -3 by a pin definition or an answer: no pad "
+                "has that number",
+            }));
+}
+
+TEST_F(ConnectivityCheckTest, ManyWarningsOfAKindEndInACount) {
+  WriteSettings({});
+  WriteLibraryMap({MapLine("DIP14", "TTL")});
+  std::vector<std::string> wires = {"[00001] GND"};
+  for (int i = 0; i < 40; ++i) wires.push_back(PinLine("X" + std::to_string(i), "1", "A"));
+  wires.push_back(PinLine("U1", "1", "A"));
+  WriteReport(Report({ComponentLine("74LS00", "U1", "DIP14")}, wires));
+  ASSERT_EQ(Convert(), RunResult::kDone);
+  ASSERT_EQ(state.Warnings.size(), 26u);
+  EXPECT_EQ(state.Warnings[24].references, std::vector<std::string>{"X24"});
+  EXPECT_EQ(state.Warnings[25].text, "15 more warnings of the kind unknown-reference are left out");
+}
+
+// A report whose script is then written by hand, as a faulty writer might have written it.
+class ScriptAgainstReport : public ::testing::Test {
+ protected:
+  std::vector<std::string> Check(const std::vector<std::string>& script,
+                                 ScriptSections sections) {
+    WriteFile(tmp.File("board.net"),
+              Report({ComponentLine("74LS00", "U1", "DIP14"), ComponentLine("74LS04", "U2", "DIP14")},
+                     {"[00001] GND", PinLine("U1", "7", "GND"), PinLine("U2", "7", "GND"),
+                      "[00002] VCC", PinLine("U1", "14", "VCC"), PinLine("U2", "14", "VCC"),
+                      "[00003] CLK", PinLine("U1", "", "CLK"), PinLine("U2", "1", "CLK")}));
+    ReportBoard report;
+    EXPECT_TRUE(ReadReportBoard(tmp.File("board.net"), ReportLayout::kNarrow, &report));
+    ScriptBoard board;
+    ReadScriptText(CrLf(script), sections, &board);
+    return Summary(CheckScript(report, board));
+  }
+  TempDir tmp;
+};
+
+const std::vector<std::string> kPlacements = {"Use TTL;", "Add DIP14 'U1' R0 (0 0);",
+                                              "Value U1 74LS00;", "Add DIP14 'U2' R0 (0 0);",
+                                              "Value U2 74LS04;"};
+
+TEST_F(ScriptAgainstReport, TheScriptOfTheReportGivesNoWarning) {
+  std::vector<std::string> script = kPlacements;
+  script.insert(script.end(), {"SIGNAL 'GND'", "   'U1' '7'", "   'U2' '7'", "   ;",
+                               "SIGNAL 'VCC'", "   'U1' '14'", "   'U2' '14'", "   ;",
+                               "SIGNAL 'CLK'", "   'U1' '3'", "   'U2' '1'", "   ;"});
+  EXPECT_EQ(Check(script, {.placements = 5}), std::vector<std::string>{});
+}
+
+TEST_F(ScriptAgainstReport, EveryDifferenceIsNamed) {
+  std::vector<std::string> script = {"Use TTL;", "Add DIP14 'U1' R0 (0 0);", "Value U1 74LS01;",
+                                     "Add DIP14 'U3' R0 (0 0);", "Value U3 74LS04;",
+                                     "SIGNAL 'GND'", "   'U1' '7'", "   'U3' '7'", "   ;",
+                                     "SIGNAL 'VCC'", "   'U1' '14'", "   ;",
+                                     "SIGNAL 'CLOCK'", "   'U1' '3'", "   'U3' '1'", "   ;",
+                                     "SIGNAL 'EXTRA'", "   'U1' '9'", "   'U3' '9'", "   ;",
+                                     "GND 'U1' '7'"};
+  EXPECT_EQ(Check(script, {.placements = 5}),
+            (std::vector<std::string>{
+                "changed-part @4 ref:U1",
+                "missing-part @5 ref:U2",
+                "changed-pin @13 ref:U2 net:GND",
+                "changed-net @14 net:VCC",
+                "single-pin-nets @14 net:VCC",
+                "renamed-net @17 net:CLK net:CLOCK",
+                "changed-pin @19 ref:U2 net:CLK",
+                "extra-part @0 ref:U3",
+                "extra-net @0 net:EXTRA",
+                "script-line @0",
+            }));
+}
+
+}  // namespace
+}  // namespace skelvane::testing

@@ -1,0 +1,163 @@
+// The reader of a written script: the commands a run writes, quoted fields, template lines that
+// look like commands, and lines that are none of the commands.
+
+#include "conversion/ScriptReader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace skelvane::testing {
+namespace {
+
+// The board as lines of text: one per part, net and pin, then the unread lines.
+std::vector<std::string> Contents(const ScriptBoard& board) {
+  auto t = [&board](std::uint32_t id) { return "<" + std::string(board.texts.Get(id)) + ">"; };
+  std::vector<std::string> lines;
+  for (const ScriptPart& part : board.parts) {
+    lines.push_back(std::to_string(part.line) + " part " + t(part.reference) + " form " +
+                    t(part.form) + " library " + t(part.library) + " value " +
+                    (part.has_value ? t(part.value) : "none"));
+  }
+  for (const ScriptNet& net : board.nets) {
+    lines.push_back(std::to_string(net.line) + " net " + t(net.name) +
+                    (net.closed ? "" : " not closed"));
+    for (std::uint32_t i = 0; i < net.pin_count; ++i) {
+      const ScriptPin& pin = board.pins[net.first_pin + i];
+      lines.push_back(std::to_string(pin.line) + "   " + t(pin.reference) + " " + t(pin.number));
+    }
+  }
+  for (std::int32_t line : board.unread_lines) lines.push_back(std::to_string(line) + " unread");
+  return lines;
+}
+
+std::vector<std::string> Read(const std::vector<std::string>& lines,
+                              const ScriptSections& sections) {
+  ScriptBoard board;
+  ReadScriptText(CrLf(lines), sections, &board);
+  EXPECT_EQ(board.line_count, static_cast<std::int32_t>(lines.size()));
+  return Contents(board);
+}
+
+TEST(ReadScript, RebuildsPartsAndNetsBetweenTheTemplateLines) {
+  // Every template line here looks like a command; only the counts say what it is.
+  std::vector<std::string> script = {
+      "Use HEAD;",
+      "Add X 'H1' R0 (0 0);",
+      "Add DIP14 'U1' R0 (0 0);",
+      "Value U1 74LS00;",
+      "Use TTL;",
+      "Add DIP14 'U2' R0 (10 0);",
+      "Value U2 74LS04;",
+      "SIGNAL 'FOOTER0'",
+      "SIGNAL 'GND'",
+      "   'U1' '7'",
+      "   'U2' '7'",
+      "   ;",
+      "   'H1' '1'",
+      "Add Y 'F1' R0 (0 0);",
+  };
+  ScriptSections sections{.header0 = 2, .placements = 5, .footer0 = 1, .header1 = 1, .footer1 = 1};
+  EXPECT_EQ(Read(script, sections), (std::vector<std::string>{
+                                        "3 part <U1> form <DIP14> library <> value <74LS00>",
+                                        "6 part <U2> form <DIP14> library <TTL> value <74LS04>",
+                                        "9 net <GND>",
+                                        "10   <U1> <7>",
+                                        "11   <U2> <7>",
+                                    }));
+}
+
+TEST(ReadScript, QuotedFieldsLoseTheirApostrophesAndTheValueKeepsItsBlanks) {
+  std::vector<std::string> script = {
+      "Use 'MY LIB';",
+      "Add 'SO 8' 'R''1' R0 (0 0);",
+      "Value 'R''1' 10K 1%;",
+      "Add  'R2'  (0 0);",
+      "Value R2 'a;b';",
+      "Add 0805 'R3' R0 (0 0);",
+      "Value R3 ;",
+      "SIGNAL 'it''s'",
+      "   'R''1' '1'",
+      "   '' ''",
+      "   ;",
+  };
+  ScriptSections sections{.placements = 7};
+  EXPECT_EQ(Read(script, sections), (std::vector<std::string>{
+                                        "2 part <R'1> form <SO 8> library <MY LIB> value <10K 1%>",
+                                        "4 part <R2> form <> library <MY LIB> value <a;b>",
+                                        "6 part <R3> form <0805> library <MY LIB> value <>",
+                                        "8 net <it's>",
+                                        "9   <R'1> <1>",
+                                        "10   <> <>",
+                                    }));
+}
+
+TEST(ReadScript, LinesThatAreNoneOfTheCommandsAreNamed) {
+  std::vector<std::string> script = {
+      "Value U9 X;",             // no Add before it
+      "Add DIP14 'U1' R0 (0 0);",
+      "Value U2 74LS00;",        // not the part just added
+      "Use TTL",                 // no semicolon
+      "   'U1' '1'",             // no signal open
+      "SIGNAL 'A",               // cut before the closing apostrophe
+      "SIGNAL 'B'",
+      "   'U1' '1",
+      "   ;",
+      "   ;",                    // nothing open
+      "SIGNAL 'C'",
+      "   'U1' '2'",
+  };
+  ScriptSections sections{.placements = 4};
+  EXPECT_EQ(Read(script, sections), (std::vector<std::string>{
+                                        "2 part <U1> form <DIP14> library <> value none",
+                                        "7 net <B>",
+                                        "11 net <C> not closed",
+                                        "12   <U1> <2>",
+                                        "1 unread",
+                                        "3 unread",
+                                        "4 unread",
+                                        "5 unread",
+                                        "6 unread",
+                                        "8 unread",
+                                        "10 unread",
+                                    }));
+}
+
+TEST(ReadScript, AScriptShorterThanItsTemplatesIsAllTemplate) {
+  EXPECT_EQ(Read({"SIGNAL 'A'", "   'U1' '1'", "   ;"},
+                 ScriptSections{.header0 = 2, .header1 = 1, .footer1 = 3}),
+            std::vector<std::string>{});
+}
+
+TEST(ReadScript, ReadsTheFileAsTextReaderReadsLines) {
+  TempDir tmp;
+  WriteFile(tmp.File("B.SCR"), "GRID MM;\nAdd D 'U1' R0 (0 0);\rValue U1 V;\r\n");
+  ScriptBoard board;
+  ASSERT_TRUE(ReadScript(tmp.File("B.SCR"), ScriptSections{.header0 = 1, .placements = 2}, &board));
+  EXPECT_EQ(Contents(board), std::vector<std::string>{"2 part <U1> form <D> library <> value <V>"});
+  EXPECT_FALSE(ReadScript(tmp.File("MISSING.SCR"), ScriptSections{}, &board));
+}
+
+TEST(TextTable, GivesEachTextOneNumber) {
+  TextTable table;
+  EXPECT_EQ(table.Find(""), 0u);
+  std::vector<std::uint32_t> ids;
+  for (int i = 0; i < 5000; ++i) ids.push_back(table.Add("R" + std::to_string(i)));
+  for (int i = 0; i < 1200; ++i) ids.push_back(table.Add(std::to_string(i)));
+  for (int i = 0; i < 5000; ++i) {
+    ASSERT_EQ(table.Add("R" + std::to_string(i)), ids[static_cast<std::size_t>(i)]);
+    ASSERT_EQ(table.Get(ids[static_cast<std::size_t>(i)]), "R" + std::to_string(i));
+  }
+  for (int i = 0; i < 1200; ++i) {
+    ASSERT_EQ(table.Find(std::to_string(i)), ids[static_cast<std::size_t>(5000 + i)]);
+  }
+  EXPECT_EQ(table.Count(), 6201u);
+  EXPECT_EQ(table.Find("007"), TextTable::kMissing);
+  EXPECT_NE(table.Add("007"), table.Find("7"));
+}
+
+}  // namespace
+}  // namespace skelvane::testing
