@@ -1,5 +1,6 @@
 #include "BatchMode.h"
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -11,6 +12,11 @@
 #include "conversion/Questions.h"
 #include "conversion/ResolutionSheet.h"
 #include "conversion/UserServices.h"
+#include "support/AtomicFiles.h"
+
+#if !defined(_WIN32)
+#include <signal.h>
+#endif
 
 namespace skelvane {
 
@@ -101,6 +107,42 @@ class TerminalServices : public UserServices {
   std::vector<std::string> notes_;  // to be written before the next prompt
 };
 
+#if !defined(_WIN32)
+// A signal that would end the run ends it as a stop at a prompt does: nothing is committed, and
+// the temporaries that have names are removed (those without one go with the process). Then the
+// signal takes its default course, so that whoever started the run sees it end by that signal.
+// The commit holds these signals back until it is done, so a run never ends half committed.
+extern "C" void EndBySignal(int signal_number) {
+  RemoveTemporariesNow();
+  struct sigaction fallback = {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(signal_number, &fallback, nullptr);
+  sigset_t own;
+  sigemptyset(&own);
+  sigaddset(&own, signal_number);
+  sigprocmask(SIG_UNBLOCK, &own, nullptr);
+  raise(signal_number);
+}
+
+// Catches every terminating signal that is not ignored: a signal ignored when the program
+// started (SIGHUP under nohup, SIGPIPE) stays ignored.
+void EndRunsBySignal() {
+  std::vector<int> signals = TerminatingSignals();
+  struct sigaction action = {};
+  action.sa_handler = EndBySignal;
+  sigemptyset(&action.sa_mask);
+  for (int s : signals) sigaddset(&action.sa_mask, s);  // one handler at a time
+  for (int s : signals) {
+    struct sigaction before = {};
+    if (sigaction(s, nullptr, &before) != 0 || before.sa_handler == SIG_IGN) continue;
+    sigaction(s, &action, nullptr);
+  }
+}
+#else
+void EndRunsBySignal() {}
+#endif
+
 void WriteError(std::string_view text) {
   std::fwrite("skelvane: ", 1, 10, stderr);
   WriteLine(stderr, text);
@@ -159,6 +201,7 @@ int RunBatch(const BatchOptions& options) {
     std::fflush(stderr);
     return 2;
   }
+  EndRunsBySignal();
   TerminalServices terminal(options.verbose);
   SheetAnswers answers(terminal, sheet);
   UserServices& services = options.answers.empty() ? static_cast<UserServices&>(terminal) : answers;
