@@ -1,5 +1,6 @@
 #include "BatchMode.h"
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -12,6 +13,7 @@
 #include "conversion/ResolutionSheet.h"
 #include "conversion/UserServices.h"
 #include "RunSummary.h"
+#include "support/AtomicFiles.h"
 
 namespace skelvane {
 
@@ -134,6 +136,7 @@ class QuestionCounter : public UserServices {
   std::int64_t asked_ = 0;
 };
 
+
 void WriteError(std::string_view text) {
   std::fwrite("skelvane: ", 1, 10, stderr);
   WriteLine(stderr, text);
@@ -206,6 +209,7 @@ int RunBatch(const BatchOptions& options) {
     std::fflush(stderr);
     return 2;
   }
+  EndRunsBySignal();  // a signal before the commit ends the run as a stop does
   TerminalServices terminal(options.verbose);
   SheetAnswers answers(terminal, sheet);
   QuestionCounter services(options.answers.empty() ? static_cast<UserServices&>(terminal)

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <string>
 
 #include "BatchMode.h"
@@ -127,8 +128,16 @@ int main(int argc, char** argv) {
   // A reader that goes away makes writes fail with EPIPE, which the end of the run reports,
   // instead of ending the process in the middle of its commit.
   std::signal(SIGPIPE, SIG_IGN);
+#if defined(SIGXFSZ)
+  // A script beyond the file-size limit is then a write that fails, reported as any other.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   try {
     return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // The files a run began and had not committed are discarded on the way here.
+    std::fflush(stdout);
+    std::fputs("skelvane: out of memory\n", stderr);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "skelvane: %s\n", error.what());
   } catch (...) {

@@ -96,6 +96,15 @@ std::vector<std::string> Commit(ConversionState& state, Replacement* script,
   return failed;
 }
 
+// True when the report at state.InputFileName is still the file the run opened, as it was then:
+// a report rewritten or replaced during the run would give a script made of two versions.
+bool ReportUnchanged(const ConversionState& state, const FileIdentity& opened) {
+  FileIdentity now;
+  FileIdentity at_path;
+  return state.InFile.Identity(&now) && now == opened &&
+         FileIdentityOf(state.InputFileName, &at_path) && at_path == opened;
+}
+
 // Ends a run that wrote nothing: every file it began is removed.
 void Abandon(ConversionState& state) {
   state.InFile.Close();
@@ -198,6 +207,8 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
     services.FileProblem(state.IniFileName, reason);
   }
   if (!OpenFiles(state, services)) return RunResult::kFailed;
+  FileIdentity report;
+  if (!state.InFile.Identity(&report)) report = FileIdentity();
   state.PartsDb.Clear();
   WriteTemplate(state, "Header0");
   bool completed = true;
@@ -210,6 +221,10 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
       completed = ProcessNodes(state, services);
       if (completed) WriteTemplate(state, "Header1");
     }
+  }
+  if (completed && !ReportUnchanged(state, report)) {
+    services.FileProblem(state.InputFileName, "changed during the run");
+    completed = false;
   }
   if (!completed) {
     Abandon(state);

@@ -124,6 +124,13 @@ void RemoveTemporariesNow();
 // SIGUSR1, ...); PendingFiles::Commit holds these back. Empty where the platform has none.
 std::vector<int> TerminatingSignals();
 
+// Makes every terminating signal that is not ignored end the process as a stop at a prompt ends
+// a run: nothing is committed, the named temporaries are removed (RemoveTemporariesNow; those
+// without a name go with the process), and the signal then takes its default course, so that
+// whoever started the process sees it end by that signal. The commit holds these signals back
+// (SignalsHeld), so a run never ends half committed. For batch mode, once at its start.
+void EndRunsBySignal();
+
 // While one of these lives, the terminating signals wait; they are delivered when the last one
 // goes. Nesting is allowed. Not for use in a signal handler.
 class SignalsHeld {

@@ -238,6 +238,34 @@ std::vector<int> TerminatingSignals() {
   return signals;
 }
 
+// The handler of EndRunsBySignal: removes the named temporaries, then lets the signal take its
+// default course, so that whoever started the run sees it end by that signal.
+extern "C" void EndBySignal(int signal_number) {
+  RemoveTemporariesNow();
+  struct sigaction fallback = {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(signal_number, &fallback, nullptr);
+  sigset_t own;
+  sigemptyset(&own);
+  sigaddset(&own, signal_number);
+  sigprocmask(SIG_UNBLOCK, &own, nullptr);
+  raise(signal_number);
+}
+
+// A signal ignored when the program started (SIGHUP under nohup, SIGPIPE) stays ignored.
+void EndRunsBySignal() {
+  std::vector<int> signals = TerminatingSignals();
+  struct sigaction action = {};
+  action.sa_handler = EndBySignal;
+  sigemptyset(&action.sa_mask);
+  for (int s : signals) sigaddset(&action.sa_mask, s);  // one handler at a time
+  for (int s : signals) {
+    struct sigaction before = {};
+    if (sigaction(s, nullptr, &before) != 0 || before.sa_handler == SIG_IGN) continue;
+    sigaction(s, &action, nullptr);
+  }
+}
 void HoldSignals() {
   if (held_count++ > 0) return;
   sigset_t set;

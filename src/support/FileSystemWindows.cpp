@@ -121,6 +121,7 @@ bool ProcessIsGone(long pid) {
 }
 
 std::vector<int> TerminatingSignals() { return {}; }
+void EndRunsBySignal() {}
 void HoldSignals() {}
 void RestoreSignals() {}
 

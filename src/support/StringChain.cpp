@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -47,7 +48,10 @@ void StringChain::ReserveArena(std::size_t size) {
   std::size_t capacity = std::max<std::size_t>(size, 256);
   if (arena_capacity_ <= SIZE_MAX / 2) capacity = std::max(capacity, 2 * arena_capacity_);
   void* grown = std::realloc(arena_, capacity);
-  if (grown == nullptr) std::abort();  // out of memory: ends the program as bad_alloc would
+  if (grown == nullptr && capacity > size) grown = std::realloc(arena_, capacity = size);
+  // Out of memory: as for any allocation of the standard library, so that the run unwinds and
+  // discards what it began, and the chain stays as it was.
+  if (grown == nullptr) throw std::bad_alloc();
   arena_ = static_cast<char*>(grown);
   arena_capacity_ = capacity;
 }

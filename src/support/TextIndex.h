@@ -42,6 +42,7 @@ inline std::uint64_t HashBytes(const char* data, std::size_t size) {
 class TextIndex {
  public:
   // Adds text with value unless text is there already. Returns false when it was.
+  // Requires: text is shorter than 65535 bytes.
   bool Add(std::string_view text, std::int32_t value);
   // The value of text, or -1 when it is not there.
   std::int32_t Find(std::string_view text) const;
@@ -49,21 +50,23 @@ class TextIndex {
   void Clear();
 
  private:
-  // A slot holds the upper half of its key's hash, where the key lies in keys_ and its value; the
-  // slot is free when size_plus_one is 0. A look-up reads one slot and the key it names.
+  // A slot holds 16 bits of its key's hash (others than those that choose the slot), where the
+  // key lies in keys_ and its value; the slot is free when size_plus_one is 0. A look-up reads
+  // one slot and the key it names. Twelve bytes a slot and at most three of four slots used keep
+  // the index of a pin-definition file of millions of lines small beside the file.
   struct Slot {
-    std::uint32_t tag;
-    std::uint32_t size_plus_one;
+    std::uint16_t tag;
+    std::uint16_t size_plus_one;
     std::uint32_t offset;
     std::int32_t value;
   };
   // The slot that holds text, or the free slot where it would go. Requires: a free slot.
-  std::size_t SlotOf(std::string_view text, std::uint32_t tag) const;
+  std::size_t SlotOf(std::string_view text, std::uint64_t hash) const;
   void Grow();
 
   std::string keys_;
   std::size_t count_ = 0;
-  std::vector<Slot> slots_;  // at most half of them used
+  std::vector<Slot> slots_;
 };
 
 }  // namespace skelvane
