@@ -75,8 +75,11 @@ big_answers=(resc 5)
 files=(out/BOARD.SCR home/SKELVANE.ldf home/SKELVANE.pdf)
 
 # Every name under the run's directory with its kind, except the report and the run's own logs.
+# The home's lock file is left by a run killed outright while it held the lock (the next holder
+# takes it over), so it does not count.
 listing() {
-  (cd "$1" && find . -mindepth 1 -not -name BOARD.NET -not -name 'run.*' -printf '%y %P\n' | sort)
+  (cd "$1" && find . -mindepth 1 -not -name BOARD.NET -not -name 'run.*' \
+    -not -name '.SKELVANE.lock' -printf '%y %P\n' | sort)
 }
 
 # Saves the three files of dir $1 as $work/states/$2.

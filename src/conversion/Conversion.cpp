@@ -77,6 +77,8 @@ ShortText ScriptBaseName(const ConversionState& state, std::string_view path) {
 // not be replaced; *unread, those of them that could not be read again.
 std::vector<std::string> Commit(ConversionState& state, Replacement* script,
                                 std::vector<std::string>* unread) {
+  // A signal waits until the commit is done and the lock let go, so that it leaves no lock file.
+  SignalsHeld held;
   HomeLock lock;
   std::string reason;
   if (!state.Updates.empty()) {
