@@ -47,6 +47,8 @@ class TerminalServices : public UserServices {
     debug_ += '\n';
   }
 
+  bool WantsDebugLog() const override { return verbose_; }
+
   void FlushDebug() {
     std::fwrite(debug_.data(), 1, debug_.size(), stderr);
     debug_.clear();

@@ -112,6 +112,7 @@ class SheetAnswers : public UserServices {
 
   void Log(std::string_view text) override { inner_.Log(text); }
   void DebugLog(std::string_view text) override { inner_.DebugLog(text); }
+  bool WantsDebugLog() const override { return inner_.WantsDebugLog(); }
   void ClearDebug() override { inner_.ClearDebug(); }
   void FileProblem(std::string_view path, std::string_view reason) override {
     inner_.FileProblem(path, reason);

@@ -21,6 +21,9 @@ class UserServices {
   virtual void Log(std::string_view text) = 0;
   // Appends a line to the debug log (the pin trail, the saving of pin definitions).
   virtual void DebugLog(std::string_view text) = 0;
+  // False when DebugLog drops every line: the conversion then does not make the pin trail, a
+  // line per pin of the board.
+  virtual bool WantsDebugLog() const { return true; }
   // Empties the debug log.
   virtual void ClearDebug() = 0;
   // Shows a modal one-line prompt. Sets *answer to the text typed, or to the empty text when the
