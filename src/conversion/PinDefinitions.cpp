@@ -22,10 +22,9 @@ using EntryBuffer = char[1 + 2 * kMaxTextLength];
 
 // Appends text upper-cased at *at, as far as end.
 void AppendUpper(std::string_view text, char** at, const char* end) {
-  for (char c : text) {
-    if (*at == end) return;
-    *(*at)++ = UpCaseChar(c);
-  }
+  std::size_t n = std::min(text.size(), static_cast<std::size_t>(end - *at));
+  for (std::size_t i = 0; i < n; ++i) (*at)[i] = UpCaseChar(text[i]);
+  *at += n;
 }
 
 // The text by which the first entry of a key and a pin name is indexed: the key's size in one
