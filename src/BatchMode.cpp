@@ -53,6 +53,7 @@ class TerminalServices : public UserServices {
 
   // The prompts shown on the terminal.
   std::int64_t Asked() const { return asked_; }
+  bool WantsDebugLog() const override { return verbose_; }
 
   void FlushDebug() {
     std::fwrite(debug_.data(), 1, debug_.size(), stderr);
@@ -111,28 +112,18 @@ class TerminalServices : public UserServices {
 };
 
 // Counts the questions of a run, whoever answers them, and passes everything on.
-class QuestionCounter : public UserServices {
+class QuestionCounter : public ForwardingServices {
  public:
-  explicit QuestionCounter(UserServices& inner) : inner_(inner) {}
+  using ForwardingServices::ForwardingServices;
 
-  void Log(std::string_view text) override { inner_.Log(text); }
-  void DebugLog(std::string_view text) override { inner_.DebugLog(text); }
-  void ClearDebug() override { inner_.ClearDebug(); }
-  void FileProblem(std::string_view path, std::string_view reason) override {
-    inner_.FileProblem(path, reason);
-  }
   bool AskText(const ShortText& caption, const ShortText& prompt, ShortText* answer) override {
     ++asked_;
     return inner_.AskText(caption, prompt, answer);
   }
-  void Question(const QuestionContext& context) override { inner_.Question(context); }
-  bool WantsNamedPins() const override { return inner_.WantsNamedPins(); }
-  void NamedPin(const QuestionContext& context) override { inner_.NamedPin(context); }
 
   std::int64_t Asked() const { return asked_; }
 
  private:
-  UserServices& inner_;
   std::int64_t asked_ = 0;
 };
 

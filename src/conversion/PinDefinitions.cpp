@@ -22,10 +22,9 @@ using EntryBuffer = char[1 + 2 * kMaxTextLength];
 
 // Appends text upper-cased at *at, as far as end.
 void AppendUpper(std::string_view text, char** at, const char* end) {
-  for (char c : text) {
-    if (*at == end) return;
-    *(*at)++ = UpCaseChar(c);
-  }
+  std::size_t n = std::min(text.size(), static_cast<std::size_t>(end - *at));
+  for (std::size_t i = 0; i < n; ++i) (*at)[i] = UpCaseChar(text[i]);
+  *at += n;
 }
 
 // The text by which the first entry of a key and a pin name is indexed: the key's size in one
@@ -72,7 +71,11 @@ void AddEntry(PinDefinitionState& pins, const ShortText& key, const ShortText& p
 // The kind of the first part whose upper-cased reference is reference, or null.
 const PinDefinitionState::PartKind* FindPart(const PinDefinitionState& pins,
                                              std::string_view reference) {
-  std::int32_t kind = pins.first_part.Find(reference);
+  if (pins.last_reference.empty() || pins.last_reference != reference) {
+    pins.last_reference = reference;
+    pins.last_kind = pins.first_part.Find(reference);
+  }
+  std::int32_t kind = pins.last_kind;
   return kind < 0 ? nullptr : &pins.kinds[static_cast<std::size_t>(kind)];
 }
 
@@ -128,10 +131,13 @@ bool NumberOfField(const ConversionState& state, std::string_view pin_number_fie
 
 // The debug trail's line of one look-up, a line per pin of a big board: its pieces are copied
 // without the cut that every append to a ShortText makes, and Text() gives what a ShortText would
-// hold, the first 255 bytes.
+// hold, the first 255 bytes. A line that nobody wants (wanted false) takes no pieces at all.
 class TrailLine {
  public:
+  explicit TrailLine(bool wanted) : wanted_(wanted) {}
+  bool Wanted() const { return wanted_; }
   void Add(std::string_view piece) {
+    if (!wanted_) return;
     std::size_t n = std::min(piece.size(), kRoom - size_);
     if (n > 0) std::memcpy(text_ + size_, piece.data(), n);
     size_ += n;
@@ -140,8 +146,9 @@ class TrailLine {
 
  private:
   static constexpr std::size_t kRoom = 8 * kMaxTextLength;
-  char text_[kRoom];
+  bool wanted_;
   std::size_t size_ = 0;
+  char text_[kRoom];
 };
 
 // Asks until the answer is a whole integer (or, where the question takes them, pads). Sets
@@ -166,6 +173,8 @@ void ResetPinDefinitions(PinDefinitionState& pins) {
   pins.kind_of_text.Clear();
   pins.first_part.Clear();
   pins.first_entry.Clear();
+  pins.last_reference.Clear();
+  pins.last_kind = -1;
   pins.Loaded = false;
   pins.Modified = false;
   pins.read_count = 0;
@@ -238,7 +247,7 @@ ShortText FindPinNumber(const PinDefinitionState& pins, std::string_view type,
                         std::string_view form, std::string_view pin_name) {
   EntryBuffer buffer;
   std::int32_t i = pins.first_entry.Find(EntryText(type, form, pin_name, buffer));
-  return i < 0 ? ShortText() : pins.PinNumbers.Get(i);
+  return i < 0 ? ShortText() : ShortText(pins.PinNumbers.View(i));
 }
 
 // The number comes from the report's pin number field when it is one; otherwise from the first
@@ -246,7 +255,7 @@ ShortText FindPinNumber(const PinDefinitionState& pins, std::string_view type,
 bool GetPin(ConversionState& state, UserServices& services, PinDefinitionState& pins,
             std::string_view reference, std::string_view pin_number_field,
             std::string_view pin_name_field, ShortText* number) {
-  TrailLine entry;
+  TrailLine entry(services.WantsDebugLog());
   entry.Add("GetPin : \"");
   entry.Add(reference.substr(0, kMaxTextLength));
   entry.Add("|");
@@ -299,7 +308,7 @@ bool GetPin(ConversionState& state, UserServices& services, PinDefinitionState& 
   }
   entry.Add("->  ");
   entry.Add(*number);
-  services.DebugLog(entry.Text());
+  if (entry.Wanted()) services.DebugLog(entry.Text());
   return true;
 }
 

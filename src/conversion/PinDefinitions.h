@@ -39,6 +39,10 @@ struct PinDefinitionState {
   TextIndex kind_of_text;  // type and form -> kind
   TextIndex first_part;    // upper-cased reference -> the kind of its first part
   TextIndex first_entry;   // key and pin name, upper-cased -> the first entry with a number
+  // The reference last looked up and the kind found for it (-1: none): GetPin asks for the form
+  // and then the type of the same reference, and the second answer needs no look-up.
+  mutable ShortText last_reference;
+  mutable std::int32_t last_kind = -1;
 };
 
 // Clears both flags and every entry, for a new pass.

@@ -379,7 +379,7 @@ std::vector<std::string> KnownLibraries(const ConversionState& state) {
 }
 
 SheetAnswers::SheetAnswers(UserServices& inner, const std::vector<SheetRow>& rows)
-    : inner_(inner), rows_(rows), used_(rows.size(), false) {
+    : ForwardingServices(inner), rows_(rows), used_(rows.size(), false) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const SheetRow& row = rows[i];
     if (!row.answer.empty()) {

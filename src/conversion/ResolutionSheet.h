@@ -106,26 +106,17 @@ std::vector<std::string> KnownLibraries(const ConversionState& state);
 // Services that answer from a sheet: a question that a row with an answer answers gets that
 // answer as if typed, and the prompt does not appear; every other call goes to the services
 // given. Requires: the rows outlive this.
-class SheetAnswers : public UserServices {
+class SheetAnswers : public ForwardingServices {
  public:
   SheetAnswers(UserServices& inner, const std::vector<SheetRow>& rows);
 
-  void Log(std::string_view text) override { inner_.Log(text); }
-  void DebugLog(std::string_view text) override { inner_.DebugLog(text); }
-  void ClearDebug() override { inner_.ClearDebug(); }
-  void FileProblem(std::string_view path, std::string_view reason) override {
-    inner_.FileProblem(path, reason);
-  }
   bool AskText(const ShortText& caption, const ShortText& prompt, ShortText* answer) override;
   void Question(const QuestionContext& context) override;
-  bool WantsNamedPins() const override { return inner_.WantsNamedPins(); }
-  void NamedPin(const QuestionContext& context) override { inner_.NamedPin(context); }
 
   // The rows with an answer that no question used, in sheet order.
   std::vector<const SheetRow*> Unused() const;
 
  private:
-  UserServices& inner_;
   const std::vector<SheetRow>& rows_;
   std::unordered_map<std::string, std::size_t> answered_;  // question key -> row
   std::vector<bool> used_;

@@ -17,21 +17,20 @@ namespace {
 class Line {
  public:
   void Add(std::string_view piece) {
-    std::size_t n = piece.size() < kRoom - size_ ? piece.size() : kRoom - size_;
-    if (n > 0) std::memcpy(text_ + size_, piece.data(), n);
-    size_ += n;
+    if (piece.size() > kRoom - size_) piece = piece.substr(0, kRoom - size_);
+    CopyText(text_ + size_, piece);
+    size_ += piece.size();
   }
   void Add(char c) {
     if (size_ < kRoom) text_[size_++] = c;
   }
-  // A field that stands inside apostrophes: every apostrophe doubled.
+  // A field that stands inside apostrophes: every apostrophe doubled. Fields are short, so they
+  // are copied a byte at a time rather than searched first.
   void AddDoubled(std::string_view piece) {
-    for (std::size_t apostrophe; (apostrophe = piece.find('\'')) != std::string_view::npos;) {
-      Add(piece.substr(0, apostrophe + 1));
-      Add('\'');
-      piece.remove_prefix(apostrophe + 1);
+    for (char c : piece) {
+      Add(c);
+      if (c == '\'') Add(c);
     }
-    Add(piece);
   }
   // A field that stands unquoted, quoted when it must be.
   void AddUnquoted(std::string_view piece, bool blanks_count) {

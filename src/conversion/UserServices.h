@@ -21,6 +21,9 @@ class UserServices {
   virtual void Log(std::string_view text) = 0;
   // Appends a line to the debug log (the pin trail, the saving of pin definitions).
   virtual void DebugLog(std::string_view text) = 0;
+  // False when DebugLog drops every line: the conversion then does not make the pin trail, a
+  // line per pin of the board.
+  virtual bool WantsDebugLog() const { return true; }
   // Empties the debug log.
   virtual void ClearDebug() = 0;
   // Shows a modal one-line prompt. Sets *answer to the text typed, or to the empty text when the
@@ -41,6 +44,31 @@ class UserServices {
   virtual bool WantsNamedPins() const { return false; }
   // A named pin numbered by the definitions without asking; context as for a pin question.
   virtual void NamedPin(const QuestionContext& context) { (void)context; }
+};
+
+// Services that pass every call on to other services: the base of a front end's wrapper, which
+// overrides only what it changes (answers from a sheet, a count of the questions). Requires: the
+// inner services outlive this.
+class ForwardingServices : public UserServices {
+ public:
+  explicit ForwardingServices(UserServices& inner) : inner_(inner) {}
+
+  void Log(std::string_view text) override { inner_.Log(text); }
+  void DebugLog(std::string_view text) override { inner_.DebugLog(text); }
+  bool WantsDebugLog() const override { return inner_.WantsDebugLog(); }
+  void ClearDebug() override { inner_.ClearDebug(); }
+  bool AskText(const ShortText& caption, const ShortText& prompt, ShortText* answer) override {
+    return inner_.AskText(caption, prompt, answer);
+  }
+  void FileProblem(std::string_view path, std::string_view reason) override {
+    inner_.FileProblem(path, reason);
+  }
+  void Question(const QuestionContext& context) override { inner_.Question(context); }
+  bool WantsNamedPins() const override { return inner_.WantsNamedPins(); }
+  void NamedPin(const QuestionContext& context) override { inner_.NamedPin(context); }
+
+ protected:
+  UserServices& inner_;
 };
 
 }  // namespace skelvane

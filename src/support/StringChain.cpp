@@ -1,6 +1,7 @@
 #include "support/StringChain.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cassert>
 #include <cstdint>
@@ -79,6 +80,10 @@ void StringChain::CompactIfWasteful() {
   // data (plus the record just appended).
   std::size_t dead = arena_size_ - live_bytes_;
   if (dead <= std::max(live_bytes_, entries_.size())) return;
+  RebuildArena();
+}
+
+void StringChain::RebuildArena() {
   char* compact = nullptr;
   if (live_bytes_ > 0) {
     compact = static_cast<char*>(std::malloc(live_bytes_));
@@ -278,8 +283,18 @@ class Sorter {
   bool upper_case_;
 };
 
-// The first 16 bytes of a text, zero padded, as two big-endian integers: comparing the integers
-// compares those bytes as unsigned values.
+// The first 16 bytes of a text, zero padded, as two big-endian integers: comparing the keys
+// compares those bytes as unsigned values. A component record's library and the start of its
+// reference fit in them, so the sort of a big board seldom reads the texts themselves.
+using SortKey = std::array<std::uint64_t, 2>;
+
+SortKey SortKeyOf(std::string_view text) {
+  unsigned char bytes[sizeof(SortKey)] = {};
+  CopyText(reinterpret_cast<char*>(bytes), text.substr(0, sizeof bytes));
+  SortKey key{};
+  for (std::size_t i = 0; i < sizeof bytes; ++i) key[i / 8] = key[i / 8] << 8 | bytes[i];
+  return key;
+}
 
 }  // namespace
 
@@ -288,9 +303,24 @@ void StringChain::SortTexts() {
   auto text_of = [this](Entry entry) {
     return TextOf(Node{BytesOf(entry), static_cast<std::uint16_t>(entry.size)});
   };
-  std::sort(entries_.begin(), entries_.end(), [&text_of](Entry a, Entry b) {
-    return CompareBytes(text_of(a), text_of(b)) < 0;
+  // Texts whose keys differ are in the order of their keys; only equal keys need the texts.
+  struct Keyed {
+    SortKey key;
+    Entry entry;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(entries_.size());
+  for (Entry entry : entries_) keyed.push_back({SortKeyOf(text_of(entry)), entry});
+  std::sort(keyed.begin(), keyed.end(), [&text_of](const Keyed& a, const Keyed& b) {
+    for (std::size_t k = 0; k < a.key.size(); ++k) {
+      if (a.key[k] != b.key[k]) return a.key[k] < b.key[k];
+    }
+    return CompareBytes(text_of(a.entry), text_of(b.entry)) < 0;
   });
+  for (std::size_t i = 0; i < keyed.size(); ++i) entries_[i] = keyed[i].entry;
+  // The passes after a sort walk the records in their new order: laid out in it, they are read
+  // from memory one after another.
+  RebuildArena();
 }
 
 void Sort(StringChain& chain, bool trim_right, bool trim_left, bool upper_case) {

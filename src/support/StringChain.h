@@ -87,6 +87,9 @@ class StringChain {
   std::size_t AppendBytes(const char* data, std::size_t size);
   // Rebuilds arena_ from the live records once the dead bytes outweigh them.
   void CompactIfWasteful();
+  // Copies the live records into a new arena_ in the order of their positions; keeps the old one
+  // when there is no memory for it.
+  void RebuildArena();
 
   // The records' bytes, with the dead bytes of replaced and deleted records, in storage of
   // malloc, owned; null while there is none.
