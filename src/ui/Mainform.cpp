@@ -26,8 +26,10 @@
 #include <memory>
 #include <utility>
 
+#include "conversion/DatabaseTable.h"
 #include "conversion/ResolutionSheet.h"
 #include "settings/IniReader.h"
+#include "ui/DatabaseEditor.h"
 #include "ui/Debugfrm.h"
 #include "ui/WarningsDock.h"
 #include "ui/HelpCommands.h"
@@ -206,6 +208,11 @@ void TMainFrm::BuildInfoMenu() {
   MiPartsDb->setObjectName("MiPartsDb");
   MiLog = MMInfo->addAction(tr("&Log"), this, &TMainFrm::MiLogClick);
   MiLog->setObjectName("MiLog");
+  libraries_action_ = MMInfo->addAction(tr("Li&braries..."), this, &TMainFrm::MiLibrariesClick);
+  libraries_action_->setObjectName("MiLibraries");
+  pin_definitions_action_ =
+      MMInfo->addAction(tr("Pin &Definitions..."), this, &TMainFrm::MiPinDefinitionsClick);
+  pin_definitions_action_->setObjectName("MiPinDefinitions");
 }
 
 void TMainFrm::BuildHelpMenu() {
@@ -359,6 +366,24 @@ void TMainFrm::MiPartsDbClick() {
 
 void TMainFrm::MiLogClick() {
   if (debug_form_ != nullptr) debug_form_->ShowLog();
+}
+
+void TMainFrm::MiLibrariesClick() { OpenDatabaseEditor(DatabaseKind::kLibraryMap); }
+
+void TMainFrm::MiPinDefinitionsClick() { OpenDatabaseEditor(DatabaseKind::kPinDefinitions); }
+
+// A run rewrites the databases at its end: an editor open meanwhile would save over its answers,
+// or its own edits be lost.
+bool TMainFrm::OpenDatabaseEditor(DatabaseKind kind) {
+  if (run_status_->Running()) {
+    ShowNote(tr("The databases cannot be edited while a conversion runs."));
+    return false;
+  }
+  DatabaseTable table;
+  (void)OpenDatabaseTable(state_, kind, &table);  // a file that cannot be read opens read-only
+  DatabaseEditor editor(std::move(table), this);
+  editor.exec();
+  return true;
 }
 
 // A plain click leaves no line selected, so that the log never shows a stray highlighted line.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "conversion/ConversionState.h"
+#include "conversion/DatabaseTable.h"
 #include "conversion/Questions.h"
 #include "conversion/UserServices.h"
 
@@ -76,6 +77,12 @@ class TMainFrm : public QMainWindow, public UserServices {
   void CopySelectedLog();
   void CopyAllLog();
   void SelectAllLog();
+  // Info/Libraries and Info/Pin Definitions: the databases of the home as tables to edit.
+  void MiLibrariesClick();
+  void MiPinDefinitionsClick();
+  // Opens the editor of a database and returns when it is closed; false, with a note in the
+  // status bar, while a conversion runs.
+  bool OpenDatabaseEditor(DatabaseKind kind);
   void MIManualClick();
   void MIAboutClick();
   // The resolution sheet of the chosen report: File/Check opens it, File/Load Sheet opens it
@@ -168,6 +175,8 @@ class TMainFrm : public QMainWindow, public UserServices {
   QAction* copy_all_;
   QAction* select_all_;
   QMenu* help_menu_;
+  QAction* libraries_action_;
+  QAction* pin_definitions_action_;
 };
 
 }  // namespace skelvane

@@ -83,7 +83,12 @@ class TestMainform : public QObject {
          {{"MICopy", "&Copy", true},
           {"MICopyAll", "Copy &All", true},
           {"MISelectAll", "Select A&ll", true}}},
-        {"MMInfo", "&Info", {{"MiPartsDb", "&PartsDb", true}, {"MiLog", "&Log", true}}},
+        {"MMInfo",
+         "&Info",
+         {{"MiPartsDb", "&PartsDb", true},
+          {"MiLog", "&Log", true},
+          {"MiLibraries", "Li&braries...", true},
+          {"MiPinDefinitions", "Pin &Definitions...", true}}},
         {"MMHelp", "&Help", {{"MIManual", "&Manual", true}, {"MIAbout", "&About Skelvane", true}}},
     };
     const QList<QAction*> menus = form.menuBar()->actions();

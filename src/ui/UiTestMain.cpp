@@ -10,6 +10,7 @@ int RunMainformTest(int argc, char** argv);
 int RunDebugfrmTest(int argc, char** argv);
 int RunDesktopTest(int argc, char** argv);
 int RunSheetTest(int argc, char** argv);
+int RunDatabaseEditorTest(int argc, char** argv);
 
 int main(int argc, char** argv) {
   QStandardPaths::setTestModeEnabled(true);
@@ -25,5 +26,6 @@ int main(int argc, char** argv) {
   failed += RunDebugfrmTest(argc, argv);
   failed += RunDesktopTest(argc, argv);
   failed += RunSheetTest(argc, argv);
+  failed += RunDatabaseEditorTest(argc, argv);
   return failed == 0 ? 0 : 1;
 }

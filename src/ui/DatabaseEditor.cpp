@@ -1,0 +1,238 @@
+#include "ui/DatabaseEditor.h"
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QToolButton>
+#include <QUndoStack>
+#include <QVBoxLayout>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/ShortText.h"
+#include "ui/DatabaseModel.h"
+#include "ui/TextBridge.h"
+
+namespace skelvane {
+
+namespace {
+
+// Edits a field in a line that takes no more than one ShortText.
+class FieldDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                        const QModelIndex&) const override {
+    auto* edit = new QLineEdit(parent);
+    edit->setMaxLength(static_cast<int>(kMaxTextLength));
+    return edit;
+  }
+};
+
+QToolButton* ButtonFor(QAction* action, QWidget* parent) {
+  auto* button = new QToolButton(parent);
+  button->setDefaultAction(action);
+  button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  button->setObjectName(action->objectName() + "Button");
+  button->setAccessibleName(action->text().remove(QLatin1Char('&')));
+  return button;
+}
+
+}  // namespace
+
+DatabaseEditor::DatabaseEditor(DatabaseTable table, QWidget* parent)
+    : QDialog(parent), stack_(new QUndoStack(this)) {
+  const bool map = table.kind == DatabaseKind::kLibraryMap;
+  const bool read_only = table.read_only;
+  const QString file = QDir::toNativeSeparators(QStringFromFileName(table.file));
+  QString note;
+  if (read_only) {
+    note = tr("%1 cannot be read (%2): it is shown read-only.")
+               .arg(file, ToQString(table.reason));
+  } else if (!table.exists) {
+    note = tr("%1 does not exist yet: Save creates it.").arg(file);
+  }
+  model_ = new DatabaseModel(std::move(table), stack_, this);
+  proxy_ = new QSortFilterProxyModel(this);
+  setObjectName("DatabaseEditor");
+  setWindowTitle((map ? tr("Libraries") : tr("Pin Definitions")) + QStringLiteral(" - ") + file);
+
+  filter_ = new QLineEdit(this);
+  filter_->setObjectName("DatabaseFilter");
+  filter_->setPlaceholderText(tr("Filter"));
+  filter_->setClearButtonEnabled(true);
+  filter_->setAccessibleName(tr("Filter"));
+  counts_ = new QLabel(this);
+  counts_->setObjectName("DatabaseCounts");
+
+  proxy_->setSourceModel(model_);
+  proxy_->setFilterKeyColumn(-1);
+  proxy_->setFilterCaseSensitivity(Qt::CaseInsensitive);
+  proxy_->setSortCaseSensitivity(Qt::CaseInsensitive);
+  connect(filter_, &QLineEdit::textChanged, proxy_, &QSortFilterProxyModel::setFilterFixedString);
+  connect(filter_, &QLineEdit::textChanged, this, &DatabaseEditor::UpdateCounts);
+
+  view_ = new QTableView(this);
+  view_->setObjectName("DatabaseView");
+  view_->setAccessibleName(map ? tr("Library map") : tr("Pin definitions"));
+  view_->setModel(proxy_);
+  view_->setSortingEnabled(true);
+  view_->sortByColumn(-1, Qt::AscendingOrder);  // the file's order until a column is chosen
+  view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  view_->setItemDelegate(new FieldDelegate(view_));
+  view_->setEditTriggers(read_only ? QAbstractItemView::NoEditTriggers
+                                   : QAbstractItemView::DoubleClicked |
+                                         QAbstractItemView::EditKeyPressed |
+                                         QAbstractItemView::AnyKeyPressed);
+  view_->horizontalHeader()->setStretchLastSection(true);
+  view_->resizeColumnsToContents();
+
+  message_ = new QLabel(this);
+  message_->setObjectName("DatabaseMessage");
+  message_->setWordWrap(true);
+
+  QAction* undo = stack_->createUndoAction(this, tr("&Undo"));
+  undo->setObjectName("DatabaseUndo");
+  undo->setShortcuts(QKeySequence::Undo);
+  QAction* redo = stack_->createRedoAction(this, tr("&Redo"));
+  redo->setObjectName("DatabaseRedo");
+  QList<QKeySequence> redo_keys = QKeySequence::keyBindings(QKeySequence::Redo);
+  const QKeySequence shift_z(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+  if (!redo_keys.contains(shift_z)) redo_keys << shift_z;
+  redo->setShortcuts(redo_keys);
+  add_ = new QAction(tr("&Add Row"), this);
+  add_->setObjectName("DatabaseAddRow");
+  add_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Insert));
+  delete_ = new QAction(tr("&Delete Rows"), this);
+  delete_->setObjectName("DatabaseDeleteRows");
+  delete_->setShortcut(QKeySequence::Delete);
+  repair_ = new QAction(tr("Remove or Re&pair Problem Lines"), this);
+  repair_->setObjectName("DatabaseRepair");
+  for (QAction* action : {undo, redo, add_, delete_, repair_}) {
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(action);
+  }
+  add_->setEnabled(!read_only);
+  connect(add_, &QAction::triggered, this, &DatabaseEditor::AddRowClick);
+  connect(delete_, &QAction::triggered, this, &DatabaseEditor::DeleteRowsClick);
+  connect(repair_, &QAction::triggered, this, &DatabaseEditor::RepairClick);
+  connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &DatabaseEditor::TableChanged);
+
+  buttons_ = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Close, this);
+  QPushButton* save = buttons_->button(QDialogButtonBox::Save);
+  save->setEnabled(!read_only);
+  save->setAutoDefault(false);
+  save->setShortcut(QKeySequence::Save);
+  connect(save, &QPushButton::clicked, this, &DatabaseEditor::SaveClick);
+  connect(buttons_, &QDialogButtonBox::rejected, this, &DatabaseEditor::reject);
+  connect(model_, &DatabaseModel::TableChanged, this, &DatabaseEditor::TableChanged);
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(filter_, 1);
+  top->addWidget(counts_);
+  auto* commands = new QHBoxLayout;
+  commands->addWidget(ButtonFor(undo, this));
+  commands->addWidget(ButtonFor(redo, this));
+  commands->addSpacing(12);
+  commands->addWidget(ButtonFor(add_, this));
+  commands->addWidget(ButtonFor(delete_, this));
+  commands->addWidget(ButtonFor(repair_, this));
+  commands->addStretch(1);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  layout->addWidget(view_, 1);
+  layout->addLayout(commands);
+  layout->addWidget(message_);
+  layout->addWidget(buttons_);
+  resize(map ? 520 : 720, 460);
+  ShowMessage(note);
+  TableChanged();
+}
+
+// The view goes after this part of the editor: its selection must no longer reach it.
+DatabaseEditor::~DatabaseEditor() {
+  disconnect(view_->selectionModel(), nullptr, this, nullptr);
+}
+
+void DatabaseEditor::TableChanged() {
+  const bool writable = !model_->Table().read_only;
+  delete_->setEnabled(writable && view_->selectionModel()->hasSelection());
+  repair_->setEnabled(writable && DatabaseProblemCount(model_->Table()) > 0);
+  UpdateCounts();
+}
+
+void DatabaseEditor::UpdateCounts() {
+  counts_->setText(ToQString(
+      DatabaseCountNote(model_->Table(), static_cast<std::size_t>(proxy_->rowCount()))));
+}
+
+void DatabaseEditor::ShowMessage(const QString& message) {
+  message_->setText(message);
+  message_->setToolTip(message);
+  message_->setVisible(!message.isEmpty());
+}
+
+// The row comes after the current one, and its first field is edited at once; a filter that
+// would hide the empty row is cleared.
+void DatabaseEditor::AddRowClick() {
+  if (model_->Table().read_only) return;
+  const QModelIndex current = proxy_->mapToSource(view_->currentIndex());
+  const int position = current.isValid() ? current.row() + 1 : model_->rowCount();
+  filter_->clear();
+  const int row = model_->AddRow(position);
+  const QModelIndex shown = proxy_->mapFromSource(model_->index(row, 0));
+  view_->setCurrentIndex(shown);
+  view_->scrollTo(shown);
+  view_->edit(shown);
+}
+
+void DatabaseEditor::DeleteRowsClick() {
+  if (model_->Table().read_only) return;
+  std::vector<int> rows;
+  for (const QModelIndex& row : view_->selectionModel()->selectedRows()) {
+    rows.push_back(proxy_->mapToSource(row).row());
+  }
+  model_->DeleteRows(std::move(rows));
+}
+
+void DatabaseEditor::RepairClick() {
+  if (!model_->Table().read_only) model_->RepairProblems();
+}
+
+bool DatabaseEditor::SaveClick() {
+  std::string reason;
+  if (!model_->Save(&reason)) {
+    ShowMessage(tr("Nothing was saved: %1").arg(ToQString(reason)));
+    return false;
+  }
+  ShowMessage(tr("Saved."));
+  return true;
+}
+
+void DatabaseEditor::reject() {
+  if (!stack_->isClean() && !model_->Table().read_only) {
+    const QMessageBox::StandardButton answer = QMessageBox::question(
+        this, windowTitle(), tr("Save the changes?"),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    if (answer == QMessageBox::Cancel) return;
+    if (answer == QMessageBox::Save && !SaveClick()) return;
+  }
+  QDialog::reject();
+}
+
+}  // namespace skelvane
