@@ -210,6 +210,7 @@ bool LoadDatabaseTable(DatabaseKind kind, const std::string& file, bool long_nam
       break;
   }
   table->exists = true;
+  (void)reader.Identity(&table->loaded);
   std::string_view line;
   while (reader.ReadLine(&line)) table->rows.push_back(DatabaseRowOf(*table, line));
   if (reader.Failed()) {
@@ -228,12 +229,22 @@ bool OpenDatabaseTable(const ConversionState& state, DatabaseKind kind, Database
       ParseLongNames(ReadIniString(SettingsFileName(state), "Settings", "LongNames"));
   const std::string file = kind == DatabaseKind::kLibraryMap ? LibraryMapFileName(state)
                                                              : PinDefinitionsFileName(state);
-  return LoadDatabaseTable(kind, file, long_names, table);
+  const bool read = LoadDatabaseTable(kind, file, long_names, table);
+  table->lock_file = LockFileName(state.ExeDir, state.ExeBaseName.view());
+  return read;
 }
 
 bool SaveDatabaseTable(DatabaseTable* table, std::string* reason) {
   if (table->read_only) {
     *reason = table->reason;
+    return false;
+  }
+  HomeLock lock;
+  if (!table->lock_file.empty()) (void)lock.Lock(table->lock_file, nullptr);
+  FileIdentity now;
+  const bool there = FileIdentityOf(table->file, &now);
+  if (there != table->exists || (there && !(now == table->loaded))) {
+    *reason = "changed since it was opened (a run may have added to it): open it again";
     return false;
   }
   const std::vector<std::string> lines = DatabaseTableLines(*table);
@@ -256,6 +267,7 @@ bool SaveDatabaseTable(DatabaseTable* table, std::string* reason) {
     return false;
   }
   table->exists = true;
+  (void)FileIdentityOf(table->file, &table->loaded);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     table->rows[i] = DatabaseRowOf(*table, lines[i]);
   }

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/FileSystem.h"
+
 namespace skelvane {
 
 struct ConversionState;
@@ -48,6 +50,12 @@ struct DatabaseTable {
   bool read_only = false;   // the file exists but could not be read: it cannot be saved
   std::string reason;       // why it is read-only: the system's reason
   std::vector<DatabaseRow> rows;
+  // The home's lock file, taken while the table is saved so that no run commits meanwhile; empty
+  // for a table loaded from a file alone.
+  std::string lock_file;
+  // The file as it stood when loaded (or last saved): Save refuses to write over a file that a
+  // run changed since, which would lose what that run learned.
+  FileIdentity loaded;
 };
 
 // Reads file into *table, one row per line as a run reads it, and marks the problem lines. A

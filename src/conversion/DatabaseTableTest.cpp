@@ -163,5 +163,29 @@ TEST(DatabaseTable, MissingFileIsCreatedAndUnreadableOneIsReadOnly) {
   EXPECT_FALSE(reason.empty());
 }
 
+// A run that commits between the opening of an editor and its Save would lose its answers to the
+// Save: the Save is refused instead, and the file stays as the run left it.
+TEST(DatabaseTable, SaveRefusesAFileChangedSinceItWasOpened) {
+  TempDir dir;
+  const std::string file = dir.File("SKELVANE.ldf");
+  WriteFile(file, MapLine("DIP14", "TTL") + "\r\n");
+  DatabaseTable table;
+  ASSERT_TRUE(LoadDatabaseTable(DatabaseKind::kLibraryMap, file, false, &table));
+  SetDatabaseField(&table, 0, 1, "CMOS");
+  const std::string by_run = MapLine("DIP14", "TTL") + "\r\n" + MapLine("SO8", "LIN") + "\r\n";
+  WriteFile(file, by_run);
+
+  std::string reason;
+  EXPECT_FALSE(SaveDatabaseTable(&table, &reason));
+  EXPECT_NE(reason.find("changed since it was opened"), std::string::npos) << reason;
+  EXPECT_EQ(ReadFile(file), by_run);
+
+  // Opened again, it saves.
+  ASSERT_TRUE(LoadDatabaseTable(DatabaseKind::kLibraryMap, file, false, &table));
+  SetDatabaseField(&table, 0, 1, "CMOS");
+  EXPECT_TRUE(SaveDatabaseTable(&table, &reason)) << reason;
+  EXPECT_EQ(ReadFile(file), MapLine("DIP14", "CMOS") + "\r\n" + MapLine("SO8", "LIN") + "\r\n");
+}
+
 }  // namespace
 }  // namespace skelvane::testing
