@@ -225,6 +225,20 @@ for ((i = 0; i < kills; i++)); do
   { wait $pid; } 2>/dev/null
   status=$?
   ((status == 137)) && killed=$((killed + 1))
+  # Even a file without a name is given one for the moment of its rename: a kill right then
+  # leaves it, named after the killed process, for the next run in that folder to remove.
+  if ((status == 137 && !named_temporaries)); then
+    leftover=$(cd "$dir" && find . -name '.*.tmp-*' -printf '%P\n')
+    if [[ -n $leftover ]]; then
+      (cd "$dir" && "$prog" --batch --home home BOARD.NET) <"$work/big.answers" >/dev/null 2>&1
+      again=$(cd "$dir" && find . -name '.*.tmp-*' -printf '%P\n')
+      [[ -z $again ]] || fail "killed after ${delay}s: the next run left $again"
+      check "$dir" "killed after ${delay}s, then run again" big
+      [[ $last_states == AAA ]] || fail "killed after ${delay}s, then run again: $last_states"
+      rm -rf "$dir"
+      continue
+    fi
+  fi
   check "$dir" "killed after ${delay}s (status $status)" big
   outcomes[$last_states]=$((${outcomes[$last_states]:-0} + 1))
   rm -rf "$dir"
