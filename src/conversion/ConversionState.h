@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "conversion/DatabaseCommit.h"
 #include "conversion/ConnectivityCheck.h"
+#include "conversion/DatabaseCommit.h"
 #include "conversion/ReportFormat.h"
 #include "settings/SettingsFile.h"
 #include "support/AtomicFiles.h"
@@ -32,7 +32,7 @@ struct ConversionState {
   std::int32_t PosIncX = 0;
   std::int32_t PosIncY = 0;
   std::int32_t PosMaxX = 0;
-  // Setting LongNames: names are kept whole instead of cut to the described widths (the library
+  // Setting LongNames: names are kept whole instead of cut to the classic column widths (the library
   // to 8, the script's base name to 8, the package to 20, the pin definitions' columns).
   bool LongNames = false;
   ReportFormat Format;  // the columns of the report being read, chosen by LoadComponents

@@ -199,8 +199,8 @@ void TMainFrm::BuildEditMenu() {
   select_all_->setShortcuts(KeysFor(QKeySequence::SelectAll, QKeySequence(Qt::CTRL | Qt::Key_A)));
 }
 
-// The Info menu: the described views of the last run first, then the views of what the program
-// has learned.
+// The Info menu: the views of the last run first (PartsDb, Log), then the views of what the
+// program has learned.
 void TMainFrm::BuildInfoMenu() {
   MMInfo = MainMenu1->addMenu(tr("&Info"));
   MMInfo->setObjectName("MMInfo");

@@ -72,7 +72,7 @@ class TMainFrm : public QMainWindow, public UserServices {
   void MiLogClick();
   void ListBox1Click();
 
-  // Commands beside the described ones.
+  // Commands beside the classic ones.
   void MIOpenScriptFolderClick();
   void CopySelectedLog();
   void CopyAllLog();

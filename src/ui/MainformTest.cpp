@@ -49,7 +49,7 @@ class TestMainform : public QObject {
   Q_OBJECT
 
  private slots:
-  // The described menus and items keep their names, captions and order; the additions stand
+  // The classic menus and items keep their names, captions and order; the additions stand
   // beside them.
   void MenuHasItsCommandsInOrder() {
     ClearWindowSettings();
