@@ -317,15 +317,16 @@ struct PinEntry {
   std::int32_t line;
 };
 
-// The first net of a name in the script.
+// The first net of a name in the script, by the name's number.
 struct FirstNet {
+  bool seen = false;
   std::int32_t report_line = 0;
   bool aligned = false;  // it has a net of the report
   bool cut = false;      // of that net
   std::string report_name;
 };
 
-// The pins of a reference that the component list lacks.
+// The pins of a reference that the component list lacks, by the reference's number.
 struct UnknownReference {
   std::string number;  // of its first pin
   std::uint32_t net = 0;
@@ -537,10 +538,8 @@ class Check {
     std::uint32_t id = part_refs_.Find(reference);
     if (id == TextTable::kMissing || part_first_[id] == kNone) {
       std::uint32_t unknown = unknown_refs_.Add(reference);
-      if (unknown == unknown_.size()) {
-        unknown_.push_back({std::string(number), k, line, 0});
-      }
-      ++unknown_[unknown].pins;
+      if (unknown >= unknown_.size()) unknown_.resize(unknown + 1);
+      if (unknown_[unknown].pins++ == 0) unknown_[unknown] = {std::string(number), k, line, 1};
       id = part_refs_.Count() + unknown;
     }
     pins_.push_back({id, numbers_.Add(number), k, line});
@@ -563,12 +562,13 @@ class Check {
     }
     std::uint32_t id = net_names_.Add(name);
     net_name_of_.push_back(id);
-    if (id < first_net_.size()) {
+    if (id >= first_net_.size()) first_net_.resize(id + 1);
+    if (first_net_[id].seen) {
       SameName(first_net_[id], aligned, line);
       return;
     }
-    first_net_.push_back({line, aligned, aligned && report_net_.cut,
-                          aligned && report_net_.name != name ? report_net_.name : std::string()});
+    first_net_[id] = {true, line, aligned, aligned && report_net_.cut,
+                      aligned && report_net_.name != name ? report_net_.name : std::string()};
     std::uint32_t group = upper_nets_.Add(UpperCase(name).view());
     if (group == net_spelling_.size()) {
       net_spelling_.push_back(id);
@@ -749,6 +749,7 @@ class Check {
   void Pins() {
     for (std::uint32_t u = 0; u < unknown_.size(); ++u) {
       const UnknownReference& unknown = unknown_[u];
+      if (unknown.pins == 0) continue;  // the table's empty text, when no pin has it
       std::string_view reference = unknown_refs_.Get(u);
       std::string text = Shown(reference) + " is wired (pin " + Pin(reference, unknown.number) +
                          " in net " + Shown(NetText(unknown.net));
