@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "conversion/Components.h"
@@ -57,538 +58,802 @@ std::string Pin(std::string_view reference, std::string_view number) {
 
 std::string Number(std::size_t n) { return std::to_string(n); }
 
-// Gathers the warnings, at most kMostOfAKind of each kind.
+// The order in which the warnings of one report line stand: the order in which the check of the
+// whole boards looks at them, parts first, the pins of each net after its name.
+enum Phase : std::uint8_t {
+  kPartsPhase,
+  kNamelessPhase,
+  kMissingNetPhase,
+  kExtraNetPhase,
+  kNetPhase,      // a net against its report net: its name, its pin count, its pins
+  kNetNamePhase,  // a signal command not closed, names that stand twice or differ in case
+  kSinglePinPhase,
+  kUnknownReferencePhase,
+  kShortPhase,
+  kScriptLinePhase,
+};
+
+// Gathers the warnings, at most kMostOfAKind of each kind, in the order of their report lines;
+// of one line in the order of their phases, then as they came.
 class Warnings {
  public:
-  void Add(std::string kind, std::string text, std::vector<std::string> references,
+  void Add(Phase phase, std::string kind, std::string text, std::vector<std::string> references,
            std::vector<std::string> nets, std::int32_t report_line) {
-    Kind& k = KindOf(kind);
+    Kind& k = KindOf(kind, phase);
     if (k.given == kMostOfAKind) {
       if (k.left_out++ == 0) k.first_left_out = report_line;
       return;
     }
     ++k.given;
-    list_.push_back(
-        {std::move(kind), std::move(text), std::move(references), std::move(nets), report_line});
+    list_.push_back({{std::move(kind), std::move(text), std::move(references), std::move(nets),
+                      report_line},
+                     phase,
+                     list_.size()});
   }
 
   // The warnings in the order of their report lines (those seen nowhere in the report last),
   // then one for each kind that had more.
   std::vector<CheckWarning> Take() {
-    std::stable_sort(list_.begin(), list_.end(), [](const CheckWarning& a, const CheckWarning& b) {
-      bool a_nowhere = a.report_line <= 0;
-      bool b_nowhere = b.report_line <= 0;
-      if (a_nowhere != b_nowhere) return b_nowhere;
-      return a.report_line < b.report_line;
-    });
+    auto key = [](const Given& g) {
+      std::int32_t line = g.warning.report_line;
+      return std::make_tuple(line <= 0, line, g.phase, g.order);
+    };
+    std::sort(list_.begin(), list_.end(),
+              [&key](const Given& a, const Given& b) { return key(a) < key(b); });
+    std::vector<CheckWarning> warnings;
+    warnings.reserve(list_.size());
+    for (Given& g : list_) warnings.push_back(std::move(g.warning));
+    std::stable_sort(kinds_.begin(), kinds_.end(),
+                     [](const Kind& a, const Kind& b) { return a.phase < b.phase; });
     for (const Kind& k : kinds_) {
       if (k.left_out == 0) continue;
-      list_.push_back({k.name,
-                       Number(k.left_out) + " more warnings of the kind " + k.name +
-                           " are left out",
-                       {},
-                       {},
-                       k.first_left_out});
+      warnings.push_back({k.name,
+                          Number(k.left_out) + " more warnings of the kind " + k.name +
+                              " are left out",
+                          {},
+                          {},
+                          k.first_left_out});
     }
-    return std::move(list_);
+    return warnings;
   }
 
  private:
+  struct Given {
+    CheckWarning warning;
+    Phase phase;
+    std::size_t order;
+  };
   struct Kind {
     std::string name;
+    Phase phase;  // of its first warning
     std::size_t given = 0;
     std::size_t left_out = 0;
     std::int32_t first_left_out = 0;
   };
-  Kind& KindOf(const std::string& name) {
+  Kind& KindOf(const std::string& name, Phase phase) {
     for (Kind& k : kinds_) {
       if (k.name == name) return k;
     }
-    kinds_.push_back({name});
+    kinds_.push_back({name, phase});
     return kinds_.back();
   }
 
-  std::vector<CheckWarning> list_;
+  std::vector<Given> list_;
   std::vector<Kind> kinds_;
 };
 
-// The comparison of the two boards. Texts of the two boards are compared by their numbers: each
-// text of the script is looked up once in the report's table.
-class Check {
+// Texts kept one after another, named by where they start: the fields of a part or of the pins
+// of one net.
+class Texts {
  public:
-  Check(const ReportBoard& report, const ScriptBoard& script) : r_(report), s_(script) {
-    to_report_.resize(s_.texts.Count());
-    for (std::uint32_t id = 0; id < s_.texts.Count(); ++id) {
-      to_report_[id] = r_.texts.Find(s_.texts.Get(id));
-    }
-    part_first_.assign(s_.texts.Count(), kNone);
+  struct Text {
+    std::uint32_t start = 0;
+    std::uint32_t size = 0;
+  };
+  Text Add(std::string_view text) {
+    Text t{static_cast<std::uint32_t>(bytes_.size()), static_cast<std::uint32_t>(text.size())};
+    bytes_.append(text);
+    return t;
+  }
+  std::string_view Get(Text t) const { return std::string_view(bytes_).substr(t.start, t.size); }
+  void Clear() { bytes_.clear(); }
+
+ private:
+  std::string bytes_;
+};
+
+// A part of the report's component list, its fields cut as the run cuts them into its record.
+struct ReportPart {
+  Texts::Text reference, type, form;
+  std::int32_t line = 0;  // from 1
+};
+
+struct ReportPin {
+  Texts::Text reference, number, name;
+  std::int32_t line = 0;
+};
+
+// A net header and the pin lines after it. A header without any name holds the pins that the
+// run leaves out.
+struct ReportNet {
+  std::string name;
+  std::int32_t line = 0;
+  bool cut = false;  // the header line filled 255 bytes, so the name may have been longer
+  Texts texts;
+  std::vector<ReportPin> pins;
+};
+
+// Reads the report net by net, as a run in the given layout reads it, and its component list on
+// the way.
+class ReportReader {
+ public:
+  bool Open(const std::string& path, ReportLayout layout) {
+    wide_ = layout == ReportLayout::kWide;
+    return file_.Open(path);
   }
 
-  std::vector<CheckWarning> Run() {
+  // The next net; false after the last. The component list is whole once this gave false.
+  bool NextNet(ReportNet* net) {
+    std::string_view line;
+    while (file_.ReadLine(&line)) {
+      ++number_;
+      std::string_view t = TrimView(line);
+      // The component section and the wire section are found as the run finds them: each on
+      // its own, so that a report with the wire marker first reads the same here.
+      if (components_ == kBefore) {
+        if (IsMarker(t, kComponentMarker)) components_ = kInside;
+      } else if (components_ == kInside) {
+        if (t.empty() || IsMarker(t, kWireMarker)) {
+          components_ = kAfter;
+        } else {
+          Component(line, t);
+          continue;
+        }
+      }
+      if (!wires_) {
+        wires_ = !t.empty() && IsMarker(t, kWireMarker);
+        continue;
+      }
+      if (t.empty()) continue;
+      std::size_t close = line[0] == ' ' ? std::string_view::npos : line.find(']');
+      if (close != std::string_view::npos) {
+        bool had = has_net_;
+        if (had) std::swap(*net, net_);
+        net_.name.assign(NetName(line, close));
+        net_.line = number_;
+        net_.cut = line.size() >= kMaxTextLength;
+        net_.texts.Clear();
+        net_.pins.clear();
+        has_net_ = true;
+        if (had) return true;
+        continue;
+      }
+      if (has_net_) Pin(line);  // column titles and pins before the first header are not
+    }
+    if (!has_net_) return false;
+    std::swap(*net, net_);
+    has_net_ = false;
+    return true;
+  }
+
+  const std::vector<ReportPart>& Parts() const { return parts_; }
+  std::string_view Text(Texts::Text t) const { return part_texts_.Get(t); }
+
+ private:
+  void Component(std::string_view line, std::string_view t) {
+    ComponentFields fields;
+    if (wide_) {
+      fields = SplitWideComponent(line);
+    } else {
+      std::string_view columns = t.substr(0, 60);
+      fields.type = TrimView(Columns(columns, 1, 30));
+      fields.reference = TrimView(Columns(columns, 31, 10));
+      fields.form = TrimView(Columns(columns, 41, 20));
+    }
+    ReportPart part;
+    part.reference = part_texts_.Add(RecordField(fields.reference, kRecordReference));
+    part.type = part_texts_.Add(RecordField(fields.type, kRecordType));
+    part.form = part_texts_.Add(RecordField(fields.form, kRecordForm));
+    part.line = number_;
+    parts_.push_back(part);
+  }
+
+  void Pin(std::string_view line) {
+    PinFields fields = wide_ ? SplitWidePin(line) : SplitNarrowPin(line);
+    auto add = [this, &fields](std::string_view pad) {
+      ReportPin pin;
+      pin.reference = net_.texts.Add(fields.reference);
+      pin.number = net_.texts.Add(pad);
+      pin.name = net_.texts.Add(fields.name);
+      pin.line = number_;
+      net_.pins.push_back(pin);
+    };
+    // A whole list of pads gives a pin line per pad.
+    if (wide_ && IsWholePadList(fields.number)) {
+      EachPad(fields.number, add);
+    } else {
+      add(fields.number);
+    }
+  }
+
+  TextReader file_;
+  bool wide_ = false;
+  std::int32_t number_ = 0;
+  enum { kBefore, kInside, kAfter } components_ = kBefore;
+  bool wires_ = false;
+  ReportNet net_;  // the net being read
+  bool has_net_ = false;
+  Texts part_texts_;
+  std::vector<ReportPart> parts_;
+};
+
+// A part as the script's Add and Value lines give it.
+struct ScriptPart {
+  Texts::Text reference, form, library, value;
+  bool has_value = false;  // a Value line for the reference followed the Add line
+  std::int32_t line = 0;   // of the Add line
+};
+
+struct ScriptPin {
+  Texts::Text reference, number;
+};
+
+// A signal command and its pins.
+struct ScriptNet {
+  std::string name;
+  std::int32_t line = 0;
+  bool closed = false;  // an end line closed it
+  Texts texts;
+  std::vector<ScriptPin> pins;
+};
+
+// A pin of the script for the search of shorts: its reference (the number of a part's
+// reference, or past them of a reference the component list lacks), its pin number, its net and
+// its report line.
+struct PinEntry {
+  std::uint32_t reference;
+  std::uint32_t number;
+  std::uint32_t net;
+  std::int32_t line;
+};
+
+// The first net of a name in the script, by the name's number.
+struct FirstNet {
+  bool seen = false;
+  std::int32_t report_line = 0;
+  bool aligned = false;  // it has a net of the report
+  bool cut = false;      // of that net
+  std::string report_name;
+};
+
+// The pins of a reference that the component list lacks, by the reference's number.
+struct UnknownReference {
+  std::string number;  // of its first pin
+  std::uint32_t net = 0;
+  std::int32_t line = 0;
+  std::uint32_t pins = 0;
+};
+
+// The check: the script's parts are read first, then both boards net by net side by side; only
+// the names of the parts and nets and a small record of each pin are kept for what needs the
+// whole board (references added twice, shorts, names that stand twice).
+class Check {
+ public:
+  Check(ReportReader* report, ScriptReader* script, bool wide)
+      : report_(report), script_(script), wide_(wide) {}
+
+  std::vector<CheckWarning> Run(ScriptCounts* counts) {
+    bool more = ScriptParts();
+    Nets(more);
     Parts();
-    Nets();
+    SinglePins();
     Pins();
-    for (std::int32_t line : s_.unread_lines) {
-      warnings_.Add("script-line",
+    for (std::int32_t line : unread_lines_) {
+      warnings_.Add(kScriptLinePhase, "script-line",
                     "script line " + Number(static_cast<std::size_t>(line)) +
                         " is not one of the commands written in its place",
                     {}, {}, 0);
     }
+    counts_.parts = static_cast<std::int64_t>(parts_.size());
+    *counts = counts_;
     return warnings_.Take();
   }
 
  private:
-  std::string_view S(std::uint32_t id) const { return s_.texts.Get(id); }
-  std::string_view R(std::uint32_t id) const { return r_.texts.Get(id); }
+  std::string_view PartText(Texts::Text t) const { return part_texts_.Get(t); }
 
-  std::int32_t PartLine(std::size_t script_part) const {
-    std::int32_t r = matched_[script_part];
-    return r == kNone ? 0 : r_.parts[static_cast<std::size_t>(r)].line;
+  // Reads the placements up to the first signal command; false when the script ends first.
+  bool ScriptParts() {
+    using Kind = ScriptCommand::Kind;
+    Texts::Text library;
+    std::uint32_t library_id = 0;
+    std::vector<bool> library_counted(1, true);
+    while (script_->Next(&command_)) {
+      switch (command_.kind) {
+        case Kind::kUse: {
+          library = part_texts_.Add(command_.first);
+          library_id = libraries_.Add(command_.first);
+          if (library_id == library_counted.size()) library_counted.push_back(false);
+          break;
+        }
+        case Kind::kAdd: {
+          ScriptPart part;
+          part.form = part_texts_.Add(command_.first);
+          part.reference = part_texts_.Add(command_.second);
+          part.library = library;
+          part.line = command_.line;
+          parts_.push_back(part);
+          if (!library_counted[library_id]) ++counts_.libraries;
+          library_counted[library_id] = true;
+          break;
+        }
+        case Kind::kValue:
+          parts_.back().value = part_texts_.Add(command_.second);
+          parts_.back().has_value = true;
+          break;
+        case Kind::kSignal:
+          return true;
+        case Kind::kPin:
+        case Kind::kEnd:
+        case Kind::kUnread:
+          if (command_.kind == Kind::kUnread) unread_lines_.push_back(command_.line);
+          break;
+      }
+    }
+    return false;
   }
 
-  // The report line of a pin of the script: its pin line, when its net has the same pins in
-  // both, else the net's header line.
-  std::int32_t PinLine(std::size_t script_pin) const {
-    const ScriptPin& pin = s_.pins[script_pin];
-    if (pin.net >= aligned_.size()) return 0;
-    const ReportNet& net = r_.nets[aligned_[pin.net]];
-    const ScriptNet& written = s_.nets[pin.net];
-    if (net.pin_count != written.pin_count) return net.line;
-    return r_.pins[net.first_pin + (script_pin - written.first_pin)].line;
-  }
-  std::int32_t NetLine(std::size_t script_net) const {
-    return script_net < aligned_.size() ? r_.nets[aligned_[script_net]].line : 0;
+  // Reads the signal command that command_ opens; false when it is the script's last.
+  bool ScriptNextNet(bool* more) {
+    using Kind = ScriptCommand::Kind;
+    if (!*more) return false;
+    net_.name.assign(command_.first);
+    net_.line = command_.line;
+    net_.closed = false;
+    net_.texts.Clear();
+    net_.pins.clear();
+    ++counts_.nets;
+    *more = false;
+    while (script_->Next(&command_)) {
+      if (command_.kind == Kind::kSignal) {
+        *more = true;
+        break;
+      }
+      if (command_.kind == Kind::kPin) {
+        net_.pins.push_back({net_.texts.Add(command_.first), net_.texts.Add(command_.second)});
+        ++counts_.pin_lines;
+      } else if (command_.kind == Kind::kEnd) {
+        net_.closed = true;
+      } else if (command_.kind == Kind::kUnread) {
+        unread_lines_.push_back(command_.line);
+      }
+    }
+    return true;
   }
 
-  void Parts() {
-    std::size_t count = s_.parts.size();
-    std::vector<std::int32_t> next_same(count, kNone);
-    std::vector<std::int32_t> last_same(s_.texts.Count(), kNone);
+  // Both boards net by net: script net k against the report's k-th named net.
+  void Nets(bool more) {
+    IndexParts();
+    bool report_left = true;
+    for (std::uint32_t k = 0;; ++k) {
+      bool aligned = false;
+      while (report_left && (report_left = report_->NextNet(&report_net_))) {
+        if (!report_net_.name.empty()) {
+          aligned = true;
+          break;
+        }
+        if (!report_net_.pins.empty()) {
+          warnings_.Add(kNamelessPhase, "nameless-net",
+                        "the net header has no name, so its " + Number(report_net_.pins.size()) +
+                            " pins are left out of the script",
+                        {}, {}, report_net_.line);
+        }
+      }
+      bool written = ScriptNextNet(&more);
+      if (!written) {
+        if (aligned) MissingNet();
+        if (!report_left) break;
+        continue;
+      }
+      if (aligned) {
+        CompareNet(k);
+      } else {
+        warnings_.Add(kExtraNetPhase, "extra-net",
+                      "the script wires net " + Shown(net_.name) +
+                          ", which the report does not have (script line " +
+                          Number(static_cast<std::size_t>(net_.line)) + ")",
+                      {}, {net_.name}, 0);
+        for (std::size_t j = 0; j < net_.pins.size(); ++j) AddPin(k, j, 0);
+      }
+      NetName(aligned);
+    }
+  }
+
+  void MissingNet() {
+    warnings_.Add(kMissingNetPhase, "missing-net", "net " + Shown(report_net_.name) + " is not in the script", {},
+                  {report_net_.name}, report_net_.line);
+  }
+
+  // Script net k and the report's k-th named net.
+  void CompareNet(std::uint32_t k) {
+    const ReportNet& net = report_net_;
+    const std::string& name = net.name;
+    if (net_.name != name) {
+      bool cut = name.compare(0, net_.name.size(), net_.name) == 0;
+      warnings_.Add(kNetPhase, "renamed-net",
+                    "net " + Shown(name) + " is written as " + Shown(net_.name) +
+                        (cut ? ": its name is cut to fit the script's 255-byte line" : ""),
+                    {}, {name, net_.name}, net.line);
+    }
+    if (net.pins.size() != net_.pins.size()) {
+      warnings_.Add(kNetPhase, "changed-net",
+                    "net " + Shown(name) + " has " + Number(net.pins.size()) +
+                        " pins in the report and " + Number(net_.pins.size()) + " in the script",
+                    {}, {name}, net.line);
+      for (std::size_t j = 0; j < net_.pins.size(); ++j) AddPin(k, j, net.line);
+      return;
+    }
+    for (std::size_t j = 0; j < net.pins.size(); ++j) {
+      const ReportPin& pin = net.pins[j];
+      std::string_view reference = net.texts.Get(pin.reference);
+      std::string_view field = net.texts.Get(pin.number);
+      std::string_view wired_reference = net_.texts.Get(net_.pins[j].reference);
+      std::string_view wired_number = net_.texts.Get(net_.pins[j].number);
+      AddPin(k, j, pin.line);
+      // The number the script must hold when the report's field gives it: the field itself for
+      // a wide report's pad name, else the integer it spells. Otherwise the number came from a
+      // definition or an answer.
+      std::int32_t n = 0;
+      bool from_report = true;
+      bool same_number = true;
+      if (wide_ && IsPadName(field)) {
+        same_number = field == wired_number;
+      } else if (ParseIntegerField(field, &n)) {
+        same_number = IntToStr(n).view() == wired_number;
+      } else {
+        from_report = false;
+      }
+      if (reference != wired_reference || !same_number) {
+        warnings_.Add(kNetPhase, "changed-pin",
+                      "pin " + Pin(reference, field) + " of net " + Shown(name) +
+                          " is written as " + Pin(wired_reference, wired_number),
+                      {std::string(reference)}, {name}, pin.line);
+        continue;
+      }
+      if (!from_report && ParseIntegerField(wired_number, &n) && n <= 0) {
+        warnings_.Add(kNetPhase, "pin-zero",
+                      "pin " + Shown(net.texts.Get(pin.name)) + " of " + Shown(wired_reference) +
+                          " in net " + Shown(name) + " is numbered " + std::to_string(n) +
+                          " by a pin definition or an answer: no pad has that number",
+                      {std::string(wired_reference)}, {name}, pin.line);
+      }
+    }
+  }
+
+  // Pin j of script net k, seen at report line line, for the search of shorts and of pins of
+  // references that the component list lacks.
+  void AddPin(std::uint32_t k, std::size_t j, std::int32_t line) {
+    std::string_view reference = net_.texts.Get(net_.pins[j].reference);
+    std::string_view number = net_.texts.Get(net_.pins[j].number);
+    std::uint32_t id = part_refs_.Find(reference);
+    if (id == TextTable::kMissing || part_first_[id] == kNone) {
+      std::uint32_t unknown = unknown_refs_.Add(reference);
+      if (unknown >= unknown_.size()) unknown_.resize(unknown + 1);
+      if (unknown_[unknown].pins++ == 0) unknown_[unknown] = {std::string(number), k, line, 1};
+      id = part_refs_.Count() + unknown;
+    }
+    pins_.push_back({id, numbers_.Add(number), k, line});
+  }
+
+  // The name of script net k: a signal command not closed, a name that stood before, a name
+  // that differs only in case from one that stood before.
+  void NetName(bool aligned) {
+    const std::string& name = net_.name;
+    std::int32_t line = aligned ? report_net_.line : 0;
+    if (!net_.closed) {
+      warnings_.Add(kNetNamePhase, "script-line",
+                    "the signal command of net " + Shown(name) + " at script line " +
+                        Number(static_cast<std::size_t>(net_.line)) + " is not closed",
+                    {}, {name}, line);
+    }
+    if (net_.pins.size() == 1) {
+      if (single_++ == 0) single_line_ = line;
+      if (single_names_.size() < kNamesShown) single_names_.push_back(name);
+    }
+    std::uint32_t id = net_names_.Add(name);
+    net_name_of_.push_back(id);
+    if (id >= first_net_.size()) first_net_.resize(id + 1);
+    if (first_net_[id].seen) {
+      SameName(first_net_[id], aligned, line);
+      return;
+    }
+    first_net_[id] = {true, line, aligned, aligned && report_net_.cut,
+                      aligned && report_net_.name != name ? report_net_.name : std::string()};
+    std::uint32_t group = upper_nets_.Add(UpperCase(name).view());
+    if (group == net_spelling_.size()) {
+      net_spelling_.push_back(id);
+    } else if (net_spelling_[group] == TextTable::kMissing) {
+      net_spelling_[group] = id;
+    } else {
+      std::string other(net_names_.Get(net_spelling_[group]));
+      warnings_.Add(kNetNamePhase, "case-net",
+                    "nets " + Shown(other) + " and " + Shown(name) +
+                        " differ only in case: an editor that ignores case joins them",
+                    {}, {other, name}, line);
+    }
+  }
+
+  // The script net just read has the name of an earlier one, first: the editor makes one net
+  // of them.
+  void SameName(const FirstNet& first, bool aligned, std::int32_t line) {
+    const std::string& name = net_.name;
+    std::string first_line = Number(static_cast<std::size_t>(first.report_line));
+    if (aligned && first.aligned) {
+      const std::string& a = first.report_name.empty() ? name : first.report_name;
+      const std::string& b = report_net_.name;
+      if (a != b) {
+        warnings_.Add(kNetNamePhase, "cut-net-name",
+                      "nets " + Shown(a) + " and " + Shown(b) + " are both written as " +
+                          Shown(name) +
+                          " (cut to the script's 255-byte line): the editor makes one net of them",
+                      {}, {a, b}, line);
+        return;
+      }
+      if (first.cut || report_net_.cut) {
+        warnings_.Add(kNetNamePhase, "cut-net-name",
+                      "the names of the nets at report lines " + first_line + " and " +
+                          Number(static_cast<std::size_t>(line)) +
+                          " are cut to the same text by the report's 255-byte lines: the editor makes one net of them",
+                      {}, {name}, line);
+        return;
+      }
+    }
+    warnings_.Add(kNetNamePhase, "duplicate-net",
+                  "net " + Shown(name) + " stands twice (first at report line " + first_line +
+                      "): the editor makes one net of them",
+                  {}, {name}, line);
+  }
+
+  void SinglePins() {
+    if (single_ == 0) return;
+    std::string text =
+        single_ == 1 ? "1 net has a single pin: " : Number(single_) + " nets have a single pin: ";
+    for (std::size_t i = 0; i < single_names_.size(); ++i) {
+      if (i > 0) text += ", ";
+      text += Shown(single_names_[i]);
+    }
+    if (single_ > single_names_.size()) text += ", ...";
+    warnings_.Add(kSinglePinPhase, "single-pin-nets", text, {}, single_names_, single_line_);
+  }
+
+  // The first script part of each reference and the next part of the same one.
+  void IndexParts() {
+    std::size_t count = parts_.size();
+    next_same_.assign(count, kNone);
+    std::vector<std::int32_t> last_same;
     for (std::size_t i = 0; i < count; ++i) {
-      std::uint32_t ref = s_.parts[i].reference;
+      std::uint32_t ref = part_refs_.Add(PartText(parts_[i].reference));
+      if (ref >= part_first_.size()) {
+        part_first_.resize(ref + 1, kNone);
+        last_same.resize(ref + 1, kNone);
+      }
       if (part_first_[ref] == kNone) {
         part_first_[ref] = static_cast<std::int32_t>(i);
       } else {
-        next_same[static_cast<std::size_t>(last_same[ref])] = static_cast<std::int32_t>(i);
+        next_same_[static_cast<std::size_t>(last_same[ref])] = static_cast<std::int32_t>(i);
       }
       last_same[ref] = static_cast<std::int32_t>(i);
     }
+    part_first_.resize(part_refs_.Count(), kNone);
+  }
+
+  std::int32_t PartLine(std::size_t script_part) const {
+    std::int32_t r = matched_[script_part];
+    return r == kNone ? 0 : report_->Parts()[static_cast<std::size_t>(r)].line;
+  }
+
+  void Parts() {
+    const std::vector<ReportPart>& report_parts = report_->Parts();
+    std::size_t count = parts_.size();
     // Each part of the report takes the script's first part of its reference not yet taken,
     // preferring one with its form and value.
     matched_.assign(count, kNone);
-    for (std::size_t r = 0; r < r_.parts.size(); ++r) {
-      const ReportPart& part = r_.parts[r];
-      std::string_view reference = RecordField(R(part.reference), kRecordReference);
-      std::string_view type = RecordField(R(part.type), kRecordType);
-      std::string_view form = RecordField(R(part.form), kRecordForm);
-      std::uint32_t id = s_.texts.Find(reference);
+    for (std::size_t r = 0; r < report_parts.size(); ++r) {
+      const ReportPart& part = report_parts[r];
+      std::string_view reference = report_->Text(part.reference);
+      std::string_view type = report_->Text(part.type);
+      std::string_view form = report_->Text(part.form);
+      std::uint32_t id = part_refs_.Find(reference);
       std::int32_t taken = kNone;
       if (id != TextTable::kMissing) {
-        for (std::int32_t i = part_first_[id]; i != kNone; i = next_same[static_cast<std::size_t>(i)]) {
-          const ScriptPart& written = s_.parts[static_cast<std::size_t>(i)];
+        for (std::int32_t i = part_first_[id]; i != kNone; i = next_same_[static_cast<std::size_t>(i)]) {
+          const ScriptPart& written = parts_[static_cast<std::size_t>(i)];
           if (matched_[static_cast<std::size_t>(i)] != kNone) continue;
           if (taken == kNone) taken = i;
-          if (S(written.form) == form && written.has_value && S(written.value) == type) {
+          if (PartText(written.form) == form && written.has_value && PartText(written.value) == type) {
             taken = i;
             break;
           }
         }
       }
       if (taken == kNone) {
-        warnings_.Add("missing-part",
+        warnings_.Add(kPartsPhase, "missing-part",
                       "part " + Shown(reference) + " of the report is not added by the script",
                       {std::string(reference)}, {}, part.line);
         continue;
       }
       matched_[static_cast<std::size_t>(taken)] = static_cast<std::int32_t>(r);
-      const ScriptPart& written = s_.parts[static_cast<std::size_t>(taken)];
+      const ScriptPart& written = parts_[static_cast<std::size_t>(taken)];
       if (!written.has_value) {
-        warnings_.Add("changed-part", "the script sets no value for " + Shown(reference),
+        warnings_.Add(kPartsPhase, "changed-part", "the script sets no value for " + Shown(reference),
                       {std::string(reference)}, {}, part.line);
-      } else if (S(written.form) != form || S(written.value) != type) {
-        warnings_.Add("changed-part",
-                      "the script adds " + Shown(reference) + " as " + Shown(S(written.form)) +
-                          " " + Shown(S(written.value)) + ", the report gives " + Shown(form) +
+      } else if (PartText(written.form) != form || PartText(written.value) != type) {
+        warnings_.Add(kPartsPhase, "changed-part",
+                      "the script adds " + Shown(reference) + " as " + Shown(PartText(written.form)) +
+                          " " + Shown(PartText(written.value)) + ", the report gives " + Shown(form) +
                           " " + Shown(type),
                       {std::string(reference)}, {}, part.line);
       }
     }
-    TextTable upper;
     // The first reference of each upper-cased text; the table's empty text comes first.
-    std::vector<std::uint32_t> spelling(1, TextTable::kMissing);
+    reference_spelling_.assign(1, TextTable::kMissing);
     for (std::size_t i = 0; i < count; ++i) {
-      const ScriptPart& part = s_.parts[i];
-      std::string_view reference = S(part.reference);
+      const ScriptPart& part = parts_[i];
+      std::string_view reference = PartText(part.reference);
+      std::uint32_t id = part_refs_.Find(reference);
       if (matched_[i] == kNone) {
-        warnings_.Add("extra-part",
+        warnings_.Add(kPartsPhase, "extra-part",
                       "the script adds " + Shown(reference) + ", which the report does not list (script line " +
                           Number(static_cast<std::size_t>(part.line)) + ")",
                       {std::string(reference)}, {}, 0);
       }
-      if (part_first_[part.reference] != static_cast<std::int32_t>(i)) {
-        warnings_.Add("duplicate-reference",
+      if (part_first_[id] != static_cast<std::int32_t>(i)) {
+        warnings_.Add(kPartsPhase, "duplicate-reference",
                       Shown(reference) + " is added twice: the editor keeps only one part of that name",
                       {std::string(reference)}, {}, PartLine(i));
       } else {
-        std::uint32_t group = upper.Add(UpperCase(reference));
-        if (group == spelling.size()) {
-          spelling.push_back(part.reference);
-        } else if (spelling[group] == TextTable::kMissing) {
-          spelling[group] = part.reference;
+        std::uint32_t group = upper_refs_.Add(UpperCase(reference).view());
+        if (group == reference_spelling_.size()) {
+          reference_spelling_.push_back(id);
+        } else if (reference_spelling_[group] == TextTable::kMissing) {
+          reference_spelling_[group] = id;
         } else {
-          std::string_view other = S(spelling[group]);
-          warnings_.Add("case-reference",
+          std::string_view other = part_refs_.Get(reference_spelling_[group]);
+          warnings_.Add(kPartsPhase, "case-reference",
                         "references " + Shown(other) + " and " + Shown(reference) +
                             " differ only in case: an editor that ignores case takes them for one part",
                         {std::string(other), std::string(reference)}, {}, PartLine(i));
         }
       }
-      if (S(part.form).empty()) {
-        warnings_.Add("empty-package",
+      if (PartText(part.form).empty()) {
+        warnings_.Add(kPartsPhase, "empty-package",
                       Shown(reference) + " has no package: the editor cannot add it",
                       {std::string(reference)}, {}, PartLine(i));
       }
-      if (S(part.library).empty()) {
-        warnings_.Add("empty-library",
-                      Shown(reference) + " (package " + Shown(S(part.form)) +
+      if (PartText(part.library).empty()) {
+        warnings_.Add(kPartsPhase, "empty-library",
+                      Shown(reference) + " (package " + Shown(PartText(part.form)) +
                           ") has no library: no Use line selects one for it",
                       {std::string(reference)}, {}, PartLine(i));
       }
     }
-    upper_references_ = std::move(upper);
-    reference_spelling_ = std::move(spelling);
   }
 
-  void Nets() {
-    std::vector<std::uint32_t> named;
-    for (std::size_t i = 0; i < r_.nets.size(); ++i) {
-      const ReportNet& net = r_.nets[i];
-      if (net.name != 0) {
-        named.push_back(static_cast<std::uint32_t>(i));
-      } else if (net.pin_count > 0) {
-        warnings_.Add("nameless-net",
-                      "the net header has no name, so its " + Number(net.pin_count) +
-                          " pins are left out of the script",
-                      {}, {}, net.line);
-      }
-    }
-    std::size_t both = std::min(named.size(), s_.nets.size());
-    aligned_.assign(named.begin(), named.begin() + static_cast<std::ptrdiff_t>(both));
-    for (std::size_t k = both; k < named.size(); ++k) {
-      const ReportNet& net = r_.nets[named[k]];
-      warnings_.Add("missing-net", "net " + Shown(R(net.name)) + " is not in the script", {},
-                    {std::string(R(net.name))}, net.line);
-    }
-    for (std::size_t k = both; k < s_.nets.size(); ++k) {
-      std::string_view name = S(s_.nets[k].name);
-      warnings_.Add("extra-net",
-                    "the script wires net " + Shown(name) + ", which the report does not have (script line " +
-                        Number(static_cast<std::size_t>(s_.nets[k].line)) + ")",
-                    {}, {std::string(name)}, 0);
-    }
-    for (std::size_t k = 0; k < both; ++k) CompareNet(k);
-
-    std::vector<std::int32_t> net_first(s_.texts.Count(), kNone);
-    TextTable upper;
-    std::vector<std::uint32_t> spelling(1, TextTable::kMissing);
-    std::size_t single = 0;
-    std::vector<std::string> single_names;
-    std::int32_t single_line = 0;
-    for (std::size_t k = 0; k < s_.nets.size(); ++k) {
-      const ScriptNet& net = s_.nets[k];
-      std::string_view name = S(net.name);
-      if (!net.closed) {
-        warnings_.Add("script-line",
-                      "the signal command of net " + Shown(name) + " at script line " +
-                          Number(static_cast<std::size_t>(net.line)) + " is not closed",
-                      {}, {std::string(name)}, NetLine(k));
-      }
-      if (net.pin_count == 1) {
-        if (single++ == 0) single_line = NetLine(k);
-        if (single_names.size() < kNamesShown) single_names.emplace_back(name);
-      }
-      std::int32_t& first = net_first[net.name];
-      if (first != kNone) {
-        SameName(static_cast<std::size_t>(first), k);
-        continue;
-      }
-      first = static_cast<std::int32_t>(k);
-      std::uint32_t group = upper.Add(UpperCase(name));
-      if (group == spelling.size()) {
-        spelling.push_back(net.name);
-      } else if (spelling[group] == TextTable::kMissing) {
-        spelling[group] = net.name;
-      } else {
-        std::string_view other = S(spelling[group]);
-        warnings_.Add("case-net",
-                      "nets " + Shown(other) + " and " + Shown(name) +
-                          " differ only in case: an editor that ignores case joins them",
-                      {}, {std::string(other), std::string(name)}, NetLine(k));
-      }
-    }
-    if (single > 0) {
-      std::string text = single == 1 ? "1 net has a single pin: " : Number(single) + " nets have a single pin: ";
-      for (std::size_t i = 0; i < single_names.size(); ++i) {
-        if (i > 0) text += ", ";
-        text += Shown(single_names[i]);
-      }
-      if (single > single_names.size()) text += ", ...";
-      warnings_.Add("single-pin-nets", text, {}, single_names, single_line);
-    }
+  std::string_view ReferenceText(std::uint32_t id) const {
+    return id < part_refs_.Count() ? part_refs_.Get(id) : unknown_refs_.Get(id - part_refs_.Count());
   }
-
-  // Net k of the script and the report's k-th named net.
-  void CompareNet(std::size_t k) {
-    const ReportNet& net = r_.nets[aligned_[k]];
-    const ScriptNet& written = s_.nets[k];
-    std::string_view name = R(net.name);
-    std::string_view written_name = S(written.name);
-    if (to_report_[written.name] != net.name) {
-      bool cut = name.substr(0, written_name.size()) == written_name;
-      warnings_.Add("renamed-net",
-                    "net " + Shown(name) + " is written as " + Shown(written_name) +
-                        (cut ? ": its name is cut to fit the script's 255-byte line" : ""),
-                    {}, {std::string(name), std::string(written_name)}, net.line);
-    }
-    if (net.pin_count != written.pin_count) {
-      warnings_.Add("changed-net",
-                    "net " + Shown(name) + " has " + Number(net.pin_count) + " pins in the report and " +
-                        Number(written.pin_count) + " in the script",
-                    {}, {std::string(name)}, net.line);
-      return;
-    }
-    for (std::uint32_t j = 0; j < net.pin_count; ++j) {
-      const ReportPin& pin = r_.pins[net.first_pin + j];
-      const ScriptPin& wired = s_.pins[written.first_pin + j];
-      bool from_report = false;
-      std::uint32_t number = ExpectedNumber(pin.number, &from_report);
-      if (to_report_[wired.reference] != pin.reference ||
-          (from_report && number != wired.number)) {
-        warnings_.Add("changed-pin",
-                      "pin " + Pin(R(pin.reference), R(pin.number)) + " of net " + Shown(name) +
-                          " is written as " + Pin(S(wired.reference), S(wired.number)),
-                      {std::string(R(pin.reference))}, {std::string(name)}, pin.line);
-        continue;
-      }
-      std::int32_t n = 0;
-      if (!from_report && ParseIntegerField(S(wired.number), &n) && n <= 0) {
-        std::string_view pin_name = r_.PinName(pin);
-        warnings_.Add("pin-zero",
-                      "pin " + Shown(pin_name) + " of " + Shown(S(wired.reference)) + " in net " +
-                          Shown(name) + " is numbered " + std::to_string(n) +
-                          " by a pin definition or an answer: no pad has that number",
-                      {std::string(S(wired.reference))}, {std::string(name)}, pin.line);
-      }
-    }
-  }
-
-  // The script's number for a report pin number field, when the field gives the number: the
-  // field itself for a wide report's pad name, else the integer it spells. Otherwise the number
-  // came from a definition or an answer, and *from_report is false.
-  std::uint32_t ExpectedNumber(std::uint32_t field, bool* from_report) {
-    if (expected_.empty()) expected_.assign(r_.texts.Count(), kUnknown);
-    std::uint32_t& expected = expected_[field];
-    if (expected == kUnknown) {
-      std::string_view text = R(field);
-      std::int32_t n = 0;
-      if (r_.layout == ReportLayout::kWide && IsPadName(text)) {
-        expected = s_.texts.Find(text);
-      } else if (ParseIntegerField(text, &n)) {
-        expected = s_.texts.Find(IntToStr(n));
-      } else {
-        expected = kFromDefinitions;
-      }
-    }
-    *from_report = expected != kFromDefinitions;
-    return expected;
-  }
-
-  // Two script nets of the same name, first and k: the editor makes one net of them.
-  void SameName(std::size_t first, std::size_t k) {
-    std::string_view name = S(s_.nets[k].name);
-    std::string line = Number(static_cast<std::size_t>(NetLine(first)));
-    if (k < aligned_.size() && first < aligned_.size()) {
-      const ReportNet& a = r_.nets[aligned_[first]];
-      const ReportNet& b = r_.nets[aligned_[k]];
-      if (a.name != b.name) {
-        warnings_.Add("cut-net-name",
-                      "nets " + Shown(R(a.name)) + " and " + Shown(R(b.name)) +
-                          " are both written as " + Shown(name) +
-                          " (cut to the script's 255-byte line): the editor makes one net of them",
-                      {}, {std::string(R(a.name)), std::string(R(b.name))}, b.line);
-        return;
-      }
-      if (a.cut || b.cut) {
-        warnings_.Add("cut-net-name",
-                      "the names of the nets at report lines " + line + " and " +
-                          Number(static_cast<std::size_t>(b.line)) +
-                          " are cut to the same text by the report's 255-byte lines: the editor makes one net of them",
-                      {}, {std::string(name)}, b.line);
-        return;
-      }
-    }
-    warnings_.Add("duplicate-net",
-                  "net " + Shown(name) + " stands twice (first at report line " + line +
-                      "): the editor makes one net of them",
-                  {}, {std::string(name)}, NetLine(k));
-  }
+  std::string_view NetText(std::uint32_t net) const { return net_names_.Get(net_name_of_[net]); }
 
   // Pins of a reference the component list lacks, and pins that stand in two nets. The pins are
   // grouped by reference with a counting sort, then each group by number.
   void Pins() {
-    std::uint32_t texts = s_.texts.Count();
-    std::vector<std::uint32_t> start(static_cast<std::size_t>(texts) + 1, 0);
-    for (const ScriptPin& pin : s_.pins) ++start[pin.reference + 1];
-    for (std::uint32_t i = 0; i < texts; ++i) start[i + 1] += start[i];
-    std::vector<std::uint32_t> order(s_.pins.size());
+    for (std::uint32_t u = 0; u < unknown_.size(); ++u) {
+      const UnknownReference& unknown = unknown_[u];
+      if (unknown.pins == 0) continue;  // the table's empty text, when no pin has it
+      std::string_view reference = unknown_refs_.Get(u);
+      std::string text = Shown(reference) + " is wired (pin " + Pin(reference, unknown.number) +
+                         " in net " + Shown(NetText(unknown.net));
+      if (unknown.pins > 1) text += ", " + Number(unknown.pins) + " pins in all";
+      text += "), but the component list has no " + Shown(reference);
+      std::uint32_t group = upper_refs_.Find(UpperCase(reference).view());
+      if (group < reference_spelling_.size() && reference_spelling_[group] != TextTable::kMissing) {
+        text += " (it has " + Shown(part_refs_.Get(reference_spelling_[group])) + ")";
+      }
+      warnings_.Add(kUnknownReferencePhase, "unknown-reference", text, {std::string(reference)},
+                    {std::string(NetText(unknown.net))}, unknown.line);
+    }
+    std::size_t references = part_refs_.Count() + unknown_.size();
+    std::vector<std::uint32_t> start(references + 1, 0);
+    for (const PinEntry& pin : pins_) ++start[pin.reference + 1];
+    for (std::size_t i = 0; i < references; ++i) start[i + 1] += start[i];
+    std::vector<std::uint32_t> order(pins_.size());
     {
       std::vector<std::uint32_t> at(start.begin(), start.end() - 1);
-      for (std::uint32_t p = 0; p < s_.pins.size(); ++p) order[at[s_.pins[p].reference]++] = p;
+      for (std::uint32_t p = 0; p < pins_.size(); ++p) order[at[pins_[p].reference]++] = p;
     }
-    for (std::uint32_t ref = 0; ref < texts; ++ref) {
+    auto by_number = [this](std::uint32_t a, std::uint32_t b) {
+      return pins_[a].number != pins_[b].number ? pins_[a].number < pins_[b].number : a < b;
+    };
+    for (std::size_t ref = 0; ref < references; ++ref) {
       std::uint32_t begin = start[ref], end = start[ref + 1];
-      if (begin == end) continue;
-      std::string_view reference = S(ref);
-      if (part_first_[ref] == kNone) {
-        const ScriptPin& first = s_.pins[order[begin]];
-        std::string text = Shown(reference) + " is wired (pin " + Pin(reference, S(first.number)) +
-                           " in net " + Shown(S(s_.nets[first.net].name));
-        if (end - begin > 1) text += ", " + Number(end - begin) + " pins in all";
-        text += "), but the component list has no " + Shown(reference);
-        std::uint32_t group = upper_references_.Find(UpperCase(reference));
-        if (group < reference_spelling_.size() &&
-            reference_spelling_[group] != TextTable::kMissing) {
-          text += " (it has " + Shown(S(reference_spelling_[group])) + ")";
-        }
-        warnings_.Add("unknown-reference", text, {std::string(reference)},
-                      {std::string(S(s_.nets[first.net].name))}, PinLine(order[begin]));
-      }
-      auto by_number = [this](std::uint32_t a, std::uint32_t b) {
-        const ScriptPin& x = s_.pins[a];
-        const ScriptPin& y = s_.pins[b];
-        return x.number != y.number ? x.number < y.number : a < b;
-      };
+      if (end - begin < 2) continue;
       std::sort(order.begin() + begin, order.begin() + end, by_number);
       for (std::uint32_t i = begin; i < end;) {
+        const PinEntry& first = pins_[order[i]];
         std::uint32_t j = i + 1;
-        while (j < end && s_.pins[order[j]].number == s_.pins[order[i]].number) ++j;
         // Pins of one number in one net are harmless; in two nets they join them.
         bool joins = false;
-        for (std::uint32_t k = i + 1; k < j; ++k) {
-          joins = joins || s_.pins[order[k]].net != s_.pins[order[i]].net;
+        for (; j < end && pins_[order[j]].number == first.number; ++j) {
+          joins = joins || pins_[order[j]].net != first.net;
         }
-        if (joins) {
-          std::vector<std::string> nets;
-          for (std::uint32_t k = i; k < j; ++k) {
-            std::string_view net = S(s_.nets[s_.pins[order[k]].net].name);
-            if (k == i || s_.pins[order[k]].net != s_.pins[order[k - 1]].net) nets.emplace_back(net);
-          }
-          std::string text = "pin " + Pin(reference, S(s_.pins[order[i]].number)) + " stands in nets ";
-          for (std::size_t n = 0; n < nets.size(); ++n) {
-            if (n > 0) text += n + 1 == nets.size() ? " and " : ", ";
-            text += Shown(nets[n]);
-          }
-          text += ": the editor joins them, a short";
-          warnings_.Add("short", text, {std::string(reference)}, nets, PinLine(order[i + 1]));
-        }
+        if (joins) Short(static_cast<std::uint32_t>(ref), order.data() + i, order.data() + j);
         i = j;
       }
     }
   }
 
-  static constexpr std::uint32_t kUnknown = 0xFFFFFFFEu;
-  static constexpr std::uint32_t kFromDefinitions = 0xFFFFFFFDu;
+  // The pins [begin, end) of one reference and number, in the order written, in two nets or more.
+  void Short(std::uint32_t ref, const std::uint32_t* begin, const std::uint32_t* end) {
+    std::string_view reference = ReferenceText(ref);
+    std::vector<std::string> nets;
+    for (const std::uint32_t* p = begin; p != end; ++p) {
+      if (p == begin || pins_[*p].net != pins_[*(p - 1)].net) nets.emplace_back(NetText(pins_[*p].net));
+    }
+    std::string text = "pin " + Pin(reference, numbers_.Get(pins_[*begin].number)) + " stands in nets ";
+    for (std::size_t n = 0; n < nets.size(); ++n) {
+      if (n > 0) text += n + 1 == nets.size() ? " and " : ", ";
+      text += Shown(nets[n]);
+    }
+    text += ": the editor joins them, a short";
+    warnings_.Add(kShortPhase, "short", text, {std::string(reference)}, nets, pins_[begin[1]].line);
+  }
 
-  const ReportBoard& r_;
-  const ScriptBoard& s_;
+  ReportReader* report_;
+  ScriptReader* script_;
+  bool wide_;
   Warnings warnings_;
-  std::vector<std::uint32_t> to_report_;  // by script text: the report's number, or kMissing
-  std::vector<std::int32_t> part_first_;  // by script text: its first part, or kNone
-  std::vector<std::int32_t> matched_;     // by script part: the report part it is, or kNone
-  std::vector<std::uint32_t> aligned_;    // by script net: the report net it is
-  std::vector<std::uint32_t> expected_;   // by report text: see ExpectedNumber
-  TextTable upper_references_;            // the script's references, upper-cased
+  ScriptCounts counts_;
+  ScriptCommand command_;
+  std::vector<std::int32_t> unread_lines_;
+
+  Texts part_texts_;
+  std::vector<ScriptPart> parts_;
+  TextTable libraries_;
+  TextTable part_refs_;                   // the script's references
+  std::vector<std::int32_t> part_first_;  // by reference: its first part, or kNone
+  std::vector<std::int32_t> next_same_;   // by part: the next part of its reference, or kNone
+  std::vector<std::int32_t> matched_;     // by part: the report part it is, or kNone
+  TextTable upper_refs_;                  // the script's references, upper-cased
   std::vector<std::uint32_t> reference_spelling_;
+
+  ReportNet report_net_;
+  ScriptNet net_;
+  TextTable net_names_;
+  std::vector<std::uint32_t> net_name_of_;  // by script net
+  std::vector<FirstNet> first_net_;         // by name
+  TextTable upper_nets_;
+  std::vector<std::uint32_t> net_spelling_ = std::vector<std::uint32_t>(1, TextTable::kMissing);
+  std::size_t single_ = 0;
+  std::vector<std::string> single_names_;
+  std::int32_t single_line_ = 0;
+
+  TextTable numbers_;
+  TextTable unknown_refs_;
+  std::vector<UnknownReference> unknown_;
+  std::vector<PinEntry> pins_;
 };
 
 }  // namespace
 
-bool ReadReportBoard(const std::string& path, ReportLayout layout, ReportBoard* board) {
-  TextReader file;
-  if (!file.Open(path)) return false;
-  *board = ReportBoard();
-  board->layout = layout == ReportLayout::kWide ? ReportLayout::kWide : ReportLayout::kNarrow;
-  bool wide = board->layout == ReportLayout::kWide;
-  // The component section and the wire section are found as the run finds them: each on its
-  // own, so that a report with the wire marker first reads the same here.
-  enum { kBefore, kInside, kAfter } components = kBefore;
-  bool wires = false;
-  std::string_view line;
-  for (std::int32_t number = 1; file.ReadLine(&line); ++number) {
-    std::string_view t = TrimView(line);
-    if (components == kBefore) {
-      if (IsMarker(t, kComponentMarker)) components = kInside;
-    } else if (components == kInside) {
-      if (t.empty() || IsMarker(t, kWireMarker)) {
-        components = kAfter;
-      } else {
-        ReportPart part;
-        if (wide) {
-          ComponentFields fields = SplitWideComponent(line);
-          part.type = board->texts.Add(fields.type);
-          part.reference = board->texts.Add(fields.reference);
-          part.form = board->texts.Add(fields.form);
-        } else {
-          std::string_view columns = t.substr(0, 60);
-          part.type = board->texts.Add(TrimView(Columns(columns, 1, 30)));
-          part.reference = board->texts.Add(TrimView(Columns(columns, 31, 10)));
-          part.form = board->texts.Add(TrimView(Columns(columns, 41, 20)));
-        }
-        part.line = number;
-        board->parts.push_back(part);
-        continue;
-      }
-    }
-    if (!wires) {
-      wires = !t.empty() && IsMarker(t, kWireMarker);
-      continue;
-    }
-    if (t.empty()) continue;
-    std::size_t close = line[0] == ' ' ? std::string_view::npos : line.find(']');
-    if (close != std::string_view::npos) {
-      ReportNet net;
-      net.name = board->texts.Add(NetName(line, close));
-      net.line = number;
-      net.cut = line.size() >= kMaxTextLength;
-      net.first_pin = static_cast<std::uint32_t>(board->pins.size());
-      board->nets.push_back(net);
-      continue;
-    }
-    if (board->nets.empty()) continue;  // column titles and pins before the first header
-    PinFields fields = wide ? SplitWidePin(line) : SplitNarrowPin(line);
-    auto add = [board, &fields, number](std::string_view pad) {
-      ReportPin pin;
-      pin.reference = board->texts.Add(fields.reference);
-      pin.number = board->texts.Add(pad);
-      pin.name_start = static_cast<std::uint32_t>(board->pin_names.size());
-      pin.name_size = static_cast<std::uint8_t>(std::min<std::size_t>(fields.name.size(), 255));
-      board->pin_names.append(fields.name.substr(0, pin.name_size));
-      pin.line = number;
-      board->pins.push_back(pin);
-      ++board->nets.back().pin_count;
-    };
-    // A whole list of pads gives a pin line per pad.
-    if (wide && IsWholePadList(fields.number)) {
-      EachPad(fields.number, add);
-    } else {
-      add(fields.number);
-    }
-  }
+bool CheckScript(const std::string& path, ReportLayout layout, ScriptReader* script,
+                 std::vector<CheckWarning>* warnings, ScriptCounts* counts) {
+  ReportReader report;
+  bool wide = layout == ReportLayout::kWide;
+  if (!report.Open(path, layout)) return false;
+  ScriptCounts held;
+  *warnings = Check(&report, script, wide).Run(&held);
+  if (counts != nullptr) *counts = held;
   return true;
-}
-
-std::vector<CheckWarning> CheckScript(const ReportBoard& report, const ScriptBoard& script) {
-  return Check(report, script).Run();
 }
 
 std::string ReportLineText(const std::string& path, std::int32_t number) {
@@ -628,24 +893,15 @@ ScriptSections SectionsOf(const ConversionState& state) {
 
 std::vector<CheckWarning> CheckWrittenScript(const ConversionState& state,
                                              const Replacement& written, ScriptCounts* counts) {
-  ReportBoard report;
   ReportLayout layout = state.Format.wide() ? ReportLayout::kWide : ReportLayout::kNarrow;
-  if (!ReadReportBoard(state.InputFileName, layout, &report)) return {};
-  ScriptBoard script;
   TextReader file;
   if (!file.OpenWritten(written)) return {};
-  ReadScript(file, SectionsOf(state), &script);
-  if (counts != nullptr) {
-    counts->parts = static_cast<std::int64_t>(script.parts.size());
-    counts->nets = static_cast<std::int64_t>(script.nets.size());
-    counts->pin_lines = static_cast<std::int64_t>(script.pins.size());
-    std::vector<bool> seen(script.texts.Count(), false);
-    for (const ScriptPart& part : script.parts) {
-      if (!seen[part.library] && part.library != 0) ++counts->libraries;
-      seen[part.library] = true;
-    }
-  }
-  return CheckScript(report, script);
+  ScriptReader script(&file, SectionsOf(state));
+  std::vector<CheckWarning> warnings;
+  ScriptCounts held;
+  if (!CheckScript(state.InputFileName, layout, &script, &warnings, &held)) return {};
+  if (counts != nullptr) *counts = held;
+  return warnings;
 }
 
 }  // namespace skelvane

@@ -17,52 +17,6 @@ namespace skelvane {
 struct ConversionState;
 struct Replacement;
 
-// What the report gives, read with the same sections and columns as the run reads it. Texts are
-// numbers in ReportBoard::texts, each field trimmed as the run takes it and not yet cut to the
-// widths of the component record.
-struct ReportPart {
-  std::uint32_t reference = 0;
-  std::uint32_t type = 0;
-  std::uint32_t form = 0;
-  std::int32_t line = 0;  // from 1
-};
-
-struct ReportPin {
-  std::uint32_t reference = 0;
-  std::uint32_t number = 0;     // the pin number field
-  std::uint32_t name_start = 0; // the pin name field is pin_names[name_start, name_start + name_size)
-  std::uint8_t name_size = 0;
-  std::int32_t line = 0;
-};
-
-// A net header and the pin lines after it: pins[first_pin, first_pin + pin_count). A header
-// without any name holds the pins that the run leaves out.
-struct ReportNet {
-  std::uint32_t name = 0;
-  std::int32_t line = 0;
-  bool cut = false;  // the header line filled 255 bytes, so the name may have been longer
-  std::uint32_t first_pin = 0;
-  std::uint32_t pin_count = 0;
-};
-
-struct ReportBoard {
-  ReportLayout layout = ReportLayout::kNarrow;
-  TextTable texts;
-  std::string pin_names;
-  std::vector<ReportPart> parts;
-  std::vector<ReportNet> nets;
-  std::vector<ReportPin> pins;
-
-  std::string_view PinName(const ReportPin& pin) const {
-    return std::string_view(pin_names).substr(pin.name_start, pin.name_size);
-  }
-};
-
-// Reads the report at path as a run in the given layout reads it (kAuto counts as narrow: the
-// run has decided by then). Returns false when it cannot be opened.
-[[nodiscard]] bool ReadReportBoard(const std::string& path, ReportLayout layout,
-                                   ReportBoard* board);
-
 // What the script that was checked holds: its Add lines, its signal commands, its pin lines and
 // the libraries its Use lines select (each counted once).
 struct ScriptCounts {
@@ -81,11 +35,16 @@ struct CheckWarning {
   std::int32_t report_line = 0;  // where it was seen in the report; 0 when nowhere
 };
 
-// Compares the script's board with the report's. Gives no warning for a script that builds the
-// report's board and holds none of the hazards. Warnings come in the order of their report
-// lines; of each kind at most a few dozen are given one by one, then one that counts the rest.
-// Time and memory grow with the size of both boards, not faster.
-std::vector<CheckWarning> CheckScript(const ReportBoard& report, const ScriptBoard& script);
+// Compares the board of the script that script reads with the board of the report at path,
+// read in the given layout (kAuto counts as narrow: the run has decided by then). The two are
+// read side by side, net by net. Gives no warning for a script that builds the report's board
+// and holds none of the hazards. Warnings come in the order of their report lines; of each kind
+// at most a few dozen are given one by one, then one that counts the rest. Time grows with the
+// size of both boards, not faster, and memory with the parts, nets and pins of the script.
+// Returns false when the report cannot be opened. *counts (when given) gets what the script holds.
+[[nodiscard]] bool CheckScript(const std::string& report, ReportLayout layout,
+                               ScriptReader* script, std::vector<CheckWarning>* warnings,
+                               ScriptCounts* counts = nullptr);
 
 // Line number (from 1) of the file at path, as the line reader gives it (its first 255 bytes);
 // empty when the file has no such line or cannot be read.

@@ -220,11 +220,11 @@ class ScriptAgainstReport : public ::testing::Test {
                      {"[00001] GND", PinLine("U1", "7", "GND"), PinLine("U2", "7", "GND"),
                       "[00002] VCC", PinLine("U1", "14", "VCC"), PinLine("U2", "14", "VCC"),
                       "[00003] CLK", PinLine("U1", "", "CLK"), PinLine("U2", "1", "CLK")}));
-    ReportBoard report;
-    EXPECT_TRUE(ReadReportBoard(tmp.File("board.net"), ReportLayout::kNarrow, &report));
-    ScriptBoard board;
-    ReadScriptText(CrLf(script), sections, &board);
-    return Summary(CheckScript(report, board));
+    std::string text = CrLf(script);
+    ScriptReader reader(text, sections);
+    std::vector<CheckWarning> warnings;
+    EXPECT_TRUE(CheckScript(tmp.File("board.net"), ReportLayout::kNarrow, &reader, &warnings));
+    return Summary(warnings);
   }
   TempDir tmp;
 };

@@ -23,7 +23,8 @@ int SmallNumber(std::string_view text) {
 }
 
 // A field of a command. Inside apostrophes a doubled apostrophe stands for one; a field without
-// them runs up to the first stop character or the end of the line.
+// them runs up to the first stop character or the end of the line. A field is a view of the line
+// unless an apostrophe had to be undoubled; it is then built in a buffer the caller gives.
 class FieldReader {
  public:
   explicit FieldReader(std::string_view line) : line_(line) {}
@@ -39,18 +40,22 @@ class FieldReader {
 
   // A field inside apostrophes. False when the line has no apostrophe here or ends before the
   // closing one.
-  bool Quoted(std::string* field) {
-    field->clear();
+  bool Quoted(std::string* buffer, std::string_view* field) {
     if (!Skip("'")) return false;
+    std::size_t start = pos_;
+    bool undoubled = false;
     while (pos_ < line_.size()) {
       std::size_t apostrophe = line_.find('\'', pos_);
       if (apostrophe == std::string_view::npos) return false;
-      field->append(line_.substr(pos_, apostrophe - pos_));
+      if (undoubled) buffer->append(line_.substr(pos_, apostrophe - pos_));
       pos_ = apostrophe + 1;
       if (pos_ < line_.size() && line_[pos_] == '\'') {
-        *field += '\'';
+        if (!undoubled) buffer->assign(line_.substr(start, apostrophe + 1 - start));
+        else *buffer += '\'';
+        undoubled = true;
         ++pos_;
       } else {
+        *field = undoubled ? std::string_view(*buffer) : line_.substr(start, apostrophe - start);
         return true;
       }
     }
@@ -58,11 +63,11 @@ class FieldReader {
   }
 
   // A field that stands in apostrophes only when it has to: up to stop or the end.
-  bool Unquoted(char stop, std::string* field) {
-    if (pos_ < line_.size() && line_[pos_] == '\'') return Quoted(field);
+  bool Unquoted(char stop, std::string* buffer, std::string_view* field) {
+    if (pos_ < line_.size() && line_[pos_] == '\'') return Quoted(buffer, field);
     std::size_t end = line_.find(stop, pos_);
     if (end == std::string_view::npos) end = line_.size();
-    field->assign(line_.substr(pos_, end - pos_));
+    *field = line_.substr(pos_, end - pos_);
     pos_ = end;
     return true;
   }
@@ -70,123 +75,6 @@ class FieldReader {
  private:
   std::string_view line_;
   std::size_t pos_ = 0;
-};
-
-// Reads the lines of a script in order. A line is handled once it is known not to be one of
-// the last header1 + footer1 lines, which are template lines: those are held back until then.
-class ScriptParser {
- public:
-  ScriptParser(const ScriptSections& sections, ScriptBoard* board)
-      : sections_(sections), board_(board) {
-    std::int32_t held = sections.header1 + sections.footer1;
-    held_.resize(held > 0 ? static_cast<std::size_t>(held) : 0);
-  }
-
-  void Line(std::string_view line) {
-    ++board_->line_count;
-    if (held_.empty()) {
-      Handle(line, board_->line_count);
-      return;
-    }
-    std::string& slot = held_[next_held_];
-    if (held_count_ == held_.size()) {
-      Handle(slot, board_->line_count - static_cast<std::int32_t>(held_.size()));
-    } else {
-      ++held_count_;
-    }
-    slot.assign(line);
-    next_held_ = (next_held_ + 1) % held_.size();
-  }
-
- private:
-  void Handle(std::string_view line, std::int32_t number) {
-    std::int32_t placements_from = sections_.header0;
-    std::int32_t footer0_from = placements_from + sections_.placements;
-    std::int32_t signals_from = footer0_from + sections_.footer0;
-    if (number <= placements_from || (number > footer0_from && number <= signals_from)) return;
-    bool read = number <= footer0_from ? Placement(line, number) : Signal(line, number);
-    if (!read) board_->unread_lines.push_back(number);
-  }
-
-  bool Placement(std::string_view line, std::int32_t number) {
-    FieldReader f(line);
-    if (f.Skip("Use ")) {
-      if (!f.Unquoted(';', &a_) || !f.Skip(";") || !f.AtEnd()) return false;
-      library_ = board_->texts.Add(a_);
-      return true;
-    }
-    if (f.Skip("Add ")) {
-      // The rotation and the position that follow the reference are not read.
-      if (!f.Unquoted(' ', &a_) || !f.Skip(" ") || !f.Quoted(&b_) || !f.Skip(" ")) return false;
-      ScriptPart part;
-      part.form = board_->texts.Add(a_);
-      part.reference = board_->texts.Add(b_);
-      part.library = library_;
-      part.line = number;
-      board_->parts.push_back(part);
-      return true;
-    }
-    if (f.Skip("Value ")) {
-      if (!f.Unquoted(' ', &a_) || !f.Skip(" ")) return false;
-      // The value keeps its blanks unquoted, so it runs up to the semicolon that ends the line.
-      std::string_view rest = f.Rest();
-      if (!rest.empty() && rest[0] == '\'') {
-        if (!f.Quoted(&b_) || !f.Skip(";") || !f.AtEnd()) return false;
-      } else {
-        if (rest.empty() || rest.back() != ';') return false;
-        b_.assign(rest.substr(0, rest.size() - 1));
-      }
-      if (board_->parts.empty()) return false;
-      ScriptPart& part = board_->parts.back();
-      if (part.has_value || board_->texts.Get(part.reference) != a_) return false;
-      part.value = board_->texts.Add(b_);
-      part.has_value = true;
-      return true;
-    }
-    return false;
-  }
-
-  bool Signal(std::string_view line, std::int32_t number) {
-    if (line == "   ;") {
-      if (!open_) return false;
-      board_->nets.back().closed = true;
-      open_ = false;
-      return true;
-    }
-    FieldReader f(line);
-    if (f.Skip("SIGNAL ")) {
-      if (!f.Quoted(&a_) || !f.AtEnd()) return false;
-      ScriptNet net;
-      net.name = board_->texts.Add(a_);
-      net.line = number;
-      net.first_pin = static_cast<std::uint32_t>(board_->pins.size());
-      board_->nets.push_back(net);
-      // A signal command that is not closed is still a net; the unread line after it tells.
-      open_ = true;
-      return true;
-    }
-    if (f.Skip("   ")) {
-      if (!open_ || !f.Quoted(&a_) || !f.Skip(" ") || !f.Quoted(&b_) || !f.AtEnd()) return false;
-      ScriptPin pin;
-      pin.reference = board_->texts.Add(a_);
-      pin.number = board_->texts.Add(b_);
-      pin.net = static_cast<std::uint32_t>(board_->nets.size() - 1);
-      pin.line = number;
-      board_->pins.push_back(pin);
-      ++board_->nets.back().pin_count;
-      return true;
-    }
-    return false;
-  }
-
-  ScriptSections sections_;
-  ScriptBoard* board_;
-  std::vector<std::string> held_;  // a ring of the last lines read
-  std::size_t held_count_ = 0;
-  std::size_t next_held_ = 0;
-  std::uint32_t library_ = 0;
-  bool open_ = false;
-  std::string a_, b_;  // fields, kept to reuse their room
 };
 
 }  // namespace
@@ -247,31 +135,132 @@ std::uint32_t TextTable::Find(std::string_view text) const {
   return slot == 0 ? kMissing : static_cast<std::uint32_t>((slot & 0xFFFFFFFFu) - 1);
 }
 
-bool ReadScript(const std::string& path, const ScriptSections& sections, ScriptBoard* board) {
-  TextReader file;
-  if (!file.Open(path)) return false;
-  ReadScript(file, sections, board);
+ScriptReader::ScriptReader(TextReader* file, const ScriptSections& sections)
+    : file_(file), sections_(sections) {
+  std::int32_t held = sections.header1 + sections.footer1;
+  held_.resize(held > 0 ? static_cast<std::size_t>(held) : 0);
+}
+
+ScriptReader::ScriptReader(std::string_view text, const ScriptSections& sections)
+    : ScriptReader(nullptr, sections) {
+  text_ = text;
+}
+
+bool ScriptReader::ReadLine(std::string_view* line) {
+  if (file_ != nullptr) return file_->ReadLine(line);
+  if (text_.empty()) return false;
+  std::size_t end = text_.find_first_of("\r\n");
+  if (end == std::string_view::npos) end = text_.size();
+  *line = text_.substr(0, end);
+  bool cr = end < text_.size() && text_[end] == '\r';
+  text_.remove_prefix(end < text_.size() ? end + 1 : end);
+  if (cr && !text_.empty() && text_[0] == '\n') text_.remove_prefix(1);
   return true;
 }
 
-void ReadScript(TextReader& file, const ScriptSections& sections, ScriptBoard* board) {
-  *board = ScriptBoard();
-  ScriptParser parser(sections, board);
-  std::string_view line;
-  while (file.ReadLine(&line)) parser.Line(line);
+bool ScriptReader::NextLine(std::string_view* line, std::int32_t* number) {
+  std::string_view read;
+  while (ReadLine(&read)) {
+    ++line_count_;
+    if (held_.empty()) {
+      *line = read;
+      *number = line_count_;
+      return true;
+    }
+    std::string& slot = held_[next_held_];
+    next_held_ = (next_held_ + 1) % held_.size();
+    if (held_count_ < held_.size()) {
+      ++held_count_;
+      slot.assign(read);
+      continue;
+    }
+    given_.swap(slot);
+    slot.assign(read);
+    *line = given_;
+    *number = line_count_ - static_cast<std::int32_t>(held_.size());
+    return true;
+  }
+  return false;
 }
 
-void ReadScriptText(std::string_view text, const ScriptSections& sections, ScriptBoard* board) {
-  *board = ScriptBoard();
-  ScriptParser parser(sections, board);
-  while (!text.empty()) {
-    std::size_t end = text.find_first_of("\r\n");
-    if (end == std::string_view::npos) end = text.size();
-    parser.Line(text.substr(0, end));
-    bool cr = end < text.size() && text[end] == '\r';
-    text.remove_prefix(end < text.size() ? end + 1 : end);
-    if (cr && !text.empty() && text[0] == '\n') text.remove_prefix(1);
+bool ScriptReader::Next(ScriptCommand* command) {
+  std::int32_t placements_from = sections_.header0;
+  std::int32_t footer0_from = placements_from + sections_.placements;
+  std::int32_t signals_from = footer0_from + sections_.footer0;
+  std::string_view line;
+  std::int32_t number = 0;
+  while (NextLine(&line, &number)) {
+    if (number <= placements_from || (number > footer0_from && number <= signals_from)) continue;
+    *command = ScriptCommand();
+    command->line = number;
+    bool read = number <= footer0_from ? Placement(line, command) : Signal(line, command);
+    if (!read) command->kind = ScriptCommand::Kind::kUnread;
+    return true;
   }
+  return false;
+}
+
+bool ScriptReader::Placement(std::string_view line, ScriptCommand* command) {
+  using Kind = ScriptCommand::Kind;
+  FieldReader f(line);
+  if (f.Skip("Use ")) {
+    command->kind = Kind::kUse;
+    return f.Unquoted(';', &a_, &command->first) && f.Skip(";") && f.AtEnd();
+  }
+  if (f.Skip("Add ")) {
+    // The rotation and the position that follow the reference are not read.
+    if (!f.Unquoted(' ', &a_, &command->first) || !f.Skip(" ") ||
+        !f.Quoted(&b_, &command->second) || !f.Skip(" ")) {
+      return false;
+    }
+    command->kind = Kind::kAdd;
+    added_.assign(command->second);
+    value_allowed_ = true;
+    return true;
+  }
+  if (f.Skip("Value ")) {
+    if (!f.Unquoted(' ', &a_, &command->first) || !f.Skip(" ")) return false;
+    // The value keeps its blanks unquoted, so it runs up to the semicolon that ends the line.
+    std::string_view rest = f.Rest();
+    if (!rest.empty() && rest[0] == '\'') {
+      if (!f.Quoted(&b_, &command->second) || !f.Skip(";") || !f.AtEnd()) return false;
+    } else {
+      if (rest.empty() || rest.back() != ';') return false;
+      command->second = rest.substr(0, rest.size() - 1);
+    }
+    if (!value_allowed_ || command->first != added_) return false;
+    command->kind = Kind::kValue;
+    value_allowed_ = false;
+    return true;
+  }
+  return false;
+}
+
+bool ScriptReader::Signal(std::string_view line, ScriptCommand* command) {
+  using Kind = ScriptCommand::Kind;
+  if (line == "   ;") {
+    if (!open_) return false;
+    command->kind = Kind::kEnd;
+    open_ = false;
+    return true;
+  }
+  FieldReader f(line);
+  if (f.Skip("SIGNAL ")) {
+    if (!f.Quoted(&a_, &command->first) || !f.AtEnd()) return false;
+    command->kind = Kind::kSignal;
+    // A signal command that is not closed is still a net; the unread line after it tells.
+    open_ = true;
+    return true;
+  }
+  if (f.Skip("   ")) {
+    if (!open_ || !f.Quoted(&a_, &command->first) || !f.Skip(" ") ||
+        !f.Quoted(&b_, &command->second) || !f.AtEnd()) {
+      return false;
+    }
+    command->kind = Kind::kPin;
+    return true;
+  }
+  return false;
 }
 
 }  // namespace skelvane

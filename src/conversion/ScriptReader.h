@@ -1,7 +1,8 @@
-// Reads back a script that a run wrote: the parts its placement commands add and the nets its
-// signal commands wire, so that the script can be checked against the report it was made from.
-// It reads exactly the commands a run writes; which lines are template lines from the settings
-// the caller says, since a template line may hold anything, a command included.
+// Reads back a script that a run wrote, one command at a time: the Use, Add and Value lines of
+// its placements and the signal commands that wire its nets, so that the script can be checked
+// against the report it was made from while both are read side by side. It reads exactly the
+// commands a run writes; which lines are template lines from the settings the caller says, since
+// a template line may hold anything, a command included.
 #pragma once
 
 #include <cstddef>
@@ -14,8 +15,8 @@ namespace skelvane {
 
 class TextReader;
 
-// Texts kept once each and named by number, so that a board of a million pins holds every
-// reference, pin number and net name once. Number 0 is the empty text. Equal numbers mean equal
+// Texts kept once each and named by number, so that the check holds each reference, pin
+// number and net name of a board once. Number 0 is the empty text. Equal numbers mean equal
 // texts within one table.
 class TextTable {
  public:
@@ -55,51 +56,59 @@ struct ScriptSections {
   std::int32_t footer1 = 0;
 };
 
-// A part as its Add and Value lines give it. Texts are numbers in ScriptBoard::texts; fields keep
-// the text inside their apostrophes, with doubled apostrophes made single.
-struct ScriptPart {
-  std::uint32_t reference = 0;
-  std::uint32_t form = 0;
-  std::uint32_t library = 0;  // of the last Use line before the Add line; empty when none
-  std::uint32_t value = 0;
-  bool has_value = false;     // a Value line for the reference followed the Add line
-  std::int32_t line = 0;      // of the Add line, from 1
+// One line of the placement or signal section. Fields keep the text inside their apostrophes,
+// with doubled apostrophes made single.
+struct ScriptCommand {
+  enum class Kind {
+    kUse,     // first: the library
+    kAdd,     // first: the package, second: the reference
+    kValue,   // first: the reference of the part just added, second: its value
+    kSignal,  // first: the net name; a signal command still open is not closed
+    kPin,     // first: the reference, second: the pin number, in the open signal command
+    kEnd,     // the end line that closes the open signal command
+    kUnread,  // none of the commands expected there: a Value line for a part not just added, a
+              // pin line outside a signal command, a field cut off before its closing apostrophe
+  };
+  Kind kind = Kind::kUnread;
+  std::string_view first;
+  std::string_view second;
+  std::int32_t line = 0;  // from 1
 };
 
-struct ScriptPin {
-  std::uint32_t reference = 0;
-  std::uint32_t number = 0;
-  std::uint32_t net = 0;  // index in ScriptBoard::nets
-  std::int32_t line = 0;
-};
+// Gives the commands of a script in order. Its fields are valid until the next call of Next.
+class ScriptReader {
+ public:
+  // Reads from the first line of an open reader, which must outlive this one.
+  ScriptReader(TextReader* file, const ScriptSections& sections);
+  // Reads script text whose lines end in CR LF, LF or CR.
+  ScriptReader(std::string_view text, const ScriptSections& sections);
 
-// A signal command: its pins are pins[first_pin, first_pin + pin_count).
-struct ScriptNet {
-  std::uint32_t name = 0;
-  std::int32_t line = 0;
-  std::uint32_t first_pin = 0;
-  std::uint32_t pin_count = 0;
-  bool closed = false;  // an end line closed it
-};
+  // The next command; false after the last one.
+  [[nodiscard]] bool Next(ScriptCommand* command);
+  // The lines read so far: after the last command, all lines of the script.
+  std::int32_t LineCount() const { return line_count_; }
 
-struct ScriptBoard {
-  TextTable texts;
-  std::vector<ScriptPart> parts;
-  std::vector<ScriptNet> nets;
-  std::vector<ScriptPin> pins;
-  // Lines of the placement or signal section that are none of the commands expected there (a
-  // Value line for a part not just added, a pin line outside a signal command, a field cut off
-  // before its closing apostrophe).
-  std::vector<std::int32_t> unread_lines;
-  std::int32_t line_count = 0;
-};
+ private:
+  bool ReadLine(std::string_view* line);
+  // The next line that is not a template line, with its number; false at the end.
+  bool NextLine(std::string_view* line, std::int32_t* number);
+  bool Placement(std::string_view line, ScriptCommand* command);
+  bool Signal(std::string_view line, ScriptCommand* command);
 
-// Rebuilds the board of the script file. Returns false when the file cannot be opened.
-[[nodiscard]] bool ReadScript(const std::string& path, const ScriptSections& sections,
-                              ScriptBoard* board);
-// The same from the first line of an open reader.
-void ReadScript(TextReader& file, const ScriptSections& sections, ScriptBoard* board);
-// The same for script text whose lines end in CR LF, LF or CR.
-void ReadScriptText(std::string_view text, const ScriptSections& sections, ScriptBoard* board);
+  TextReader* file_ = nullptr;
+  std::string_view text_;
+  ScriptSections sections_;
+  std::int32_t line_count_ = 0;
+  // A line is given once it is known not to be one of the last header1 + footer1 lines, which
+  // are template lines: those are held back in a ring until then.
+  std::vector<std::string> held_;
+  std::size_t held_count_ = 0;
+  std::size_t next_held_ = 0;
+  std::string given_;          // the held line being given
+  std::string added_;          // the reference of the part just added
+  bool value_allowed_ = false; // a Value line may follow for it
+  bool open_ = false;          // a signal command is open
+  std::string a_, b_;          // fields that needed their apostrophes undoubled
+};
 
 }  // namespace skelvane

@@ -9,37 +9,71 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "support/LineReader.h"
 
 namespace skelvane::testing {
 namespace {
 
-// The board as lines of text: one per part, net and pin, then the unread lines.
-std::vector<std::string> Contents(const ScriptBoard& board) {
-  auto t = [&board](std::uint32_t id) { return "<" + std::string(board.texts.Get(id)) + ">"; };
-  std::vector<std::string> lines;
-  for (const ScriptPart& part : board.parts) {
-    lines.push_back(std::to_string(part.line) + " part " + t(part.reference) + " form " +
-                    t(part.form) + " library " + t(part.library) + " value " +
-                    (part.has_value ? t(part.value) : "none"));
-  }
-  for (const ScriptNet& net : board.nets) {
-    lines.push_back(std::to_string(net.line) + " net " + t(net.name) +
-                    (net.closed ? "" : " not closed"));
-    for (std::uint32_t i = 0; i < net.pin_count; ++i) {
-      const ScriptPin& pin = board.pins[net.first_pin + i];
-      lines.push_back(std::to_string(pin.line) + "   " + t(pin.reference) + " " + t(pin.number));
+// The commands as lines of text: one per part (its Add line with the library of the Use line
+// before it and its Value line), net and pin, then the unread lines; *line_count gets the lines
+// read.
+std::vector<std::string> Contents(ScriptReader& reader, std::int32_t* line_count = nullptr) {
+  auto t = [](std::string_view text) { return "<" + std::string(text) + ">"; };
+  std::vector<std::string> parts, nets, unread;
+  std::string library, part;
+  auto end_part = [&parts, &part]() {
+    if (!part.empty()) parts.push_back(part + " value none");
+    part.clear();
+  };
+  ScriptCommand c;
+  while (reader.Next(&c)) {
+    std::string at = std::to_string(c.line);
+    switch (c.kind) {
+      case ScriptCommand::Kind::kUse:
+        library = std::string(c.first);
+        break;
+      case ScriptCommand::Kind::kAdd:
+        end_part();
+        part = at + " part " + t(c.second) + " form " + t(c.first) + " library " + t(library);
+        break;
+      case ScriptCommand::Kind::kValue:
+        parts.push_back(part + " value " + t(c.second));
+        part.clear();
+        break;
+      case ScriptCommand::Kind::kSignal:
+        nets.push_back(at + " net " + t(c.first) + " not closed");
+        break;
+      case ScriptCommand::Kind::kPin:
+        nets.push_back(at + "   " + t(c.first) + " " + t(c.second));
+        break;
+      case ScriptCommand::Kind::kEnd:
+        for (std::size_t i = nets.size(); i-- > 0;) {
+          std::size_t open = nets[i].find(" not closed");
+          if (open == std::string::npos) continue;
+          nets[i].erase(open);
+          break;
+        }
+        break;
+      case ScriptCommand::Kind::kUnread:
+        unread.push_back(at + " unread");
+        break;
     }
   }
-  for (std::int32_t line : board.unread_lines) lines.push_back(std::to_string(line) + " unread");
-  return lines;
+  end_part();
+  if (line_count != nullptr) *line_count = reader.LineCount();
+  parts.insert(parts.end(), nets.begin(), nets.end());
+  parts.insert(parts.end(), unread.begin(), unread.end());
+  return parts;
 }
 
 std::vector<std::string> Read(const std::vector<std::string>& lines,
                               const ScriptSections& sections) {
-  ScriptBoard board;
-  ReadScriptText(CrLf(lines), sections, &board);
-  EXPECT_EQ(board.line_count, static_cast<std::int32_t>(lines.size()));
-  return Contents(board);
+  std::string text = CrLf(lines);
+  ScriptReader reader(text, sections);
+  std::int32_t line_count = 0;
+  std::vector<std::string> contents = Contents(reader, &line_count);
+  EXPECT_EQ(line_count, static_cast<std::int32_t>(lines.size()));
+  return contents;
 }
 
 TEST(ReadScript, RebuildsPartsAndNetsBetweenTheTemplateLines) {
@@ -135,10 +169,10 @@ TEST(ReadScript, AScriptShorterThanItsTemplatesIsAllTemplate) {
 TEST(ReadScript, ReadsTheFileAsTextReaderReadsLines) {
   TempDir tmp;
   WriteFile(tmp.File("B.SCR"), "GRID MM;\nAdd D 'U1' R0 (0 0);\rValue U1 V;\r\n");
-  ScriptBoard board;
-  ASSERT_TRUE(ReadScript(tmp.File("B.SCR"), ScriptSections{.header0 = 1, .placements = 2}, &board));
-  EXPECT_EQ(Contents(board), std::vector<std::string>{"2 part <U1> form <D> library <> value <V>"});
-  EXPECT_FALSE(ReadScript(tmp.File("MISSING.SCR"), ScriptSections{}, &board));
+  TextReader file;
+  ASSERT_TRUE(file.Open(tmp.File("B.SCR")));
+  ScriptReader reader(&file, ScriptSections{.header0 = 1, .placements = 2});
+  EXPECT_EQ(Contents(reader), std::vector<std::string>{"2 part <U1> form <D> library <> value <V>"});
 }
 
 TEST(TextTable, GivesEachTextOneNumber) {
