@@ -7,6 +7,7 @@
 # "Done." and leave the files exactly as an undisturbed run does, or fail with a message and leave
 # every file exactly as it was. No run may leave a name behind that was not there before.
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/TestSupport.sh"
 ulimit -c 0
 
 prog=$(realpath "$1")
@@ -62,17 +63,6 @@ snapshot() {
   done
   printf '== names\n'
   listing "$1"
-}
-
-waits_for_prompts() {
-  local i n
-  for ((i = 0; i < 3000; i++)); do
-    n=$(grep -c '^Enter ' "$1/run.err" 2>/dev/null)
-    ((${n:-0} >= $2)) && return 0
-    kill -0 "$3" 2>/dev/null || return 1
-    sleep 0.01
-  done
-  return 1
 }
 
 # The verdict on a run in dir $1 ($2 names the case) that ended with status $3: "done" (status 0,
@@ -134,7 +124,7 @@ finish_waiting_run() {
 for signal in TERM INT HUP USR1 USR2 ALRM; do
   start_waiting_run "$work/signal"
   printf 'resc\n' >&3
-  waits_for_prompts "$dir" 2 $pid || fail "SIG$signal: the second prompt never came"
+  wait_for_prompts "$dir" 2 $pid || fail "SIG$signal: the second prompt never came"
   kill -s "$signal" $pid
   finish_waiting_run
   judge "$dir" "SIG$signal at a prompt" $status failed
@@ -156,7 +146,7 @@ for how in rewritten replaced touched grown; do
   for k in 1 4; do
     start_waiting_run "$work/changed"
     printf "$answers" | head -n $((k - 1)) >&3
-    waits_for_prompts "$dir" "$k" $pid || fail "report $how: prompt $k never came"
+    wait_for_prompts "$dir" "$k" $pid || fail "report $how: prompt $k never came"
     change_report "$how"
     printf "$answers" | tail -n +"$k" >&3
     finish_waiting_run

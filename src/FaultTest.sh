@@ -10,6 +10,7 @@
 # and, where the run's /proc/self/fd can be hidden, the fallback to named temporary files, which
 # carry the process id, so that the next run removes those of a run killed outright.
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/TestSupport.sh"
 
 prog=$(realpath "$1")
 work=$(mktemp -d)
@@ -114,18 +115,6 @@ check() {
     diff <(echo "$before_listing") <(listing "$dir") | head -n 10
   fi
   last_states=$states
-}
-
-# Waits until standard error holds $2 prompts of the run in dir $1.
-wait_for_prompts() {
-  local i n
-  for ((i = 0; i < 3000; i++)); do
-    n=$(grep -c '^Enter ' "$1/run.err" 2>/dev/null)
-    ((${n:-0} >= $2)) && return 0
-    kill -0 "$3" 2>/dev/null || return 1
-    sleep 0.01
-  done
-  return 1
 }
 
 # A complete run of report $1: the states before and after it, and the names it leaves (the same

@@ -8,6 +8,7 @@
 # were or all as a complete run leaves them. Where a mount namespace can hide the run's
 # /proc/self/fd, the same runs write named temporary files, which the signal must remove.
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/TestSupport.sh"
 ulimit -c 0  # SIGQUIT would leave a core file
 
 prog=$(realpath "$1")
@@ -69,17 +70,6 @@ check() {
     fail "$what: the files left differ from those before the run"
     diff "$work/states/$board/listing" <(listing "$dir") | head -n 5
   fi
-}
-
-wait_for_prompts() {
-  local i n
-  for ((i = 0; i < 3000; i++)); do
-    n=$(grep -c '^Enter ' "$1/run.err" 2>/dev/null)
-    ((${n:-0} >= $2)) && return 0
-    kill -0 "$3" 2>/dev/null || return 1
-    sleep 0.01
-  done
-  return 1
 }
 
 # ---- The boards --------------------------------------------------------------------------------

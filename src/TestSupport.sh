@@ -1,0 +1,14 @@
+# Helpers shared by the shell tests of the built program; sourced, not run.
+
+# Waits until standard error of the run in dir $1 (its file run.err) holds $2 prompts, while the
+# process $3 lives. Returns 1 when the process ends first or after 30 s.
+wait_for_prompts() {
+  local i n
+  for ((i = 0; i < 3000; i++)); do
+    n=$(grep -c '^Enter ' "$1/run.err" 2>/dev/null)
+    ((${n:-0} >= $2)) && return 0
+    kill -0 "$3" 2>/dev/null || return 1
+    sleep 0.01
+  done
+  return 1
+}
