@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -14,6 +15,7 @@
 #include "conversion/UserServices.h"
 #include "RunSummary.h"
 #include "support/AtomicFiles.h"
+#include "support/ShortText.h"
 
 namespace skelvane {
 
@@ -46,9 +48,14 @@ class TerminalServices : public UserServices {
   // pieces, before every prompt and at the end.
   void DebugLog(std::string_view text) override {
     if (!verbose_) return;
-    if (debug_.size() + text.size() + 1 > kDebugBuffer) FlushDebug();
-    debug_ += text;
-    debug_ += '\n';
+    if (debug_used_ + text.size() + 1 > kDebugBuffer) FlushDebug();
+    if (text.size() + 1 > kDebugBuffer) {
+      WriteLine(stderr, text);
+      return;
+    }
+    char* end = CopyText(debug_.get() + debug_used_, text);
+    *end = '\n';
+    debug_used_ += text.size() + 1;
   }
 
   // The prompts shown on the terminal.
@@ -56,8 +63,8 @@ class TerminalServices : public UserServices {
   bool WantsDebugLog() const override { return verbose_; }
 
   void FlushDebug() {
-    std::fwrite(debug_.data(), 1, debug_.size(), stderr);
-    debug_.clear();
+    std::fwrite(debug_.get(), 1, debug_used_, stderr);
+    debug_used_ = 0;
   }
 
   void ClearDebug() override {}
@@ -106,7 +113,8 @@ class TerminalServices : public UserServices {
   static constexpr std::size_t kDebugBuffer = 1 << 16;
   static constexpr std::size_t kNoteWidth = 100;  // a note line, "skelvane: note: " included
   bool verbose_;
-  std::string debug_;
+  std::unique_ptr<char[]> debug_{new char[kDebugBuffer]};
+  std::size_t debug_used_ = 0;  // the bytes of debug_ not yet written
   std::vector<std::string> notes_;  // to be written before the next prompt
   std::int64_t asked_ = 0;
 };

@@ -231,23 +231,23 @@ void SavePinDefinitions(ConversionState& state, UserServices& services, PinDefin
   if (pins.Loaded) ResetPinDefinitions(pins);
 }
 
-ShortText FindPartForm(const ConversionState&, const PinDefinitionState& pins,
-                       std::string_view reference) {
+std::string_view FindPartForm(const ConversionState&, const PinDefinitionState& pins,
+                              std::string_view reference) {
   const PinDefinitionState::PartKind* part = FindPart(pins, reference);
-  return part == nullptr ? ShortText() : ShortText(part->form);
+  return part == nullptr ? std::string_view() : std::string_view(part->form);
 }
 
-ShortText FindPartType(const ConversionState&, const PinDefinitionState& pins,
-                       std::string_view reference) {
+std::string_view FindPartType(const ConversionState&, const PinDefinitionState& pins,
+                              std::string_view reference) {
   const PinDefinitionState::PartKind* part = FindPart(pins, reference);
-  return part == nullptr ? ShortText() : ShortText(part->type);
+  return part == nullptr ? std::string_view() : std::string_view(part->type);
 }
 
-ShortText FindPinNumber(const PinDefinitionState& pins, std::string_view type,
-                        std::string_view form, std::string_view pin_name) {
+std::string_view FindPinNumber(const PinDefinitionState& pins, std::string_view type,
+                               std::string_view form, std::string_view pin_name) {
   EntryBuffer buffer;
   std::int32_t i = pins.first_entry.Find(EntryText(type, form, pin_name, buffer));
-  return i < 0 ? ShortText() : ShortText(pins.PinNumbers.View(i));
+  return i < 0 ? std::string_view() : pins.PinNumbers.View(i);
 }
 
 // The number comes from the report's pin number field when it is one; otherwise from the first
@@ -266,14 +266,14 @@ bool GetPin(ConversionState& state, UserServices& services, PinDefinitionState& 
   if (!NumberOfField(state, pin_number_field, number)) {
     LoadPinDefinitions(state, pins);
     ShortText upper_reference = UpperCase(TrimView(reference));
-    ShortText form = FindPartForm(state, pins, upper_reference);
-    ShortText type = FindPartType(state, pins, upper_reference);
+    std::string_view form = FindPartForm(state, pins, upper_reference);
+    std::string_view type = FindPartType(state, pins, upper_reference);
     entry.Add("Form=\"");
     entry.Add(form);
     entry.Add("\"  Type=\"");
     entry.Add(type);
     entry.Add("\"  ");
-    ShortText found = FindPinNumber(pins, type, form, pin_name_field);
+    std::string_view found = FindPinNumber(pins, type, form, pin_name_field);
     ReportLayout layout = state.Format.wide() ? ReportLayout::kWide : ReportLayout::kNarrow;
     if (!found.empty()) {
       if (state.Format.wide() && IsPadAnswer(found)) {

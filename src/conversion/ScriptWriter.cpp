@@ -69,6 +69,15 @@ class Line {
   std::size_t size_ = 0;
 };
 
+// Copies text to `to` with every apostrophe doubled and returns the end of the copy.
+char* CopyDoubled(char* to, std::string_view text) {
+  for (char c : text) {
+    *to++ = c;
+    if (c == '\'') *to++ = c;
+  }
+  return to;
+}
+
 }  // namespace
 
 void ScriptWriter::UseLibrary(std::string_view library) {
@@ -124,6 +133,19 @@ void ScriptWriter::Signal(std::string_view net) {
 }
 
 void ScriptWriter::Pin(std::string_view reference, std::string_view number) {
+  // A line per pin of a big board: written straight into the writer's buffer when it cannot
+  // reach 255 bytes even with every apostrophe doubled, which is the case for any real pin.
+  constexpr std::size_t kQuotes = 9;  // "   '", "' '" and "'"
+  if (2 * (reference.size() + number.size()) + kQuotes <= kMaxTextLength) {
+    char* at = out_.BeginLine(kMaxTextLength);
+    at = CopyText(at, "   '");
+    at = CopyDoubled(at, reference);
+    at = CopyText(at, "' '");
+    at = CopyDoubled(at, number);
+    *at++ = '\'';
+    out_.EndLine(at);
+    return;
+  }
   Line line;
   line.Add("   '");
   line.AddDoubled(reference);
