@@ -355,6 +355,63 @@ class ReportReader {
   std::vector<ReportPart> parts_;
 };
 
+// The references of the script's parts, found by their text: a reference of one to seven bytes
+// stands packed with its length in its slot, so that a look-up compares whole keys, never
+// hashes; a longer or empty one is looked up in the table of texts.
+class ReferenceIndex {
+ public:
+  // The references of table whose first part is not kNone.
+  void Build(const TextTable* table, const std::vector<std::int32_t>& first) {
+    table_ = table;
+    first_ = &first;
+    std::size_t size = 1024;
+    while (size < 2 * first.size()) size *= 2;
+    slots_.assign(size, Slot{});
+    for (std::uint32_t id = 0; id < first.size(); ++id) {
+      std::uint64_t key = Key(table->Get(id));
+      if (key == 0 || first[id] == kNone) continue;
+      std::size_t i = Home(key);
+      while (slots_[i].key != 0) i = (i + 1) & (slots_.size() - 1);
+      slots_[i] = {key, id};
+    }
+  }
+
+  // The number of reference in the table, or TextTable::kMissing when no part has it.
+  std::uint32_t Find(std::string_view reference) const {
+    std::uint64_t key = Key(reference);
+    if (key == 0) {
+      std::uint32_t id = table_->Find(reference);
+      return id == TextTable::kMissing || (*first_)[id] == kNone ? TextTable::kMissing : id;
+    }
+    for (std::size_t i = Home(key);; i = (i + 1) & (slots_.size() - 1)) {
+      if (slots_[i].key == key) return slots_[i].id;
+      if (slots_[i].key == 0) return TextTable::kMissing;
+    }
+  }
+
+ private:
+  struct Slot {
+    std::uint64_t key = 0;
+    std::uint32_t id = 0;
+  };
+  // The packed text, or 0 when it does not fit.
+  static std::uint64_t Key(std::string_view text) {
+    if (text.empty() || text.size() > 7) return 0;
+    std::uint64_t key = static_cast<std::uint64_t>(text.size()) << 56;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      key |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
+    }
+    return key;
+  }
+  std::size_t Home(std::uint64_t key) const {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> 40) & (slots_.size() - 1);
+  }
+
+  const TextTable* table_ = nullptr;
+  const std::vector<std::int32_t>* first_ = nullptr;
+  std::vector<Slot> slots_;
+};
+
 // A part as the script's Add and Value lines give it.
 struct ScriptPart {
   Texts::Text reference, form, library, value;
@@ -642,8 +699,8 @@ class Check {
   // references that the component list lacks.
   void AddPin(std::uint32_t k, std::string_view reference, std::string_view number,
               std::int32_t line) {
-    std::uint32_t id = part_refs_.Find(reference);
-    if (id == TextTable::kMissing || part_first_[id] == kNone) {
+    std::uint32_t id = reference_index_.Find(reference);
+    if (id == TextTable::kMissing) {
       std::uint32_t unknown = unknown_refs_.Add(reference);
       if (unknown >= unknown_.size()) unknown_.resize(unknown + 1);
       if (unknown_[unknown].pins++ == 0) {
@@ -755,6 +812,7 @@ class Check {
       last_same[ref] = static_cast<std::int32_t>(i);
     }
     part_first_.resize(part_refs_.Count(), kNone);
+    reference_index_.Build(&part_refs_, part_first_);
   }
 
   std::int32_t PartLine(std::size_t script_part) const {
@@ -961,6 +1019,7 @@ class Check {
   std::vector<ScriptPart> parts_;
   TextTable libraries_;
   TextTable part_refs_;                   // the script's references
+  ReferenceIndex reference_index_;        // of part_refs_
   std::vector<std::int32_t> part_first_;  // by reference: its first part, or kNone
   std::vector<std::int32_t> next_same_;   // by part: the next part of its reference, or kNone
   std::vector<std::int32_t> matched_;     // by part: the report part it is, or kNone
