@@ -935,9 +935,7 @@ class Check {
     auto key = [](const PinEntry& p) {
       return static_cast<std::uint64_t>(p.reference) << 32 | p.number;
     };
-    std::sort(pins_.begin(), pins_.end(), [&key](const PinEntry& a, const PinEntry& b) {
-      return key(a) != key(b) ? key(a) < key(b) : a.pin < b.pin;
-    });
+    SortPins();
     // Pins of one number in one net are harmless; in two nets they join them.
     std::vector<ShortPins> shorts;
     for (std::size_t i = 0; i < pins_.size();) {
@@ -973,6 +971,43 @@ class Check {
                                         : a.first_written < b.first_written;
     });
     for (const ShortPins& s : shorts) Short(&pins_[s.begin], &pins_[s.end]);
+  }
+
+  // Sorts pins_ in place by reference (a bucket sort over the counts of pins by reference), then
+  // each reference's few pins by number and the order written.
+  void SortPins() {
+    std::size_t references = part_refs_.Count() + unknown_.size();
+    std::vector<std::uint32_t> start(references + 1, 0);
+    for (const PinEntry& p : pins_) ++start[p.reference + 1];
+    for (std::size_t r = 0; r < references; ++r) start[r + 1] += start[r];
+    std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+    for (std::size_t r = 0; r < references; ++r) {
+      while (next[r] < start[r + 1]) {
+        PinEntry& at = pins_[next[r]];
+        if (at.reference == r) {
+          ++next[r];
+        } else {
+          std::swap(at, pins_[next[at.reference]++]);
+        }
+      }
+    }
+    auto by_number = [](const PinEntry& a, const PinEntry& b) {
+      return a.number != b.number ? a.number < b.number : a.pin < b.pin;
+    };
+    for (std::size_t r = 0; r < references; ++r) {
+      auto begin = pins_.begin() + start[r], end = pins_.begin() + start[r + 1];
+      if (end - begin > 32) {
+        std::sort(begin, end, by_number);
+        continue;
+      }
+      // Most references have a few pins: an insertion sort is quickest for them.
+      for (auto i = begin + 1; i < end; ++i) {
+        PinEntry pin = *i;
+        auto j = i;
+        for (; j > begin && by_number(pin, *(j - 1)); --j) *j = *(j - 1);
+        *j = pin;
+      }
+    }
   }
 
   // The script net of the pin-th pin written.
