@@ -1,3 +1,16 @@
+// How the check reads the two boards. The script's placements come first and are kept: a
+// record per part, its references in a table. Then the report and the script are read side by
+// side, net by net and pin by pin, each pin of the report compared with the pin the script
+// writes in its place as both are read; neither net is kept. When the two nets turn out to have
+// different counts of pins, the warnings of single pins given for them are taken back and one
+// for the counts stands instead. What needs the whole board keeps a small record: each net name
+// once (names that stand twice or differ in case), each pin as 16 bytes (its reference's number,
+// its pin number's key, the order written, its report line), from which the shorts are found by
+// a bucket sort by reference. The keys are exact, never hashes: a short reference or pin number
+// stands packed in its key, a longer one by its number in a table of texts, so that equal keys
+// are equal texts. The report's component list is kept and matched with the script's parts at
+// the end.
+
 #include "conversion/ConnectivityCheck.h"
 
 #include <algorithm>
