@@ -1,3 +1,16 @@
+// How the check reads the two boards. The script's placements come first and are kept: a
+// record per part, its references in a table. Then the report and the script are read side by
+// side, net by net and pin by pin, each pin of the report compared with the pin the script
+// writes in its place as both are read; neither net is kept. When the two nets turn out to have
+// different counts of pins, the warnings of single pins given for them are taken back and one
+// for the counts stands instead. What needs the whole board keeps a small record: each net name
+// once (names that stand twice or differ in case), each pin as 16 bytes (its reference's number,
+// its pin number's key, the order written, its report line), from which the shorts are found by
+// a bucket sort by reference. The keys are exact, never hashes: a short reference or pin number
+// stands packed in its key, a longer one by its number in a table of texts, so that equal keys
+// are equal texts. The report's component list is kept and matched with the script's parts at
+// the end.
+
 #include "conversion/ConnectivityCheck.h"
 
 #include <algorithm>
@@ -58,6 +71,13 @@ std::string Pin(std::string_view reference, std::string_view number) {
 
 std::string Number(std::size_t n) { return std::to_string(n); }
 
+// The text upper-cased as UpperCase does it, in a buffer of the caller's.
+std::string_view UpperInto(std::string_view text, std::string* buffer) {
+  buffer->assign(text.substr(0, kMaxTextLength));
+  for (char& c : *buffer) c = UpCaseChar(c);
+  return *buffer;
+}
+
 // The order in which the warnings of one report line stand: the order in which the check of the
 // whole boards looks at them, parts first, the pins of each net after its name.
 enum Phase : std::uint8_t {
@@ -89,6 +109,22 @@ class Warnings {
                       report_line},
                      phase,
                      list_.size()});
+  }
+
+  // Warnings given after Mark may be taken back: Save, called before each of them, keeps the
+  // state of the first call; Restore goes back to it.
+  void Mark() { saved_ = false; }
+  void Save() {
+    if (saved_) return;
+    saved_ = true;
+    saved_size_ = list_.size();
+    saved_kinds_ = kinds_;
+  }
+  void Restore() {
+    if (!saved_) return;
+    list_.resize(saved_size_);
+    kinds_ = saved_kinds_;
+    saved_ = false;
   }
 
   // The warnings in the order of their report lines (those seen nowhere in the report last),
@@ -140,10 +176,12 @@ class Warnings {
 
   std::vector<Given> list_;
   std::vector<Kind> kinds_;
+  bool saved_ = false;
+  std::size_t saved_size_ = 0;
+  std::vector<Kind> saved_kinds_;
 };
 
-// Texts kept one after another, named by where they start: the fields of a part or of the pins
-// of one net.
+// Texts kept one after another, named by where they start: the fields of the parts.
 class Texts {
  public:
   struct Text {
@@ -156,7 +194,6 @@ class Texts {
     return t;
   }
   std::string_view Get(Text t) const { return std::string_view(bytes_).substr(t.start, t.size); }
-  void Clear() { bytes_.clear(); }
 
  private:
   std::string bytes_;
@@ -168,23 +205,21 @@ struct ReportPart {
   std::int32_t line = 0;  // from 1
 };
 
+// A pin of the report: views of its line, valid until the reader reads on.
 struct ReportPin {
-  Texts::Text reference, number, name;
+  std::string_view reference, number, name;
   std::int32_t line = 0;
 };
 
-// A net header and the pin lines after it. A header without any name holds the pins that the
-// run leaves out.
+// A net header. A header without any name holds the pins that the run leaves out.
 struct ReportNet {
   std::string name;
   std::int32_t line = 0;
   bool cut = false;  // the header line filled 255 bytes, so the name may have been longer
-  Texts texts;
-  std::vector<ReportPin> pins;
 };
 
-// Reads the report net by net, as a run in the given layout reads it, and its component list on
-// the way.
+// Reads the report as a run in the given layout reads it: net headers and the pins after each,
+// one at a time, and its component list on the way.
 class ReportReader {
  public:
   bool Open(const std::string& path, ReportLayout layout) {
@@ -192,54 +227,112 @@ class ReportReader {
     return file_.Open(path);
   }
 
-  // The next net; false after the last. The component list is whole once this gave false.
+  // Passes over what is left of the current net's pins and gives the next header; false after
+  // the last. The component list is whole once this gave false.
   bool NextNet(ReportNet* net) {
-    std::string_view line;
-    while (file_.ReadLine(&line)) {
-      ++number_;
-      std::string_view t = TrimView(line);
-      // The component section and the wire section are found as the run finds them: each on
-      // its own, so that a report with the wire marker first reads the same here.
-      if (components_ == kBefore) {
-        if (IsMarker(t, kComponentMarker)) components_ = kInside;
-      } else if (components_ == kInside) {
-        if (t.empty() || IsMarker(t, kWireMarker)) {
-          components_ = kAfter;
-        } else {
-          Component(line, t);
-          continue;
-        }
-      }
-      if (!wires_) {
-        wires_ = !t.empty() && IsMarker(t, kWireMarker);
-        continue;
-      }
-      if (t.empty()) continue;
-      std::size_t close = line[0] == ' ' ? std::string_view::npos : line.find(']');
-      if (close != std::string_view::npos) {
-        bool had = has_net_;
-        if (had) std::swap(*net, net_);
-        net_.name.assign(NetName(line, close));
-        net_.line = number_;
-        net_.cut = line.size() >= kMaxTextLength;
-        net_.texts.Clear();
-        net_.pins.clear();
-        has_net_ = true;
-        if (had) return true;
-        continue;
-      }
-      if (has_net_) Pin(line);  // column titles and pins before the first header are not
-    }
-    if (!has_net_) return false;
-    std::swap(*net, net_);
-    has_net_ = false;
+    SkipPins();
+    if (next_ != kHeaderLine) return false;
+    std::swap(*net, header_);
+    next_ = kNothing;
     return true;
+  }
+
+  // The next pin of the current net; false when a header or the end comes first.
+  bool NextPin(ReportPin* pin) {
+    if (in_pads_) return NextPad(pin);
+    if (next_ == kNothing) Read();
+    if (next_ != kPinLine) return false;
+    next_ = kNothing;
+    PinFields fields = wide_ ? SplitWidePin(line_) : SplitNarrowPin(line_);
+    pin_ = {fields.reference, fields.number, fields.name, number_};
+    // A whole list of pads gives a pin line per pad.
+    if (wide_ && IsWholePadList(fields.number)) {
+      pads_ = fields.number;
+      in_pads_ = true;
+      return NextPad(pin);
+    }
+    *pin = pin_;
+    return true;
+  }
+
+  // Passes over the pins left in the current net; gives how many there were.
+  std::size_t SkipPins() {
+    std::size_t n = 0;
+    ReportPin pin;
+    while (NextPin(&pin)) ++n;
+    return n;
   }
 
   const std::vector<ReportPart>& Parts() const { return parts_; }
   std::string_view Text(Texts::Text t) const { return part_texts_.Get(t); }
 
  private:
+  // The pads of a list as EachPad gives them, each trimmed.
+  bool NextPad(ReportPin* pin) {
+    std::size_t comma = pads_.find(',');
+    pin_.number = TrimView(pads_.substr(0, comma));
+    if (comma == std::string_view::npos) {
+      in_pads_ = false;
+    } else {
+      pads_.remove_prefix(comma + 1);
+    }
+    *pin = pin_;
+    return true;
+  }
+
+  // Reads up to the next header, the next pin line of a net, or the end.
+  void Read() {
+    std::string_view line;
+    while (file_.ReadLine(&line)) {
+      ++number_;
+      // Inside the wire section, with the component list behind, only a blank line, a header
+      // and a pin line can come; the markers matter nowhere else.
+      if (wires_ && components_ == kAfter) {
+        if (IsBlank(line)) continue;
+      } else if (!Sections(line)) {
+        continue;
+      }
+      std::size_t close = line[0] == ' ' ? std::string_view::npos : line.find(']');
+      if (close != std::string_view::npos) {
+        header_.name.assign(NetName(line, close));
+        header_.line = number_;
+        header_.cut = line.size() >= kMaxTextLength;
+        has_net_ = true;
+        next_ = kHeaderLine;
+        return;
+      }
+      if (!has_net_) continue;  // column titles and pins before the first header are not
+      line_ = line;
+      next_ = kPinLine;
+      return;
+    }
+    next_ = kEnd;
+  }
+
+  static bool IsBlank(std::string_view line) { return TrimLeftView(line).empty(); }
+
+  // The component section and the wire section are found as the run finds them: each on its
+  // own, so that a report with the wire marker first reads the same here. True for a line of
+  // the wire section that is not blank.
+  bool Sections(std::string_view line) {
+    std::string_view t = TrimView(line);
+    if (components_ == kBefore) {
+      if (IsMarker(t, kComponentMarker)) components_ = kInside;
+    } else if (components_ == kInside) {
+      if (t.empty() || IsMarker(t, kWireMarker)) {
+        components_ = kAfter;
+      } else {
+        Component(line, t);
+        return false;
+      }
+    }
+    if (!wires_) {
+      wires_ = !t.empty() && IsMarker(t, kWireMarker);
+      return false;
+    }
+    return !t.empty();
+  }
+
   void Component(std::string_view line, std::string_view t) {
     ComponentFields fields;
     if (wide_) {
@@ -258,33 +351,78 @@ class ReportReader {
     parts_.push_back(part);
   }
 
-  void Pin(std::string_view line) {
-    PinFields fields = wide_ ? SplitWidePin(line) : SplitNarrowPin(line);
-    auto add = [this, &fields](std::string_view pad) {
-      ReportPin pin;
-      pin.reference = net_.texts.Add(fields.reference);
-      pin.number = net_.texts.Add(pad);
-      pin.name = net_.texts.Add(fields.name);
-      pin.line = number_;
-      net_.pins.push_back(pin);
-    };
-    // A whole list of pads gives a pin line per pad.
-    if (wide_ && IsWholePadList(fields.number)) {
-      EachPad(fields.number, add);
-    } else {
-      add(fields.number);
-    }
-  }
-
   TextReader file_;
   bool wide_ = false;
   std::int32_t number_ = 0;
   enum { kBefore, kInside, kAfter } components_ = kBefore;
   bool wires_ = false;
-  ReportNet net_;  // the net being read
-  bool has_net_ = false;
+  bool has_net_ = false;  // a header has been read
+  // The line read and not yet given.
+  enum { kNothing, kHeaderLine, kPinLine, kEnd } next_ = kNothing;
+  ReportNet header_;
+  std::string_view line_;
+  ReportPin pin_;          // the pin line being given
+  std::string_view pads_;  // the pads of a list not yet given
+  bool in_pads_ = false;
   Texts part_texts_;
   std::vector<ReportPart> parts_;
+};
+
+// The references of the script's parts, found by their text: a reference of one to seven bytes
+// stands packed with its length in its slot, so that a look-up compares whole keys, never
+// hashes; a longer or empty one is looked up in the table of texts.
+class ReferenceIndex {
+ public:
+  // The references of table whose first part is not kNone.
+  void Build(const TextTable* table, const std::vector<std::int32_t>& first) {
+    table_ = table;
+    first_ = &first;
+    std::size_t size = 1024;
+    while (size < 2 * first.size()) size *= 2;
+    slots_.assign(size, Slot{});
+    for (std::uint32_t id = 0; id < first.size(); ++id) {
+      std::uint64_t key = Key(table->Get(id));
+      if (key == 0 || first[id] == kNone) continue;
+      std::size_t i = Home(key);
+      while (slots_[i].key != 0) i = (i + 1) & (slots_.size() - 1);
+      slots_[i] = {key, id};
+    }
+  }
+
+  // The number of reference in the table, or TextTable::kMissing when no part has it.
+  std::uint32_t Find(std::string_view reference) const {
+    std::uint64_t key = Key(reference);
+    if (key == 0) {
+      std::uint32_t id = table_->Find(reference);
+      return id == TextTable::kMissing || (*first_)[id] == kNone ? TextTable::kMissing : id;
+    }
+    for (std::size_t i = Home(key);; i = (i + 1) & (slots_.size() - 1)) {
+      if (slots_[i].key == key) return slots_[i].id;
+      if (slots_[i].key == 0) return TextTable::kMissing;
+    }
+  }
+
+ private:
+  struct Slot {
+    std::uint64_t key = 0;
+    std::uint32_t id = 0;
+  };
+  // The packed text, or 0 when it does not fit.
+  static std::uint64_t Key(std::string_view text) {
+    if (text.empty() || text.size() > 7) return 0;
+    std::uint64_t key = static_cast<std::uint64_t>(text.size()) << 56;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      key |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
+    }
+    return key;
+  }
+  std::size_t Home(std::uint64_t key) const {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> 40) & (slots_.size() - 1);
+  }
+
+  const TextTable* table_ = nullptr;
+  const std::vector<std::int32_t>* first_ = nullptr;
+  std::vector<Slot> slots_;
 };
 
 // A part as the script's Add and Value lines give it.
@@ -294,17 +432,12 @@ struct ScriptPart {
   std::int32_t line = 0;   // of the Add line
 };
 
-struct ScriptPin {
-  Texts::Text reference, number;
-};
-
-// A signal command and its pins.
+// The signal command being read.
 struct ScriptNet {
   std::string name;
   std::int32_t line = 0;
   bool closed = false;  // an end line closed it
-  Texts texts;
-  std::vector<ScriptPin> pins;
+  std::size_t pins = 0;
 };
 
 // A pin of the script for the search of shorts: its reference (the number of a part's
@@ -312,9 +445,17 @@ struct ScriptNet {
 // its report line.
 struct PinEntry {
   std::uint32_t reference;
-  std::uint32_t number;
-  std::uint32_t net;
+  std::uint32_t number;  // its key
+  std::uint32_t pin;     // how many pins the script wrote before it
   std::int32_t line;
+};
+
+// The pins [begin, end) of pins_, of one reference and number, that stand in two nets or more.
+struct ShortPins {
+  std::uint32_t reference;
+  std::uint32_t number;
+  std::uint32_t first_written;  // the first pin of any reference with that number, plus one
+  std::size_t begin, end;
 };
 
 // The first net of a name in the script, by the name's number.
@@ -403,35 +544,8 @@ class Check {
     return false;
   }
 
-  // Reads the signal command that command_ opens; false when it is the script's last.
-  bool ScriptNextNet(bool* more) {
-    using Kind = ScriptCommand::Kind;
-    if (!*more) return false;
-    net_.name.assign(command_.first);
-    net_.line = command_.line;
-    net_.closed = false;
-    net_.texts.Clear();
-    net_.pins.clear();
-    ++counts_.nets;
-    *more = false;
-    while (script_->Next(&command_)) {
-      if (command_.kind == Kind::kSignal) {
-        *more = true;
-        break;
-      }
-      if (command_.kind == Kind::kPin) {
-        net_.pins.push_back({net_.texts.Add(command_.first), net_.texts.Add(command_.second)});
-        ++counts_.pin_lines;
-      } else if (command_.kind == Kind::kEnd) {
-        net_.closed = true;
-      } else if (command_.kind == Kind::kUnread) {
-        unread_lines_.push_back(command_.line);
-      }
-    }
-    return true;
-  }
-
-  // Both boards net by net: script net k against the report's k-th named net.
+  // Both boards net by net: script net k against the report's k-th named net, pin by pin as
+  // both are read.
   void Nets(bool more) {
     IndexParts();
     bool report_left = true;
@@ -442,28 +556,26 @@ class Check {
           aligned = true;
           break;
         }
-        if (!report_net_.pins.empty()) {
+        std::size_t pins = report_->SkipPins();
+        if (pins > 0) {
           warnings_.Add(kNamelessPhase, "nameless-net",
-                        "the net header has no name, so its " + Number(report_net_.pins.size()) +
+                        "the net header has no name, so its " + Number(pins) +
                             " pins are left out of the script",
                         {}, {}, report_net_.line);
         }
       }
-      bool written = ScriptNextNet(&more);
-      if (!written) {
+      if (!more) {
         if (aligned) MissingNet();
         if (!report_left) break;
         continue;
       }
-      if (aligned) {
-        CompareNet(k);
-      } else {
+      more = ReadNet(k, aligned);
+      if (!aligned) {
         warnings_.Add(kExtraNetPhase, "extra-net",
                       "the script wires net " + Shown(net_.name) +
                           ", which the report does not have (script line " +
                           Number(static_cast<std::size_t>(net_.line)) + ")",
                       {}, {net_.name}, 0);
-        for (std::size_t j = 0; j < net_.pins.size(); ++j) AddPin(k, j, 0);
       }
       NetName(aligned);
     }
@@ -474,75 +586,143 @@ class Check {
                   {report_net_.name}, report_net_.line);
   }
 
-  // Script net k and the report's k-th named net.
-  void CompareNet(std::uint32_t k) {
-    const ReportNet& net = report_net_;
-    const std::string& name = net.name;
-    if (net_.name != name) {
+  // Reads the signal command that command_ opens, as script net k, beside the report net just
+  // read when aligned. Its pins are compared one by one as they come; when the two nets turn out
+  // to have different counts of pins, the warnings of single pins are taken back and one for the
+  // counts is given. False when the net is the script's last.
+  bool ReadNet(std::uint32_t k, bool aligned) {
+    using Kind = ScriptCommand::Kind;
+    net_.name.assign(command_.first);
+    net_.line = command_.line;
+    net_.closed = false;
+    net_.pins = 0;
+    ++counts_.nets;
+    if (aligned && net_.name != report_net_.name) {
+      const std::string& name = report_net_.name;
       bool cut = name.compare(0, net_.name.size(), net_.name) == 0;
       warnings_.Add(kNetPhase, "renamed-net",
                     "net " + Shown(name) + " is written as " + Shown(net_.name) +
                         (cut ? ": its name is cut to fit the script's 255-byte line" : ""),
-                    {}, {name, net_.name}, net.line);
+                    {}, {name, net_.name}, report_net_.line);
     }
-    if (net.pins.size() != net_.pins.size()) {
+    net_pins_from_ = pins_.size();
+    net_first_pin_.push_back(static_cast<std::uint32_t>(pins_.size()));
+    net_unknowns_.clear();
+    warnings_.Mark();
+    std::size_t report_pins = 0;
+    bool report_more = aligned;
+    bool more = false;
+    ReportPin pin;
+    while (script_->Next(&command_)) {
+      if (command_.kind == Kind::kSignal) {
+        more = true;
+        break;
+      }
+      if (command_.kind == Kind::kPin) {
+        ++net_.pins;
+        ++counts_.pin_lines;
+        std::int32_t line = aligned ? report_net_.line : 0;
+        if (report_more && (report_more = report_->NextPin(&pin))) {
+          ++report_pins;
+          line = pin.line;
+          ComparePin(pin, command_.first, command_.second);
+        }
+        AddPin(k, command_.first, command_.second, line);
+      } else if (command_.kind == Kind::kEnd) {
+        net_.closed = true;
+      } else if (command_.kind == Kind::kUnread) {
+        unread_lines_.push_back(command_.line);
+      }
+    }
+    if (report_more) report_pins += report_->SkipPins();
+    if (aligned && report_pins != net_.pins) {
+      warnings_.Restore();
       warnings_.Add(kNetPhase, "changed-net",
-                    "net " + Shown(name) + " has " + Number(net.pins.size()) +
-                        " pins in the report and " + Number(net_.pins.size()) + " in the script",
-                    {}, {name}, net.line);
-      for (std::size_t j = 0; j < net_.pins.size(); ++j) AddPin(k, j, net.line);
+                    "net " + Shown(report_net_.name) + " has " + Number(report_pins) +
+                        " pins in the report and " + Number(net_.pins) + " in the script",
+                    {}, {report_net_.name}, report_net_.line);
+      // Its pins are then seen at its header.
+      for (std::size_t i = net_pins_from_; i < pins_.size(); ++i) pins_[i].line = report_net_.line;
+      for (std::uint32_t u : net_unknowns_) unknown_[u].line = report_net_.line;
+    }
+    return more;
+  }
+
+  // The number the script must hold when the report's field gives it: the field itself for a
+  // wide report's pad name, else the integer it spells. False when the number came from a
+  // definition or an answer.
+  bool NumberFromReport(std::string_view field, std::string_view wired, bool* same) const {
+    // Digits without a leading zero spell themselves.
+    std::size_t n = field.size();
+    if (n > 0 && n < 10 && (field[0] != '0' || n == 1) &&
+        std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      *same = field == wired;
+      return true;
+    }
+    std::int32_t value = 0;
+    if (wide_ && IsPadName(field)) {
+      *same = field == wired;
+    } else if (ParseIntegerField(field, &value)) {
+      *same = IntToStr(value).view() == wired;
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  // A pin of the report net and the pin the script writes in its place.
+  void ComparePin(const ReportPin& pin, std::string_view wired_reference,
+                  std::string_view wired_number) {
+    const std::string& name = report_net_.name;
+    bool same_number = true;
+    bool from_report = NumberFromReport(pin.number, wired_number, &same_number);
+    if (pin.reference != wired_reference || !same_number) {
+      warnings_.Save();
+      warnings_.Add(kNetPhase, "changed-pin",
+                    "pin " + Pin(pin.reference, pin.number) + " of net " + Shown(name) +
+                        " is written as " + Pin(wired_reference, wired_number),
+                    {std::string(pin.reference)}, {name}, pin.line);
       return;
     }
-    for (std::size_t j = 0; j < net.pins.size(); ++j) {
-      const ReportPin& pin = net.pins[j];
-      std::string_view reference = net.texts.Get(pin.reference);
-      std::string_view field = net.texts.Get(pin.number);
-      std::string_view wired_reference = net_.texts.Get(net_.pins[j].reference);
-      std::string_view wired_number = net_.texts.Get(net_.pins[j].number);
-      AddPin(k, j, pin.line);
-      // The number the script must hold when the report's field gives it: the field itself for
-      // a wide report's pad name, else the integer it spells. Otherwise the number came from a
-      // definition or an answer.
-      std::int32_t n = 0;
-      bool from_report = true;
-      bool same_number = true;
-      if (wide_ && IsPadName(field)) {
-        same_number = field == wired_number;
-      } else if (ParseIntegerField(field, &n)) {
-        same_number = IntToStr(n).view() == wired_number;
-      } else {
-        from_report = false;
-      }
-      if (reference != wired_reference || !same_number) {
-        warnings_.Add(kNetPhase, "changed-pin",
-                      "pin " + Pin(reference, field) + " of net " + Shown(name) +
-                          " is written as " + Pin(wired_reference, wired_number),
-                      {std::string(reference)}, {name}, pin.line);
-        continue;
-      }
-      if (!from_report && ParseIntegerField(wired_number, &n) && n <= 0) {
-        warnings_.Add(kNetPhase, "pin-zero",
-                      "pin " + Shown(net.texts.Get(pin.name)) + " of " + Shown(wired_reference) +
-                          " in net " + Shown(name) + " is numbered " + std::to_string(n) +
-                          " by a pin definition or an answer: no pad has that number",
-                      {std::string(wired_reference)}, {name}, pin.line);
-      }
+    std::int32_t n = 0;
+    if (!from_report && ParseIntegerField(wired_number, &n) && n <= 0) {
+      warnings_.Save();
+      warnings_.Add(kNetPhase, "pin-zero",
+                    "pin " + Shown(pin.name) + " of " + Shown(wired_reference) + " in net " +
+                        Shown(name) + " is numbered " + std::to_string(n) +
+                        " by a pin definition or an answer: no pad has that number",
+                    {std::string(wired_reference)}, {name}, pin.line);
     }
   }
 
-  // Pin j of script net k, seen at report line line, for the search of shorts and of pins of
+  // The key of a pin number: up to three bytes stand in it as they are, a longer number by its
+  // place in a table of the longer numbers. Equal keys are equal numbers.
+  std::uint32_t NumberKey(std::string_view number) {
+    if (number.size() <= 3) {
+      std::uint32_t key = static_cast<std::uint32_t>(number.size()) << 24;
+      for (std::size_t i = 0; i < number.size(); ++i) {
+        key |= static_cast<std::uint32_t>(static_cast<unsigned char>(number[i])) << (8 * i);
+      }
+      return key;
+    }
+    return 0x80000000u | long_numbers_.Add(number);
+  }
+
+  // A pin of script net k, seen at report line line, for the search of shorts and of pins of
   // references that the component list lacks.
-  void AddPin(std::uint32_t k, std::size_t j, std::int32_t line) {
-    std::string_view reference = net_.texts.Get(net_.pins[j].reference);
-    std::string_view number = net_.texts.Get(net_.pins[j].number);
-    std::uint32_t id = part_refs_.Find(reference);
-    if (id == TextTable::kMissing || part_first_[id] == kNone) {
+  void AddPin(std::uint32_t k, std::string_view reference, std::string_view number,
+              std::int32_t line) {
+    std::uint32_t id = reference_index_.Find(reference);
+    if (id == TextTable::kMissing) {
       std::uint32_t unknown = unknown_refs_.Add(reference);
       if (unknown >= unknown_.size()) unknown_.resize(unknown + 1);
-      if (unknown_[unknown].pins++ == 0) unknown_[unknown] = {std::string(number), k, line, 1};
+      if (unknown_[unknown].pins++ == 0) {
+        unknown_[unknown] = {std::string(number), k, line, 1};
+        net_unknowns_.push_back(unknown);
+      }
       id = part_refs_.Count() + unknown;
     }
-    pins_.push_back({id, numbers_.Add(number), k, line});
+    pins_.push_back({id, NumberKey(number), static_cast<std::uint32_t>(pins_.size()), line});
   }
 
   // The name of script net k: a signal command not closed, a name that stood before, a name
@@ -556,7 +736,7 @@ class Check {
                         Number(static_cast<std::size_t>(net_.line)) + " is not closed",
                     {}, {name}, line);
     }
-    if (net_.pins.size() == 1) {
+    if (net_.pins == 1) {
       if (single_++ == 0) single_line_ = line;
       if (single_names_.size() < kNamesShown) single_names_.push_back(name);
     }
@@ -569,7 +749,7 @@ class Check {
     }
     first_net_[id] = {true, line, aligned, aligned && report_net_.cut,
                       aligned && report_net_.name != name ? report_net_.name : std::string()};
-    std::uint32_t group = upper_nets_.Add(UpperCase(name).view());
+    std::uint32_t group = upper_nets_.Add(UpperInto(name, &upper_));
     if (group == net_spelling_.size()) {
       net_spelling_.push_back(id);
     } else if (net_spelling_[group] == TextTable::kMissing) {
@@ -645,6 +825,7 @@ class Check {
       last_same[ref] = static_cast<std::int32_t>(i);
     }
     part_first_.resize(part_refs_.Count(), kNone);
+    reference_index_.Build(&part_refs_, part_first_);
   }
 
   std::int32_t PartLine(std::size_t script_part) const {
@@ -712,7 +893,7 @@ class Check {
                       Shown(reference) + " is added twice: the editor keeps only one part of that name",
                       {std::string(reference)}, {}, PartLine(i));
       } else {
-        std::uint32_t group = upper_refs_.Add(UpperCase(reference).view());
+        std::uint32_t group = upper_refs_.Add(UpperInto(reference, &upper_));
         if (group == reference_spelling_.size()) {
           reference_spelling_.push_back(id);
         } else if (reference_spelling_[group] == TextTable::kMissing) {
@@ -755,57 +936,123 @@ class Check {
                          " in net " + Shown(NetText(unknown.net));
       if (unknown.pins > 1) text += ", " + Number(unknown.pins) + " pins in all";
       text += "), but the component list has no " + Shown(reference);
-      std::uint32_t group = upper_refs_.Find(UpperCase(reference).view());
+      std::uint32_t group = upper_refs_.Find(UpperInto(reference, &upper_));
       if (group < reference_spelling_.size() && reference_spelling_[group] != TextTable::kMissing) {
         text += " (it has " + Shown(part_refs_.Get(reference_spelling_[group])) + ")";
       }
       warnings_.Add(kUnknownReferencePhase, "unknown-reference", text, {std::string(reference)},
                     {std::string(NetText(unknown.net))}, unknown.line);
     }
+    // Pins of one reference and number stand together once the pins are sorted by their keys,
+    // and in the order written within each group.
+    auto key = [](const PinEntry& p) {
+      return static_cast<std::uint64_t>(p.reference) << 32 | p.number;
+    };
+    SortPins();
+    // Pins of one number in one net are harmless; in two nets they join them.
+    std::vector<ShortPins> shorts;
+    for (std::size_t i = 0; i < pins_.size();) {
+      std::size_t j = i + 1;
+      while (j < pins_.size() && key(pins_[j]) == key(pins_[i])) ++j;
+      bool joins = false;
+      for (std::size_t p = i + 1; p < j && !joins; ++p) {
+        joins = NetOf(pins_[p].pin) != NetOf(pins_[i].pin);
+      }
+      if (joins) shorts.push_back({pins_[i].reference, pins_[i].number, 0, i, j});
+      i = j;
+    }
+    if (shorts.empty()) return;
+    // They are told by reference, then by number in the order in which each number was first
+    // written, the empty number first.
+    std::vector<std::uint32_t> numbers;
+    for (const ShortPins& s : shorts) numbers.push_back(s.number);
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    std::vector<std::uint32_t> first(numbers.size(), 0xFFFFFFFFu);
+    for (const PinEntry& p : pins_) {
+      auto at = std::lower_bound(numbers.begin(), numbers.end(), p.number);
+      if (at == numbers.end() || *at != p.number) continue;
+      std::uint32_t& f = first[static_cast<std::size_t>(at - numbers.begin())];
+      f = std::min(f, p.number == 0 ? 0u : p.pin + 1);
+    }
+    for (ShortPins& s : shorts) {
+      auto at = std::lower_bound(numbers.begin(), numbers.end(), s.number);
+      s.first_written = first[static_cast<std::size_t>(at - numbers.begin())];
+    }
+    std::sort(shorts.begin(), shorts.end(), [](const ShortPins& a, const ShortPins& b) {
+      return a.reference != b.reference ? a.reference < b.reference
+                                        : a.first_written < b.first_written;
+    });
+    for (const ShortPins& s : shorts) Short(&pins_[s.begin], &pins_[s.end]);
+  }
+
+  // Sorts pins_ in place by reference (a bucket sort over the counts of pins by reference), then
+  // each reference's few pins by number and the order written.
+  void SortPins() {
     std::size_t references = part_refs_.Count() + unknown_.size();
     std::vector<std::uint32_t> start(references + 1, 0);
-    for (const PinEntry& pin : pins_) ++start[pin.reference + 1];
-    for (std::size_t i = 0; i < references; ++i) start[i + 1] += start[i];
-    std::vector<std::uint32_t> order(pins_.size());
-    {
-      std::vector<std::uint32_t> at(start.begin(), start.end() - 1);
-      for (std::uint32_t p = 0; p < pins_.size(); ++p) order[at[pins_[p].reference]++] = p;
-    }
-    auto by_number = [this](std::uint32_t a, std::uint32_t b) {
-      return pins_[a].number != pins_[b].number ? pins_[a].number < pins_[b].number : a < b;
-    };
-    for (std::size_t ref = 0; ref < references; ++ref) {
-      std::uint32_t begin = start[ref], end = start[ref + 1];
-      if (end - begin < 2) continue;
-      std::sort(order.begin() + begin, order.begin() + end, by_number);
-      for (std::uint32_t i = begin; i < end;) {
-        const PinEntry& first = pins_[order[i]];
-        std::uint32_t j = i + 1;
-        // Pins of one number in one net are harmless; in two nets they join them.
-        bool joins = false;
-        for (; j < end && pins_[order[j]].number == first.number; ++j) {
-          joins = joins || pins_[order[j]].net != first.net;
+    for (const PinEntry& p : pins_) ++start[p.reference + 1];
+    for (std::size_t r = 0; r < references; ++r) start[r + 1] += start[r];
+    std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+    for (std::size_t r = 0; r < references; ++r) {
+      while (next[r] < start[r + 1]) {
+        PinEntry& at = pins_[next[r]];
+        if (at.reference == r) {
+          ++next[r];
+        } else {
+          std::swap(at, pins_[next[at.reference]++]);
         }
-        if (joins) Short(static_cast<std::uint32_t>(ref), order.data() + i, order.data() + j);
-        i = j;
+      }
+    }
+    auto by_number = [](const PinEntry& a, const PinEntry& b) {
+      return a.number != b.number ? a.number < b.number : a.pin < b.pin;
+    };
+    for (std::size_t r = 0; r < references; ++r) {
+      auto begin = pins_.begin() + start[r], end = pins_.begin() + start[r + 1];
+      if (end - begin > 32) {
+        std::sort(begin, end, by_number);
+        continue;
+      }
+      // Most references have a few pins: an insertion sort is quickest for them.
+      for (auto i = begin + 1; i < end; ++i) {
+        PinEntry pin = *i;
+        auto j = i;
+        for (; j > begin && by_number(pin, *(j - 1)); --j) *j = *(j - 1);
+        *j = pin;
       }
     }
   }
 
-  // The pins [begin, end) of one reference and number, in the order written, in two nets or more.
-  void Short(std::uint32_t ref, const std::uint32_t* begin, const std::uint32_t* end) {
-    std::string_view reference = ReferenceText(ref);
-    std::vector<std::string> nets;
-    for (const std::uint32_t* p = begin; p != end; ++p) {
-      if (p == begin || pins_[*p].net != pins_[*(p - 1)].net) nets.emplace_back(NetText(pins_[*p].net));
+  // The script net of the pin-th pin written.
+  std::uint32_t NetOf(std::uint32_t pin) const {
+    auto after = std::upper_bound(net_first_pin_.begin(), net_first_pin_.end(), pin);
+    return static_cast<std::uint32_t>(after - net_first_pin_.begin() - 1);
+  }
+
+  // The text of a pin number from its key.
+  std::string_view NumberText(std::uint32_t key) {
+    if (key & 0x80000000u) return long_numbers_.Get(key & 0x7FFFFFFFu);
+    short_number_.clear();
+    for (std::uint32_t i = 0; i < key >> 24; ++i) {
+      short_number_ += static_cast<char>((key >> (8 * i)) & 0xFFu);
     }
-    std::string text = "pin " + Pin(reference, numbers_.Get(pins_[*begin].number)) + " stands in nets ";
+    return short_number_;
+  }
+
+  // The pins [begin, end) of one reference and number, in the order written, in two nets or more.
+  void Short(const PinEntry* begin, const PinEntry* end) {
+    std::string_view reference = ReferenceText(begin->reference);
+    std::vector<std::string> nets;
+    for (const PinEntry* p = begin; p != end; ++p) {
+      if (p == begin || NetOf(p->pin) != NetOf((p - 1)->pin)) nets.emplace_back(NetText(NetOf(p->pin)));
+    }
+    std::string text = "pin " + Pin(reference, NumberText(begin->number)) + " stands in nets ";
     for (std::size_t n = 0; n < nets.size(); ++n) {
       if (n > 0) text += n + 1 == nets.size() ? " and " : ", ";
       text += Shown(nets[n]);
     }
     text += ": the editor joins them, a short";
-    warnings_.Add(kShortPhase, "short", text, {std::string(reference)}, nets, pins_[begin[1]].line);
+    warnings_.Add(kShortPhase, "short", text, {std::string(reference)}, nets, begin[1].line);
   }
 
   ReportReader* report_;
@@ -820,6 +1067,7 @@ class Check {
   std::vector<ScriptPart> parts_;
   TextTable libraries_;
   TextTable part_refs_;                   // the script's references
+  ReferenceIndex reference_index_;        // of part_refs_
   std::vector<std::int32_t> part_first_;  // by reference: its first part, or kNone
   std::vector<std::int32_t> next_same_;   // by part: the next part of its reference, or kNone
   std::vector<std::int32_t> matched_;     // by part: the report part it is, or kNone
@@ -837,7 +1085,12 @@ class Check {
   std::vector<std::string> single_names_;
   std::int32_t single_line_ = 0;
 
-  TextTable numbers_;
+  TextTable long_numbers_;  // pin numbers longer than a key holds
+  std::string short_number_;
+  std::string upper_;
+  std::size_t net_pins_from_ = 0;           // the first entry in pins_ of the net being read
+  std::vector<std::uint32_t> net_unknowns_;  // unknown references first wired in that net
+  std::vector<std::uint32_t> net_first_pin_;  // by script net: its first pin
   TextTable unknown_refs_;
   std::vector<UnknownReference> unknown_;
   std::vector<PinEntry> pins_;
