@@ -1,6 +1,5 @@
 #include "BatchMode.h"
 
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -264,6 +263,5 @@ int RunCheck(const BatchOptions& options) {
   std::fflush(stdout);
   return rows.empty() ? 0 : 4;
 }
-
 
 }  // namespace skelvane
