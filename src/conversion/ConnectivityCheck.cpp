@@ -460,11 +460,12 @@ struct ShortPins {
 
 // The first net of a name in the script, by the name's number.
 struct FirstNet {
-  bool seen = false;
   std::int32_t report_line = 0;
+  std::uint32_t report_name = 0;  // when its report net's name differs, its place in the
+                                  // check's list of such names plus one; else 0
+  bool seen = false;
   bool aligned = false;  // it has a net of the report
   bool cut = false;      // of that net
-  std::string report_name;
 };
 
 // The pins of a reference that the component list lacks, by the reference's number.
@@ -548,6 +549,7 @@ class Check {
   // both are read.
   void Nets(bool more) {
     IndexParts();
+    pins_.reserve(static_cast<std::size_t>(script_->Sections().pin_lines));
     bool report_left = true;
     for (std::uint32_t k = 0;; ++k) {
       bool aligned = false;
@@ -747,8 +749,12 @@ class Check {
       SameName(first_net_[id], aligned, line);
       return;
     }
-    first_net_[id] = {true, line, aligned, aligned && report_net_.cut,
-                      aligned && report_net_.name != name ? report_net_.name : std::string()};
+    std::uint32_t report_name = 0;
+    if (aligned && report_net_.name != name) {
+      renamed_.push_back(report_net_.name);
+      report_name = static_cast<std::uint32_t>(renamed_.size());
+    }
+    first_net_[id] = {line, report_name, true, aligned, aligned && report_net_.cut};
     std::uint32_t group = upper_nets_.Add(UpperInto(name, &upper_));
     if (group == net_spelling_.size()) {
       net_spelling_.push_back(id);
@@ -769,7 +775,7 @@ class Check {
     const std::string& name = net_.name;
     std::string first_line = Number(static_cast<std::size_t>(first.report_line));
     if (aligned && first.aligned) {
-      const std::string& a = first.report_name.empty() ? name : first.report_name;
+      const std::string& a = first.report_name == 0 ? name : renamed_[first.report_name - 1];
       const std::string& b = report_net_.name;
       if (a != b) {
         warnings_.Add(kNetNamePhase, "cut-net-name",
@@ -1079,6 +1085,7 @@ class Check {
   TextTable net_names_;
   std::vector<std::uint32_t> net_name_of_;  // by script net
   std::vector<FirstNet> first_net_;         // by name
+  std::vector<std::string> renamed_;        // report names of first nets written otherwise
   TextTable upper_nets_;
   std::vector<std::uint32_t> net_spelling_ = std::vector<std::uint32_t>(1, TextTable::kMissing);
   std::size_t single_ = 0;
@@ -1141,6 +1148,7 @@ ScriptSections SectionsOf(const ConversionState& state) {
     library = next;
   }
   sections.placements += 2 * parts;
+  sections.pin_lines = state.PinLines;
   return sections;
 }
 
