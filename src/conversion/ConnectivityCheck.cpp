@@ -26,6 +26,7 @@
 #include "support/ShortText.h"
 #include "support/AtomicFiles.h"
 #include "support/LineReader.h"
+#include "support/TextIndex.h"
 
 namespace skelvane {
 
@@ -425,6 +426,76 @@ class ReferenceIndex {
   std::vector<Slot> slots_;
 };
 
+// The first text of each group of a table's texts that are equal once upper-cased (their first
+// 255 bytes, as UpperCase makes them). A slot holds a hash of the upper-cased text and the
+// text's number; a look-up compares the texts themselves, so that two groups are never taken
+// for one, and no upper-cased text is kept.
+class FoldedIndex {
+ public:
+  // The table must outlive the index.
+  explicit FoldedIndex(const TextTable* table) : table_(table), slots_(1024, 0) {}
+
+  // The first text of the group of text id; id becomes it when the group is new.
+  std::uint32_t Add(std::uint32_t id) {
+    std::string_view text = table_->Get(id);
+    std::uint64_t hash = Hash(text);
+    std::size_t at = SlotOf(text, hash);
+    if (slots_[at] != 0) return static_cast<std::uint32_t>((slots_[at] & 0xFFFFFFFFu) - 1);
+    slots_[at] = (hash >> 32) << 32 | (static_cast<std::uint64_t>(id) + 1);
+    if (2 * ++count_ > slots_.size()) Grow();
+    return id;
+  }
+
+  // The first text of the group of text, or TextTable::kMissing.
+  std::uint32_t Find(std::string_view text) const {
+    std::uint64_t slot = slots_[SlotOf(text, Hash(text))];
+    return slot == 0 ? TextTable::kMissing : static_cast<std::uint32_t>((slot & 0xFFFFFFFFu) - 1);
+  }
+
+ private:
+  std::uint64_t Hash(std::string_view text) const {
+    std::string_view upper = UpperInto(text, &upper_);
+    return HashBytes(upper.data(), upper.size());
+  }
+  static bool SameUpperCased(std::string_view a, std::string_view b) {
+    a = a.substr(0, kMaxTextLength);
+    b = b.substr(0, kMaxTextLength);
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (UpCaseChar(a[i]) != UpCaseChar(b[i])) return false;
+    }
+    return true;
+  }
+  std::size_t SlotOf(std::string_view text, std::uint64_t hash) const {
+    std::size_t mask = slots_.size() - 1;
+    std::uint64_t tag = hash >> 32;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      std::uint64_t slot = slots_[i];
+      if (slot == 0) return i;
+      if ((slot >> 32) == tag &&
+          SameUpperCased(table_->Get(static_cast<std::uint32_t>((slot & 0xFFFFFFFFu) - 1)), text)) {
+        return i;
+      }
+    }
+  }
+  void Grow() {
+    std::vector<std::uint64_t> old = std::move(slots_);
+    slots_.assign(2 * old.size(), 0);
+    std::size_t mask = slots_.size() - 1;
+    for (std::uint64_t slot : old) {
+      if (slot == 0) continue;
+      std::size_t i = Hash(table_->Get(static_cast<std::uint32_t>((slot & 0xFFFFFFFFu) - 1))) & mask;
+      while (slots_[i] != 0) i = (i + 1) & mask;
+      slots_[i] = slot;
+    }
+  }
+
+  const TextTable* table_;
+  std::vector<std::uint64_t> slots_;  // upper half of the hash, number plus one; 0 is free
+  std::size_t count_ = 0;
+  mutable std::string upper_;
+};
+
 // A part as the script's Add and Value lines give it.
 struct ScriptPart {
   Texts::Text reference, form, library, value;
@@ -755,13 +826,9 @@ class Check {
       report_name = static_cast<std::uint32_t>(renamed_.size());
     }
     first_net_[id] = {line, report_name, true, aligned, aligned && report_net_.cut};
-    std::uint32_t group = upper_nets_.Add(UpperInto(name, &upper_));
-    if (group == net_spelling_.size()) {
-      net_spelling_.push_back(id);
-    } else if (net_spelling_[group] == TextTable::kMissing) {
-      net_spelling_[group] = id;
-    } else {
-      std::string other(net_names_.Get(net_spelling_[group]));
+    std::uint32_t first = upper_nets_.Add(id);
+    if (first != id) {
+      std::string other(net_names_.Get(first));
       warnings_.Add(kNetNamePhase, "case-net",
                     "nets " + Shown(other) + " and " + Shown(name) +
                         " differ only in case: an editor that ignores case joins them",
@@ -883,7 +950,6 @@ class Check {
       }
     }
     // The first reference of each upper-cased text; the table's empty text comes first.
-    reference_spelling_.assign(1, TextTable::kMissing);
     for (std::size_t i = 0; i < count; ++i) {
       const ScriptPart& part = parts_[i];
       std::string_view reference = PartText(part.reference);
@@ -899,13 +965,9 @@ class Check {
                       Shown(reference) + " is added twice: the editor keeps only one part of that name",
                       {std::string(reference)}, {}, PartLine(i));
       } else {
-        std::uint32_t group = upper_refs_.Add(UpperInto(reference, &upper_));
-        if (group == reference_spelling_.size()) {
-          reference_spelling_.push_back(id);
-        } else if (reference_spelling_[group] == TextTable::kMissing) {
-          reference_spelling_[group] = id;
-        } else {
-          std::string_view other = part_refs_.Get(reference_spelling_[group]);
+        std::uint32_t first = upper_refs_.Add(id);
+        if (first != id) {
+          std::string_view other = part_refs_.Get(first);
           warnings_.Add(kPartsPhase, "case-reference",
                         "references " + Shown(other) + " and " + Shown(reference) +
                             " differ only in case: an editor that ignores case takes them for one part",
@@ -942,9 +1004,9 @@ class Check {
                          " in net " + Shown(NetText(unknown.net));
       if (unknown.pins > 1) text += ", " + Number(unknown.pins) + " pins in all";
       text += "), but the component list has no " + Shown(reference);
-      std::uint32_t group = upper_refs_.Find(UpperInto(reference, &upper_));
-      if (group < reference_spelling_.size() && reference_spelling_[group] != TextTable::kMissing) {
-        text += " (it has " + Shown(part_refs_.Get(reference_spelling_[group])) + ")";
+      std::uint32_t first = upper_refs_.Find(reference);
+      if (first != TextTable::kMissing) {
+        text += " (it has " + Shown(part_refs_.Get(first)) + ")";
       }
       warnings_.Add(kUnknownReferencePhase, "unknown-reference", text, {std::string(reference)},
                     {std::string(NetText(unknown.net))}, unknown.line);
@@ -1077,8 +1139,7 @@ class Check {
   std::vector<std::int32_t> part_first_;  // by reference: its first part, or kNone
   std::vector<std::int32_t> next_same_;   // by part: the next part of its reference, or kNone
   std::vector<std::int32_t> matched_;     // by part: the report part it is, or kNone
-  TextTable upper_refs_;                  // the script's references, upper-cased
-  std::vector<std::uint32_t> reference_spelling_;
+  FoldedIndex upper_refs_{&part_refs_};   // of the script's references
 
   ReportNet report_net_;
   ScriptNet net_;
@@ -1086,15 +1147,13 @@ class Check {
   std::vector<std::uint32_t> net_name_of_;  // by script net
   std::vector<FirstNet> first_net_;         // by name
   std::vector<std::string> renamed_;        // report names of first nets written otherwise
-  TextTable upper_nets_;
-  std::vector<std::uint32_t> net_spelling_ = std::vector<std::uint32_t>(1, TextTable::kMissing);
+  FoldedIndex upper_nets_{&net_names_};
   std::size_t single_ = 0;
   std::vector<std::string> single_names_;
   std::int32_t single_line_ = 0;
 
   TextTable long_numbers_;  // pin numbers longer than a key holds
   std::string short_number_;
-  std::string upper_;
   std::size_t net_pins_from_ = 0;           // the first entry in pins_ of the net being read
   std::vector<std::uint32_t> net_unknowns_;  // unknown references first wired in that net
   std::vector<std::uint32_t> net_first_pin_;  // by script net: its first pin
