@@ -557,7 +557,13 @@ class Check {
 
   std::vector<CheckWarning> Run(ScriptCounts* counts) {
     bool more = ScriptParts();
+    parts_.shrink_to_fit();
     Nets(more);
+    // What only the nets needed is let go before the parts and pins are looked at.
+    first_net_ = {};
+    renamed_ = {};
+    upper_nets_ = FoldedIndex(&net_names_);
+    reference_index_ = ReferenceIndex();
     Parts();
     SinglePins();
     Pins();
