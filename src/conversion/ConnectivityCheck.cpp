@@ -202,8 +202,9 @@ class Texts {
 
 // A part of the report's component list, its fields cut as the run cuts them into its record.
 struct ReportPart {
-  Texts::Text reference, type, form;
-  std::int32_t line = 0;  // from 1
+  std::uint32_t start = 0;  // of its reference, followed by its type and its form
+  std::uint8_t reference_size = 0, type_size = 0, form_size = 0;  // all cut to a record's widths
+  std::int32_t line = 0;    // from 1
 };
 
 // A pin of the report: views of its line, valid until the reader reads on.
@@ -265,7 +266,15 @@ class ReportReader {
   }
 
   const std::vector<ReportPart>& Parts() const { return parts_; }
-  std::string_view Text(Texts::Text t) const { return part_texts_.Get(t); }
+  std::string_view Reference(const ReportPart& p) const {
+    return part_texts_.Get({p.start, p.reference_size});
+  }
+  std::string_view Type(const ReportPart& p) const {
+    return part_texts_.Get({p.start + p.reference_size, p.type_size});
+  }
+  std::string_view Form(const ReportPart& p) const {
+    return part_texts_.Get({p.start + p.reference_size + p.type_size, p.form_size});
+  }
 
  private:
   // The pads of a list as EachPad gives them, each trimmed.
@@ -345,9 +354,13 @@ class ReportReader {
       fields.form = TrimView(Columns(columns, 41, 20));
     }
     ReportPart part;
-    part.reference = part_texts_.Add(RecordField(fields.reference, kRecordReference));
-    part.type = part_texts_.Add(RecordField(fields.type, kRecordType));
-    part.form = part_texts_.Add(RecordField(fields.form, kRecordForm));
+    Texts::Text reference = part_texts_.Add(RecordField(fields.reference, kRecordReference));
+    part.start = reference.start;
+    part.reference_size = static_cast<std::uint8_t>(reference.size);
+    part.type_size = static_cast<std::uint8_t>(
+        part_texts_.Add(RecordField(fields.type, kRecordType)).size);
+    part.form_size = static_cast<std::uint8_t>(
+        part_texts_.Add(RecordField(fields.form, kRecordForm)).size);
     part.line = number_;
     parts_.push_back(part);
   }
@@ -920,9 +933,9 @@ class Check {
     matched_.assign(count, kNone);
     for (std::size_t r = 0; r < report_parts.size(); ++r) {
       const ReportPart& part = report_parts[r];
-      std::string_view reference = report_->Text(part.reference);
-      std::string_view type = report_->Text(part.type);
-      std::string_view form = report_->Text(part.form);
+      std::string_view reference = report_->Reference(part);
+      std::string_view type = report_->Type(part);
+      std::string_view form = report_->Form(part);
       std::uint32_t id = part_refs_.Find(reference);
       std::int32_t taken = kNone;
       if (id != TextTable::kMissing) {
