@@ -393,13 +393,15 @@ class ReferenceIndex {
     first_ = &first;
     std::size_t size = 1024;
     while (size < 2 * first.size()) size *= 2;
-    slots_.assign(size, Slot{});
+    keys_.assign(size, 0);
+    ids_.assign(size, 0);
     for (std::uint32_t id = 0; id < first.size(); ++id) {
       std::uint64_t key = Key(table->Get(id));
       if (key == 0 || first[id] == kNone) continue;
       std::size_t i = Home(key);
-      while (slots_[i].key != 0) i = (i + 1) & (slots_.size() - 1);
-      slots_[i] = {key, id};
+      while (keys_[i] != 0) i = (i + 1) & (keys_.size() - 1);
+      keys_[i] = key;
+      ids_[i] = id;
     }
   }
 
@@ -410,17 +412,13 @@ class ReferenceIndex {
       std::uint32_t id = table_->Find(reference);
       return id == TextTable::kMissing || (*first_)[id] == kNone ? TextTable::kMissing : id;
     }
-    for (std::size_t i = Home(key);; i = (i + 1) & (slots_.size() - 1)) {
-      if (slots_[i].key == key) return slots_[i].id;
-      if (slots_[i].key == 0) return TextTable::kMissing;
+    for (std::size_t i = Home(key);; i = (i + 1) & (keys_.size() - 1)) {
+      if (keys_[i] == key) return ids_[i];
+      if (keys_[i] == 0) return TextTable::kMissing;
     }
   }
 
  private:
-  struct Slot {
-    std::uint64_t key = 0;
-    std::uint32_t id = 0;
-  };
   // The packed text, or 0 when it does not fit.
   static std::uint64_t Key(std::string_view text) {
     if (text.empty() || text.size() > 7) return 0;
@@ -431,12 +429,14 @@ class ReferenceIndex {
     return key;
   }
   std::size_t Home(std::uint64_t key) const {
-    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> 40) & (slots_.size() - 1);
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> 40) & (keys_.size() - 1);
   }
 
   const TextTable* table_ = nullptr;
   const std::vector<std::int32_t>* first_ = nullptr;
-  std::vector<Slot> slots_;
+  // The slots: a packed reference (0 for a free slot) and its number, side by side.
+  std::vector<std::uint64_t> keys_;
+  std::vector<std::uint32_t> ids_;
 };
 
 // The first text of each group of a table's texts that are equal once upper-cased (their first
