@@ -26,6 +26,7 @@
 #include "support/ShortText.h"
 #include "support/AtomicFiles.h"
 #include "support/LineReader.h"
+#include "support/TextIndex.h"
 
 namespace skelvane {
 
@@ -201,8 +202,9 @@ class Texts {
 
 // A part of the report's component list, its fields cut as the run cuts them into its record.
 struct ReportPart {
-  Texts::Text reference, type, form;
-  std::int32_t line = 0;  // from 1
+  std::uint32_t start = 0;  // of its reference, followed by its type and its form
+  std::uint8_t reference_size = 0, type_size = 0, form_size = 0;  // all cut to a record's widths
+  std::int32_t line = 0;    // from 1
 };
 
 // A pin of the report: views of its line, valid until the reader reads on.
@@ -264,7 +266,15 @@ class ReportReader {
   }
 
   const std::vector<ReportPart>& Parts() const { return parts_; }
-  std::string_view Text(Texts::Text t) const { return part_texts_.Get(t); }
+  std::string_view Reference(const ReportPart& p) const {
+    return part_texts_.Get({p.start, p.reference_size});
+  }
+  std::string_view Type(const ReportPart& p) const {
+    return part_texts_.Get({p.start + p.reference_size, p.type_size});
+  }
+  std::string_view Form(const ReportPart& p) const {
+    return part_texts_.Get({p.start + p.reference_size + p.type_size, p.form_size});
+  }
 
  private:
   // The pads of a list as EachPad gives them, each trimmed.
@@ -344,9 +354,13 @@ class ReportReader {
       fields.form = TrimView(Columns(columns, 41, 20));
     }
     ReportPart part;
-    part.reference = part_texts_.Add(RecordField(fields.reference, kRecordReference));
-    part.type = part_texts_.Add(RecordField(fields.type, kRecordType));
-    part.form = part_texts_.Add(RecordField(fields.form, kRecordForm));
+    Texts::Text reference = part_texts_.Add(RecordField(fields.reference, kRecordReference));
+    part.start = reference.start;
+    part.reference_size = static_cast<std::uint8_t>(reference.size);
+    part.type_size = static_cast<std::uint8_t>(
+        part_texts_.Add(RecordField(fields.type, kRecordType)).size);
+    part.form_size = static_cast<std::uint8_t>(
+        part_texts_.Add(RecordField(fields.form, kRecordForm)).size);
     part.line = number_;
     parts_.push_back(part);
   }
@@ -379,13 +393,15 @@ class ReferenceIndex {
     first_ = &first;
     std::size_t size = 1024;
     while (size < 2 * first.size()) size *= 2;
-    slots_.assign(size, Slot{});
+    keys_.assign(size, 0);
+    ids_.assign(size, 0);
     for (std::uint32_t id = 0; id < first.size(); ++id) {
       std::uint64_t key = Key(table->Get(id));
       if (key == 0 || first[id] == kNone) continue;
       std::size_t i = Home(key);
-      while (slots_[i].key != 0) i = (i + 1) & (slots_.size() - 1);
-      slots_[i] = {key, id};
+      while (keys_[i] != 0) i = (i + 1) & (keys_.size() - 1);
+      keys_[i] = key;
+      ids_[i] = id;
     }
   }
 
@@ -396,17 +412,13 @@ class ReferenceIndex {
       std::uint32_t id = table_->Find(reference);
       return id == TextTable::kMissing || (*first_)[id] == kNone ? TextTable::kMissing : id;
     }
-    for (std::size_t i = Home(key);; i = (i + 1) & (slots_.size() - 1)) {
-      if (slots_[i].key == key) return slots_[i].id;
-      if (slots_[i].key == 0) return TextTable::kMissing;
+    for (std::size_t i = Home(key);; i = (i + 1) & (keys_.size() - 1)) {
+      if (keys_[i] == key) return ids_[i];
+      if (keys_[i] == 0) return TextTable::kMissing;
     }
   }
 
  private:
-  struct Slot {
-    std::uint64_t key = 0;
-    std::uint32_t id = 0;
-  };
   // The packed text, or 0 when it does not fit.
   static std::uint64_t Key(std::string_view text) {
     if (text.empty() || text.size() > 7) return 0;
@@ -417,12 +429,84 @@ class ReferenceIndex {
     return key;
   }
   std::size_t Home(std::uint64_t key) const {
-    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> 40) & (slots_.size() - 1);
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> 40) & (keys_.size() - 1);
   }
 
   const TextTable* table_ = nullptr;
   const std::vector<std::int32_t>* first_ = nullptr;
-  std::vector<Slot> slots_;
+  // The slots: a packed reference (0 for a free slot) and its number, side by side.
+  std::vector<std::uint64_t> keys_;
+  std::vector<std::uint32_t> ids_;
+};
+
+// The first text of each group of a table's texts that are equal once upper-cased (their first
+// 255 bytes, as UpperCase makes them). A slot holds a hash of the upper-cased text and the
+// text's number; a look-up compares the texts themselves, so that two groups are never taken
+// for one, and no upper-cased text is kept.
+class FoldedIndex {
+ public:
+  // The table must outlive the index.
+  explicit FoldedIndex(const TextTable* table) : table_(table), slots_(1024, 0) {}
+
+  // The first text of the group of text id; id becomes it when the group is new.
+  std::uint32_t Add(std::uint32_t id) {
+    std::string_view text = table_->Get(id);
+    std::uint64_t hash = Hash(text);
+    std::size_t at = SlotOf(text, hash);
+    if (slots_[at] != 0) return static_cast<std::uint32_t>((slots_[at] & 0xFFFFFFFFu) - 1);
+    slots_[at] = (hash >> 32) << 32 | (static_cast<std::uint64_t>(id) + 1);
+    if (2 * ++count_ > slots_.size()) Grow();
+    return id;
+  }
+
+  // The first text of the group of text, or TextTable::kMissing.
+  std::uint32_t Find(std::string_view text) const {
+    std::uint64_t slot = slots_[SlotOf(text, Hash(text))];
+    return slot == 0 ? TextTable::kMissing : static_cast<std::uint32_t>((slot & 0xFFFFFFFFu) - 1);
+  }
+
+ private:
+  std::uint64_t Hash(std::string_view text) const {
+    std::string_view upper = UpperInto(text, &upper_);
+    return HashBytes(upper.data(), upper.size());
+  }
+  static bool SameUpperCased(std::string_view a, std::string_view b) {
+    a = a.substr(0, kMaxTextLength);
+    b = b.substr(0, kMaxTextLength);
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (UpCaseChar(a[i]) != UpCaseChar(b[i])) return false;
+    }
+    return true;
+  }
+  std::size_t SlotOf(std::string_view text, std::uint64_t hash) const {
+    std::size_t mask = slots_.size() - 1;
+    std::uint64_t tag = hash >> 32;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      std::uint64_t slot = slots_[i];
+      if (slot == 0) return i;
+      if ((slot >> 32) == tag &&
+          SameUpperCased(table_->Get(static_cast<std::uint32_t>((slot & 0xFFFFFFFFu) - 1)), text)) {
+        return i;
+      }
+    }
+  }
+  void Grow() {
+    std::vector<std::uint64_t> old = std::move(slots_);
+    slots_.assign(2 * old.size(), 0);
+    std::size_t mask = slots_.size() - 1;
+    for (std::uint64_t slot : old) {
+      if (slot == 0) continue;
+      std::size_t i = Hash(table_->Get(static_cast<std::uint32_t>((slot & 0xFFFFFFFFu) - 1))) & mask;
+      while (slots_[i] != 0) i = (i + 1) & mask;
+      slots_[i] = slot;
+    }
+  }
+
+  const TextTable* table_;
+  std::vector<std::uint64_t> slots_;  // upper half of the hash, number plus one; 0 is free
+  std::size_t count_ = 0;
+  mutable std::string upper_;
 };
 
 // A part as the script's Add and Value lines give it.
@@ -460,11 +544,12 @@ struct ShortPins {
 
 // The first net of a name in the script, by the name's number.
 struct FirstNet {
-  bool seen = false;
   std::int32_t report_line = 0;
+  std::uint32_t report_name = 0;  // when its report net's name differs, its place in the
+                                  // check's list of such names plus one; else 0
+  bool seen = false;
   bool aligned = false;  // it has a net of the report
   bool cut = false;      // of that net
-  std::string report_name;
 };
 
 // The pins of a reference that the component list lacks, by the reference's number.
@@ -485,7 +570,13 @@ class Check {
 
   std::vector<CheckWarning> Run(ScriptCounts* counts) {
     bool more = ScriptParts();
+    parts_.shrink_to_fit();
     Nets(more);
+    // What only the nets needed is let go before the parts and pins are looked at.
+    first_net_ = {};
+    renamed_ = {};
+    upper_nets_ = FoldedIndex(&net_names_);
+    reference_index_ = ReferenceIndex();
     Parts();
     SinglePins();
     Pins();
@@ -548,6 +639,7 @@ class Check {
   // both are read.
   void Nets(bool more) {
     IndexParts();
+    pins_.reserve(static_cast<std::size_t>(script_->Sections().pin_lines));
     bool report_left = true;
     for (std::uint32_t k = 0;; ++k) {
       bool aligned = false;
@@ -747,15 +839,15 @@ class Check {
       SameName(first_net_[id], aligned, line);
       return;
     }
-    first_net_[id] = {true, line, aligned, aligned && report_net_.cut,
-                      aligned && report_net_.name != name ? report_net_.name : std::string()};
-    std::uint32_t group = upper_nets_.Add(UpperInto(name, &upper_));
-    if (group == net_spelling_.size()) {
-      net_spelling_.push_back(id);
-    } else if (net_spelling_[group] == TextTable::kMissing) {
-      net_spelling_[group] = id;
-    } else {
-      std::string other(net_names_.Get(net_spelling_[group]));
+    std::uint32_t report_name = 0;
+    if (aligned && report_net_.name != name) {
+      renamed_.push_back(report_net_.name);
+      report_name = static_cast<std::uint32_t>(renamed_.size());
+    }
+    first_net_[id] = {line, report_name, true, aligned, aligned && report_net_.cut};
+    std::uint32_t first = upper_nets_.Add(id);
+    if (first != id) {
+      std::string other(net_names_.Get(first));
       warnings_.Add(kNetNamePhase, "case-net",
                     "nets " + Shown(other) + " and " + Shown(name) +
                         " differ only in case: an editor that ignores case joins them",
@@ -769,7 +861,7 @@ class Check {
     const std::string& name = net_.name;
     std::string first_line = Number(static_cast<std::size_t>(first.report_line));
     if (aligned && first.aligned) {
-      const std::string& a = first.report_name.empty() ? name : first.report_name;
+      const std::string& a = first.report_name == 0 ? name : renamed_[first.report_name - 1];
       const std::string& b = report_net_.name;
       if (a != b) {
         warnings_.Add(kNetNamePhase, "cut-net-name",
@@ -841,9 +933,9 @@ class Check {
     matched_.assign(count, kNone);
     for (std::size_t r = 0; r < report_parts.size(); ++r) {
       const ReportPart& part = report_parts[r];
-      std::string_view reference = report_->Text(part.reference);
-      std::string_view type = report_->Text(part.type);
-      std::string_view form = report_->Text(part.form);
+      std::string_view reference = report_->Reference(part);
+      std::string_view type = report_->Type(part);
+      std::string_view form = report_->Form(part);
       std::uint32_t id = part_refs_.Find(reference);
       std::int32_t taken = kNone;
       if (id != TextTable::kMissing) {
@@ -877,7 +969,6 @@ class Check {
       }
     }
     // The first reference of each upper-cased text; the table's empty text comes first.
-    reference_spelling_.assign(1, TextTable::kMissing);
     for (std::size_t i = 0; i < count; ++i) {
       const ScriptPart& part = parts_[i];
       std::string_view reference = PartText(part.reference);
@@ -893,13 +984,9 @@ class Check {
                       Shown(reference) + " is added twice: the editor keeps only one part of that name",
                       {std::string(reference)}, {}, PartLine(i));
       } else {
-        std::uint32_t group = upper_refs_.Add(UpperInto(reference, &upper_));
-        if (group == reference_spelling_.size()) {
-          reference_spelling_.push_back(id);
-        } else if (reference_spelling_[group] == TextTable::kMissing) {
-          reference_spelling_[group] = id;
-        } else {
-          std::string_view other = part_refs_.Get(reference_spelling_[group]);
+        std::uint32_t first = upper_refs_.Add(id);
+        if (first != id) {
+          std::string_view other = part_refs_.Get(first);
           warnings_.Add(kPartsPhase, "case-reference",
                         "references " + Shown(other) + " and " + Shown(reference) +
                             " differ only in case: an editor that ignores case takes them for one part",
@@ -936,9 +1023,9 @@ class Check {
                          " in net " + Shown(NetText(unknown.net));
       if (unknown.pins > 1) text += ", " + Number(unknown.pins) + " pins in all";
       text += "), but the component list has no " + Shown(reference);
-      std::uint32_t group = upper_refs_.Find(UpperInto(reference, &upper_));
-      if (group < reference_spelling_.size() && reference_spelling_[group] != TextTable::kMissing) {
-        text += " (it has " + Shown(part_refs_.Get(reference_spelling_[group])) + ")";
+      std::uint32_t first = upper_refs_.Find(reference);
+      if (first != TextTable::kMissing) {
+        text += " (it has " + Shown(part_refs_.Get(first)) + ")";
       }
       warnings_.Add(kUnknownReferencePhase, "unknown-reference", text, {std::string(reference)},
                     {std::string(NetText(unknown.net))}, unknown.line);
@@ -1071,23 +1158,21 @@ class Check {
   std::vector<std::int32_t> part_first_;  // by reference: its first part, or kNone
   std::vector<std::int32_t> next_same_;   // by part: the next part of its reference, or kNone
   std::vector<std::int32_t> matched_;     // by part: the report part it is, or kNone
-  TextTable upper_refs_;                  // the script's references, upper-cased
-  std::vector<std::uint32_t> reference_spelling_;
+  FoldedIndex upper_refs_{&part_refs_};   // of the script's references
 
   ReportNet report_net_;
   ScriptNet net_;
   TextTable net_names_;
   std::vector<std::uint32_t> net_name_of_;  // by script net
   std::vector<FirstNet> first_net_;         // by name
-  TextTable upper_nets_;
-  std::vector<std::uint32_t> net_spelling_ = std::vector<std::uint32_t>(1, TextTable::kMissing);
+  std::vector<std::string> renamed_;        // report names of first nets written otherwise
+  FoldedIndex upper_nets_{&net_names_};
   std::size_t single_ = 0;
   std::vector<std::string> single_names_;
   std::int32_t single_line_ = 0;
 
   TextTable long_numbers_;  // pin numbers longer than a key holds
   std::string short_number_;
-  std::string upper_;
   std::size_t net_pins_from_ = 0;           // the first entry in pins_ of the net being read
   std::vector<std::uint32_t> net_unknowns_;  // unknown references first wired in that net
   std::vector<std::uint32_t> net_first_pin_;  // by script net: its first pin
@@ -1141,6 +1226,7 @@ ScriptSections SectionsOf(const ConversionState& state) {
     library = next;
   }
   sections.placements += 2 * parts;
+  sections.pin_lines = state.PinLines;
   return sections;
 }
 

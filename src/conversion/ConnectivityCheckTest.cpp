@@ -217,6 +217,32 @@ TEST_F(ConnectivityCheckTest, ManyWarningsOfAKindEndInACount) {
   EXPECT_EQ(state.Warnings[25].text, "15 more warnings of the kind unknown-reference are left out");
 }
 
+TEST_F(ConnectivityCheckTest, NamesThatDifferInCaseAreFoundAmongMany) {
+  WriteSettings({});
+  WriteLibraryMap({MapLine("DIP14", "TTL")});
+  std::vector<std::string> components, wires;
+  for (int i = 0; i < 700; ++i) {
+    std::string n = std::to_string(i);
+    components.push_back(ComponentLine("74LS00", "Ref_" + n, "DIP14"));
+    wires.insert(wires.end(), {"[" + n + "] Net_" + n, PinLine("Ref_" + n, "1", "A"),
+                               PinLine("Ref_" + n, "2", "A")});
+  }
+  components.push_back(ComponentLine("74LS00", "REF_650", "DIP14"));
+  wires.insert(wires.end(), {"[800] NET_5", PinLine("REF_650", "1", "A"),
+                             PinLine("ref_7", "1", "A"), "[801] Net_5x", PinLine("REF_650", "2", "A"),
+                             PinLine("REF_650", "3", "A")});
+  WriteReport(Report(components, wires));
+  ASSERT_EQ(Convert(), RunResult::kDone);
+  EXPECT_EQ(Texts(state.Warnings),
+            (std::vector<std::string>{
+                "references REF_650 and Ref_650 differ only in case: an editor that ignores case "
+                "takes them for one part",
+                "nets Net_5 and NET_5 differ only in case: an editor that ignores case joins them",
+                "ref_7 is wired (pin ref_7.1 in net NET_5), but the component list has no ref_7 "
+                "(it has Ref_7)",
+            }));
+}
+
 // A report whose script is then written by hand, as a faulty writer might have written it.
 class ScriptAgainstReport : public ::testing::Test {
  protected:

@@ -46,6 +46,8 @@ struct ConversionState {
   TextWriter OutFile;
   // The component records of the last run: library, reference, type, form in fixed columns.
   StringChain PartsDb;
+  // The pin lines the wire pass of the current run wrote.
+  std::int64_t PinLines = 0;
   // The script and the databases written by the current run, committed when it reaches "Done.".
   PendingFiles Pending;
   // What the passes added to the databases, for the commit to merge with other runs' additions.

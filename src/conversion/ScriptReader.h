@@ -54,6 +54,8 @@ struct ScriptSections {
   std::int32_t footer0 = 0;
   std::int32_t header1 = 0;
   std::int32_t footer1 = 0;
+  // The pin lines among the signal commands, when the caller knows them; 0 otherwise.
+  std::int64_t pin_lines = 0;
 };
 
 // One line of the placement or signal section. Fields keep the text inside their apostrophes,
@@ -87,6 +89,7 @@ class ScriptReader {
   [[nodiscard]] bool Next(ScriptCommand* command);
   // The lines read so far: after the last command, all lines of the script.
   std::int32_t LineCount() const { return line_count_; }
+  const ScriptSections& Sections() const { return sections_; }
 
  private:
   bool ReadLine(std::string_view* line);

@@ -61,7 +61,10 @@ class WireSection {
       return false;
     }
     // A stored answer may list several pads: one pin line for each.
-    EachPad(number_, [this, &pin](std::string_view pad) { script_.Pin(pin.reference, pad); });
+    EachPad(number_, [this, &pin](std::string_view pad) {
+      script_.Pin(pin.reference, pad);
+      ++state_.PinLines;
+    });
     return true;
   }
 
@@ -72,6 +75,7 @@ class WireSection {
     EachPad(pin.number, [this, &pin, &going](std::string_view pad) {
       going = going && GetPin(state_, services_, pins_, pin.reference, pad, pin.name, &number_);
       if (going) script_.Pin(pin.reference, number_);
+      if (going) ++state_.PinLines;
     });
     return going;
   }
@@ -89,6 +93,7 @@ class WireSection {
 
 bool ProcessNodes(ConversionState& state, UserServices& services) {
   services.Log("Processing nodes ");
+  state.PinLines = 0;
   PinDefinitionState pins;
   ResetPinDefinitions(pins);
   WireSection section(state, services, pins);
