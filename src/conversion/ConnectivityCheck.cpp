@@ -1096,6 +1096,7 @@ class Check {
     };
     for (std::size_t r = 0; r < references; ++r) {
       auto begin = pins_.begin() + start[r], end = pins_.begin() + start[r + 1];
+      if (end - begin < 2) continue;  // nothing to sort (and no begin + 1 past an empty run)
       if (end - begin > 32) {
         std::sort(begin, end, by_number);
         continue;
