@@ -67,6 +67,7 @@ TEST_F(ConnectivityCheckTest, EachHazardGivesItsWarning) {
         PinLine("U1", "14", "VCC"), PinLine("U2", "14", "VCC")},
        {},
        {}},
+      {"parts without any pin line", TwoChips(), {}, {}, {}},
       {"reference added twice",
        {ComponentLine("74LS00", "U1", "DIP14"), ComponentLine("74LS04", "U1", "DIP14")},
        {"[00001] GND", PinLine("U1", "7", "GND"), PinLine("U1", "14", "GND")},
