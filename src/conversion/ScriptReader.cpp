@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "support/LineReader.h"
+#include "support/ShortText.h"
 #include "support/TextIndex.h"
 
 namespace skelvane {
@@ -138,7 +139,9 @@ std::uint32_t TextTable::Find(std::string_view text) const {
 ScriptReader::ScriptReader(TextReader* file, const ScriptSections& sections)
     : file_(file), sections_(sections) {
   std::int32_t held = sections.header1 + sections.footer1;
-  held_.resize(held > 0 ? static_cast<std::size_t>(held) : 0);
+  if (held <= 0) return;
+  held_.resize(static_cast<std::size_t>(held) + 1);
+  if (file_ != nullptr) held_bytes_.resize(held_.size() * kMaxTextLength);
 }
 
 ScriptReader::ScriptReader(std::string_view text, const ScriptSections& sections)
@@ -167,17 +170,24 @@ bool ScriptReader::NextLine(std::string_view* line, std::int32_t* number) {
       *number = line_count_;
       return true;
     }
-    std::string& slot = held_[next_held_];
-    next_held_ = (next_held_ + 1) % held_.size();
-    if (held_count_ < held_.size()) {
+    // A file's line lasts only until the next is read, so it is copied into its slot; a line
+    // of a text stays where it is.
+    std::size_t slot = next_held_;
+    if (file_ != nullptr) {
+      read = read.substr(0, kMaxTextLength);
+      char* bytes = held_bytes_.data() + slot * kMaxTextLength;
+      if (!read.empty()) std::memcpy(bytes, read.data(), read.size());
+      read = std::string_view(bytes, read.size());
+    }
+    held_[slot] = read;
+    next_held_ = slot + 1 == held_.size() ? 0 : slot + 1;
+    if (held_count_ + 1 < held_.size()) {
       ++held_count_;
-      slot.assign(read);
       continue;
     }
-    given_.swap(slot);
-    slot.assign(read);
-    *line = given_;
-    *number = line_count_ - static_cast<std::int32_t>(held_.size());
+    // The oldest line, held as many lines back as there are template lines at the end.
+    *line = held_[next_held_];
+    *number = line_count_ - static_cast<std::int32_t>(held_count_);
     return true;
   }
   return false;
@@ -243,6 +253,18 @@ bool ScriptReader::Signal(std::string_view line, ScriptCommand* command) {
     command->kind = Kind::kEnd;
     open_ = false;
     return true;
+  }
+  // Most lines are pins whose fields hold no apostrophe: "   'REF' 'NUM'".
+  if (open_ && line.size() >= 8 && line.compare(0, 4, "   '") == 0 && line.back() == '\'') {
+    std::size_t close = line.find('\'', 4);
+    std::size_t last = line.size() - 1;
+    if (close + 3 <= last && line[close + 1] == ' ' && line[close + 2] == '\'' &&
+        line.find('\'', close + 3) == last) {
+      command->kind = Kind::kPin;
+      command->first = line.substr(4, close - 4);
+      command->second = line.substr(close + 3, last - close - 3);
+      return true;
+    }
   }
   FieldReader f(line);
   if (f.Skip("SIGNAL ")) {

@@ -103,11 +103,13 @@ class ScriptReader {
   ScriptSections sections_;
   std::int32_t line_count_ = 0;
   // A line is given once it is known not to be one of the last header1 + footer1 lines, which
-  // are template lines: those are held back in a ring until then.
-  std::vector<std::string> held_;
-  std::size_t held_count_ = 0;
+  // are template lines: those are held back in a ring of one slot more until then, so that the
+  // line given stays whole while the next is read. A file's lines are kept in held_bytes_, a
+  // line's longest text to a slot.
+  std::vector<std::string_view> held_;
+  std::vector<char> held_bytes_;
+  std::size_t held_count_ = 0;  // lines in the ring
   std::size_t next_held_ = 0;
-  std::string given_;          // the held line being given
   std::string added_;          // the reference of the part just added
   bool value_allowed_ = false; // a Value line may follow for it
   bool open_ = false;          // a signal command is open
