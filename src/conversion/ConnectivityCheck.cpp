@@ -207,10 +207,17 @@ struct ReportPart {
   std::int32_t line = 0;    // from 1
 };
 
-// A pin of the report: views of its line, valid until the reader reads on.
+// A pin of the report: views of its line, valid until the reader reads on. Its name, which
+// only a warning needs, is cut from its line when asked for.
 struct ReportPin {
-  std::string_view reference, number, name;
+  std::string_view reference, number;
+  std::string_view text;  // the line, for a narrow report without its leading blanks
+  bool wide = false;
   std::int32_t line = 0;
+
+  std::string_view Name() const {
+    return wide ? SplitWidePin(text).name : TrimView(Columns(text, 25, 16));
+  }
 };
 
 // A net header. A header without any name holds the pins that the run leaves out.
@@ -245,11 +252,17 @@ class ReportReader {
     if (next_ == kNothing) Read();
     if (next_ != kPinLine) return false;
     next_ = kNothing;
-    PinFields fields = wide_ ? SplitWidePin(line_) : SplitNarrowPin(line_);
-    pin_ = {fields.reference, fields.number, fields.name, number_};
+    if (wide_) {
+      PinFields fields = SplitWidePin(line_);
+      pin_ = {fields.reference, fields.number, line_, true, number_};
+    } else {
+      // The columns that SplitNarrowPin cuts, without the name.
+      std::string_view text = TrimLeftView(line_);
+      pin_ = {TrimView(text.substr(0, 16)), TrimView(Columns(text, 17, 8)), text, false, number_};
+    }
     // A whole list of pads gives a pin line per pad.
-    if (wide_ && IsWholePadList(fields.number)) {
-      pads_ = fields.number;
+    if (wide_ && IsWholePadList(pin_.number)) {
+      pads_ = pin_.number;
       in_pads_ = true;
       return NextPad(pin);
     }
@@ -780,7 +793,7 @@ class Check {
     if (!from_report && ParseIntegerField(wired_number, &n) && n <= 0) {
       warnings_.Save();
       warnings_.Add(kNetPhase, "pin-zero",
-                    "pin " + Shown(pin.name) + " of " + Shown(wired_reference) + " in net " +
+                    "pin " + Shown(pin.Name()) + " of " + Shown(wired_reference) + " in net " +
                         Shown(name) + " is numbered " + std::to_string(n) +
                         " by a pin definition or an answer: no pad has that number",
                     {std::string(wired_reference)}, {name}, pin.line);

@@ -255,15 +255,21 @@ bool ScriptReader::Signal(std::string_view line, ScriptCommand* command) {
     return true;
   }
   // Most lines are pins whose fields hold no apostrophe: "   'REF' 'NUM'".
-  if (open_ && line.size() >= 8 && line.compare(0, 4, "   '") == 0 && line.back() == '\'') {
-    std::size_t close = line.find('\'', 4);
-    std::size_t last = line.size() - 1;
-    if (close + 3 <= last && line[close + 1] == ' ' && line[close + 2] == '\'' &&
-        line.find('\'', close + 3) == last) {
-      command->kind = Kind::kPin;
-      command->first = line.substr(4, close - 4);
-      command->second = line.substr(close + 3, last - close - 3);
-      return true;
+  // The fields are short, so a plain loop finds their apostrophes.
+  const char* d = line.data();
+  std::size_t last = line.size() - 1;
+  if (open_ && line.size() >= 8 && std::memcmp(d, "   '", 4) == 0 && d[last] == '\'') {
+    std::size_t close = 4;
+    while (d[close] != '\'') ++close;  // stops at the last byte at the latest
+    if (close + 3 <= last && d[close + 1] == ' ' && d[close + 2] == '\'') {
+      std::size_t end = close + 3;
+      while (end < last && d[end] != '\'') ++end;
+      if (end == last) {
+        command->kind = Kind::kPin;
+        command->first = std::string_view(d + 4, close - 4);
+        command->second = std::string_view(d + close + 3, last - close - 3);
+        return true;
+      }
     }
   }
   FieldReader f(line);
