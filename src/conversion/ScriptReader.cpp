@@ -87,7 +87,7 @@ TextTable::TextTable() : starts_{0}, slots_(kFirstSlots, 0) {
 
 std::size_t TextTable::SlotOf(std::string_view text, std::uint64_t hash) const {
   std::size_t mask = slots_.size() - 1;
-  std::uint64_t tag = hash >> 32;
+  std::uint64_t tag = hash & 0xFFFFFFFFu;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     std::uint64_t slot = slots_[i];
     if (slot == 0) return i;
@@ -103,8 +103,7 @@ void TextTable::Grow() {
   std::size_t mask = slots_.size() - 1;
   for (std::uint64_t slot : old) {
     if (slot == 0) continue;
-    std::string_view text = Get(static_cast<std::uint32_t>((slot & 0xFFFFFFFFu) - 1));
-    std::size_t i = HashBytes(text.data(), text.size()) & mask;
+    std::size_t i = (slot >> 32) & mask;
     while (slots_[i] != 0) i = (i + 1) & mask;
     slots_[i] = slot;
   }
@@ -122,7 +121,7 @@ std::uint32_t TextTable::Add(std::string_view text) {
     id = Count();
     bytes_ += text;
     starts_.push_back(static_cast<std::uint32_t>(bytes_.size()));
-    slots_[at] = (hash >> 32) << 32 | (static_cast<std::uint64_t>(id) + 1);
+    slots_[at] = hash << 32 | (static_cast<std::uint64_t>(id) + 1);
     if (2 * (static_cast<std::size_t>(id) + 2) > slots_.size()) Grow();
   }
   if (small >= 0) small_numbers_[small] = id + 1;

@@ -40,7 +40,9 @@ class TextTable {
 
   std::string bytes_;
   std::vector<std::uint32_t> starts_;  // text i is bytes_[starts_[i], starts_[i + 1])
-  std::vector<std::uint64_t> slots_;   // upper half of the hash, number plus one; 0 is free
+  // The lower half of the hash, which places a text when the slots grow, and its number plus
+  // one; 0 is free.
+  std::vector<std::uint64_t> slots_;
   std::uint32_t small_numbers_[1000];  // the number plus one of "0" to "999", found without a hash
 };
 
