@@ -72,13 +72,6 @@ std::string Pin(std::string_view reference, std::string_view number) {
 
 std::string Number(std::size_t n) { return std::to_string(n); }
 
-// The text upper-cased as UpperCase does it, in a buffer of the caller's.
-std::string_view UpperInto(std::string_view text, std::string* buffer) {
-  buffer->assign(text.substr(0, kMaxTextLength));
-  for (char& c : *buffer) c = UpCaseChar(c);
-  return *buffer;
-}
-
 // The order in which the warnings of one report line stand: the order in which the check of the
 // whole boards looks at them, parts first, the pins of each net after its name.
 enum Phase : std::uint8_t {
@@ -207,10 +200,17 @@ struct ReportPart {
   std::int32_t line = 0;    // from 1
 };
 
-// A pin of the report: views of its line, valid until the reader reads on.
+// A pin of the report: views of its line, valid until the reader reads on. Its name, which
+// only a warning needs, is cut from its line when asked for.
 struct ReportPin {
-  std::string_view reference, number, name;
+  std::string_view reference, number;
+  std::string_view text;  // the line, for a narrow report without its leading blanks
+  bool wide = false;
   std::int32_t line = 0;
+
+  std::string_view Name() const {
+    return wide ? SplitWidePin(text).name : TrimView(Columns(text, 25, 16));
+  }
 };
 
 // A net header. A header without any name holds the pins that the run leaves out.
@@ -245,11 +245,17 @@ class ReportReader {
     if (next_ == kNothing) Read();
     if (next_ != kPinLine) return false;
     next_ = kNothing;
-    PinFields fields = wide_ ? SplitWidePin(line_) : SplitNarrowPin(line_);
-    pin_ = {fields.reference, fields.number, fields.name, number_};
+    if (wide_) {
+      PinFields fields = SplitWidePin(line_);
+      pin_ = {fields.reference, fields.number, line_, true, number_};
+    } else {
+      // The columns that SplitNarrowPin cuts, without the name.
+      std::string_view text = TrimLeftView(line_);
+      pin_ = {TrimView(text.substr(0, 16)), TrimView(Columns(text, 17, 8)), text, false, number_};
+    }
     // A whole list of pads gives a pin line per pad.
-    if (wide_ && IsWholePadList(fields.number)) {
-      pads_ = fields.number;
+    if (wide_ && IsWholePadList(pin_.number)) {
+      pads_ = pin_.number;
       in_pads_ = true;
       return NextPad(pin);
     }
@@ -454,7 +460,7 @@ class FoldedIndex {
     std::uint64_t hash = Hash(text);
     std::size_t at = SlotOf(text, hash);
     if (slots_[at] != 0) return static_cast<std::uint32_t>((slots_[at] & 0xFFFFFFFFu) - 1);
-    slots_[at] = (hash >> 32) << 32 | (static_cast<std::uint64_t>(id) + 1);
+    slots_[at] = hash << 32 | (static_cast<std::uint64_t>(id) + 1);
     if (2 * ++count_ > slots_.size()) Grow();
     return id;
   }
@@ -466,9 +472,11 @@ class FoldedIndex {
   }
 
  private:
-  std::uint64_t Hash(std::string_view text) const {
-    std::string_view upper = UpperInto(text, &upper_);
-    return HashBytes(upper.data(), upper.size());
+  static std::uint64_t Hash(std::string_view text) {
+    char upper[kMaxTextLength];
+    std::size_t size = std::min(text.size(), kMaxTextLength);
+    for (std::size_t i = 0; i < size; ++i) upper[i] = UpCaseChar(text[i]);
+    return HashBytes(upper, size);
   }
   static bool SameUpperCased(std::string_view a, std::string_view b) {
     a = a.substr(0, kMaxTextLength);
@@ -481,7 +489,7 @@ class FoldedIndex {
   }
   std::size_t SlotOf(std::string_view text, std::uint64_t hash) const {
     std::size_t mask = slots_.size() - 1;
-    std::uint64_t tag = hash >> 32;
+    std::uint64_t tag = hash & 0xFFFFFFFFu;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
       std::uint64_t slot = slots_[i];
       if (slot == 0) return i;
@@ -497,16 +505,17 @@ class FoldedIndex {
     std::size_t mask = slots_.size() - 1;
     for (std::uint64_t slot : old) {
       if (slot == 0) continue;
-      std::size_t i = Hash(table_->Get(static_cast<std::uint32_t>((slot & 0xFFFFFFFFu) - 1))) & mask;
+      std::size_t i = (slot >> 32) & mask;
       while (slots_[i] != 0) i = (i + 1) & mask;
       slots_[i] = slot;
     }
   }
 
   const TextTable* table_;
-  std::vector<std::uint64_t> slots_;  // upper half of the hash, number plus one; 0 is free
+  // The lower half of the hash, which places a text when the slots grow, and its number plus
+  // one; 0 is free.
+  std::vector<std::uint64_t> slots_;
   std::size_t count_ = 0;
-  mutable std::string upper_;
 };
 
 // A part as the script's Add and Value lines give it.
@@ -780,7 +789,7 @@ class Check {
     if (!from_report && ParseIntegerField(wired_number, &n) && n <= 0) {
       warnings_.Save();
       warnings_.Add(kNetPhase, "pin-zero",
-                    "pin " + Shown(pin.name) + " of " + Shown(wired_reference) + " in net " +
+                    "pin " + Shown(pin.Name()) + " of " + Shown(wired_reference) + " in net " +
                         Shown(name) + " is numbered " + std::to_string(n) +
                         " by a pin definition or an answer: no pad has that number",
                     {std::string(wired_reference)}, {name}, pin.line);

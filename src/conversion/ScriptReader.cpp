@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "support/LineReader.h"
+#include "support/ShortText.h"
 #include "support/TextIndex.h"
 
 namespace skelvane {
@@ -86,7 +87,7 @@ TextTable::TextTable() : starts_{0}, slots_(kFirstSlots, 0) {
 
 std::size_t TextTable::SlotOf(std::string_view text, std::uint64_t hash) const {
   std::size_t mask = slots_.size() - 1;
-  std::uint64_t tag = hash >> 32;
+  std::uint64_t tag = hash & 0xFFFFFFFFu;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     std::uint64_t slot = slots_[i];
     if (slot == 0) return i;
@@ -102,8 +103,7 @@ void TextTable::Grow() {
   std::size_t mask = slots_.size() - 1;
   for (std::uint64_t slot : old) {
     if (slot == 0) continue;
-    std::string_view text = Get(static_cast<std::uint32_t>((slot & 0xFFFFFFFFu) - 1));
-    std::size_t i = HashBytes(text.data(), text.size()) & mask;
+    std::size_t i = (slot >> 32) & mask;
     while (slots_[i] != 0) i = (i + 1) & mask;
     slots_[i] = slot;
   }
@@ -121,7 +121,7 @@ std::uint32_t TextTable::Add(std::string_view text) {
     id = Count();
     bytes_ += text;
     starts_.push_back(static_cast<std::uint32_t>(bytes_.size()));
-    slots_[at] = (hash >> 32) << 32 | (static_cast<std::uint64_t>(id) + 1);
+    slots_[at] = hash << 32 | (static_cast<std::uint64_t>(id) + 1);
     if (2 * (static_cast<std::size_t>(id) + 2) > slots_.size()) Grow();
   }
   if (small >= 0) small_numbers_[small] = id + 1;
@@ -138,7 +138,9 @@ std::uint32_t TextTable::Find(std::string_view text) const {
 ScriptReader::ScriptReader(TextReader* file, const ScriptSections& sections)
     : file_(file), sections_(sections) {
   std::int32_t held = sections.header1 + sections.footer1;
-  held_.resize(held > 0 ? static_cast<std::size_t>(held) : 0);
+  if (held <= 0) return;
+  held_.resize(static_cast<std::size_t>(held) + 1);
+  if (file_ != nullptr) held_bytes_.resize(held_.size() * kMaxTextLength);
 }
 
 ScriptReader::ScriptReader(std::string_view text, const ScriptSections& sections)
@@ -167,17 +169,24 @@ bool ScriptReader::NextLine(std::string_view* line, std::int32_t* number) {
       *number = line_count_;
       return true;
     }
-    std::string& slot = held_[next_held_];
-    next_held_ = (next_held_ + 1) % held_.size();
-    if (held_count_ < held_.size()) {
+    // A file's line lasts only until the next is read, so it is copied into its slot; a line
+    // of a text stays where it is.
+    std::size_t slot = next_held_;
+    if (file_ != nullptr) {
+      read = read.substr(0, kMaxTextLength);
+      char* bytes = held_bytes_.data() + slot * kMaxTextLength;
+      if (!read.empty()) std::memcpy(bytes, read.data(), read.size());
+      read = std::string_view(bytes, read.size());
+    }
+    held_[slot] = read;
+    next_held_ = slot + 1 == held_.size() ? 0 : slot + 1;
+    if (held_count_ + 1 < held_.size()) {
       ++held_count_;
-      slot.assign(read);
       continue;
     }
-    given_.swap(slot);
-    slot.assign(read);
-    *line = given_;
-    *number = line_count_ - static_cast<std::int32_t>(held_.size());
+    // The oldest line, held as many lines back as there are template lines at the end.
+    *line = held_[next_held_];
+    *number = line_count_ - static_cast<std::int32_t>(held_count_);
     return true;
   }
   return false;
@@ -243,6 +252,24 @@ bool ScriptReader::Signal(std::string_view line, ScriptCommand* command) {
     command->kind = Kind::kEnd;
     open_ = false;
     return true;
+  }
+  // Most lines are pins whose fields hold no apostrophe: "   'REF' 'NUM'".
+  // The fields are short, so a plain loop finds their apostrophes.
+  const char* d = line.data();
+  std::size_t last = line.size() - 1;
+  if (open_ && line.size() >= 8 && std::memcmp(d, "   '", 4) == 0 && d[last] == '\'') {
+    std::size_t close = 4;
+    while (d[close] != '\'') ++close;  // stops at the last byte at the latest
+    if (close + 3 <= last && d[close + 1] == ' ' && d[close + 2] == '\'') {
+      std::size_t end = close + 3;
+      while (end < last && d[end] != '\'') ++end;
+      if (end == last) {
+        command->kind = Kind::kPin;
+        command->first = std::string_view(d + 4, close - 4);
+        command->second = std::string_view(d + close + 3, last - close - 3);
+        return true;
+      }
+    }
   }
   FieldReader f(line);
   if (f.Skip("SIGNAL ")) {

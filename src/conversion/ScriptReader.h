@@ -40,7 +40,9 @@ class TextTable {
 
   std::string bytes_;
   std::vector<std::uint32_t> starts_;  // text i is bytes_[starts_[i], starts_[i + 1])
-  std::vector<std::uint64_t> slots_;   // upper half of the hash, number plus one; 0 is free
+  // The lower half of the hash, which places a text when the slots grow, and its number plus
+  // one; 0 is free.
+  std::vector<std::uint64_t> slots_;
   std::uint32_t small_numbers_[1000];  // the number plus one of "0" to "999", found without a hash
 };
 
@@ -103,11 +105,13 @@ class ScriptReader {
   ScriptSections sections_;
   std::int32_t line_count_ = 0;
   // A line is given once it is known not to be one of the last header1 + footer1 lines, which
-  // are template lines: those are held back in a ring until then.
-  std::vector<std::string> held_;
-  std::size_t held_count_ = 0;
+  // are template lines: those are held back in a ring of one slot more until then, so that the
+  // line given stays whole while the next is read. A file's lines are kept in held_bytes_, a
+  // line's longest text to a slot.
+  std::vector<std::string_view> held_;
+  std::vector<char> held_bytes_;
+  std::size_t held_count_ = 0;  // lines in the ring
   std::size_t next_held_ = 0;
-  std::string given_;          // the held line being given
   std::string added_;          // the reference of the part just added
   bool value_allowed_ = false; // a Value line may follow for it
   bool open_ = false;          // a signal command is open

@@ -116,6 +116,11 @@ TEST(ReadScript, QuotedFieldsLoseTheirApostrophesAndTheValueKeepsItsBlanks) {
       "SIGNAL 'it''s'",
       "   'R''1' '1'",
       "   '' ''",
+      "   'R1' '1''2'",
+      "   'R1''' '3'",
+      "   'R1' ''''",
+      "   'R1' '4' '5'",  // one field too many
+      "   'R1' '6'x",
       "   ;",
   };
   ScriptSections sections{.placements = 7};
@@ -126,6 +131,11 @@ TEST(ReadScript, QuotedFieldsLoseTheirApostrophesAndTheValueKeepsItsBlanks) {
                                         "8 net <it's>",
                                         "9   <R'1> <1>",
                                         "10   <> <>",
+                                        "11   <R1> <1'2>",
+                                        "12   <R1'> <3>",
+                                        "13   <R1> <'>",
+                                        "14 unread",
+                                        "15 unread",
                                     }));
 }
 
@@ -173,6 +183,20 @@ TEST(ReadScript, ReadsTheFileAsTextReaderReadsLines) {
   ASSERT_TRUE(file.Open(tmp.File("B.SCR")));
   ScriptReader reader(&file, ScriptSections{.header0 = 1, .placements = 2});
   EXPECT_EQ(Contents(reader), std::vector<std::string>{"2 part <U1> form <D> library <> value <V>"});
+}
+
+TEST(ReadScript, HoldsTheFilesLastLinesBackUntilTheyAreKnownNotToBeTemplateLines) {
+  TempDir tmp;
+  WriteFile(tmp.File("B.SCR"), "Add D 'U1' R0 (0 0);\nValue U1 V;\nSIGNAL 'A'\n   'U1' '1'\n"
+                               "   'U1' '2'\n   ;\n   'U1' '3'\n   'U1' '4'\n");
+  TextReader file;
+  ASSERT_TRUE(file.Open(tmp.File("B.SCR")));
+  ScriptReader reader(&file, ScriptSections{.placements = 2, .header1 = 1, .footer1 = 1});
+  std::int32_t line_count = 0;
+  EXPECT_EQ(Contents(reader, &line_count),
+            (std::vector<std::string>{"1 part <U1> form <D> library <> value <V>", "3 net <A>",
+                                      "4   <U1> <1>", "5   <U1> <2>"}));
+  EXPECT_EQ(line_count, 8);
 }
 
 TEST(TextTable, GivesEachTextOneNumber) {
