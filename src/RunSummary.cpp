@@ -98,25 +98,7 @@ bool WriteSummary(const std::string& path, const ConversionState& state, const R
     *reason = e.what();
     return false;
   }
-  TextWriter writer;
-  if (!writer.Create(path)) {
-    *reason = writer.Reason();
-    return false;
-  }
-  writer.WriteText(text);
-  Replacement done;
-  if (!writer.Finish(/*durable=*/true, &done)) {
-    *reason = writer.Reason();
-    return false;
-  }
-  PendingFiles pending;
-  pending.Add(std::move(done));
-  std::vector<std::string> reasons;
-  if (!pending.Commit(&reasons).empty()) {
-    *reason = reasons.empty() ? "cannot be replaced" : reasons.front();
-    return false;
-  }
-  return true;
+  return ReplaceFile(path, text, reason);
 }
 
 }  // namespace skelvane

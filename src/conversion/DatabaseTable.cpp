@@ -248,24 +248,12 @@ bool SaveDatabaseTable(DatabaseTable* table, std::string* reason) {
     return false;
   }
   const std::vector<std::string> lines = DatabaseTableLines(*table);
-  TextWriter writer;
-  if (!writer.Create(table->file)) {
-    *reason = writer.Reason();
-    return false;
+  std::string text;
+  for (const std::string& line : lines) {
+    text += line;
+    text += "\r\n";
   }
-  for (const std::string& line : lines) writer.WriteLine(line);
-  Replacement done;
-  if (!writer.Finish(/*durable=*/true, &done)) {
-    *reason = writer.Reason();
-    return false;
-  }
-  PendingFiles pending;
-  pending.Add(std::move(done));
-  std::vector<std::string> reasons;
-  if (!pending.Commit(&reasons).empty()) {
-    *reason = reasons.empty() ? std::string() : reasons.front();
-    return false;
-  }
+  if (!ReplaceFile(table->file, text, reason)) return false;
   table->exists = true;
   (void)FileIdentityOf(table->file, &table->loaded);
   for (std::size_t i = 0; i < lines.size(); ++i) {

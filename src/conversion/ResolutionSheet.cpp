@@ -185,14 +185,8 @@ std::string WriteSheet(const std::vector<SheetRow>& rows) {
 }
 
 bool WriteSheetFile(const std::string& name, const std::vector<SheetRow>& rows) {
-  TextWriter file;
-  if (!file.Create(name)) return false;
-  file.WriteText(WriteSheet(rows));
-  Replacement sheet;
-  if (!file.Finish(/*durable=*/true, &sheet)) return false;
-  PendingFiles pending;
-  pending.Add(std::move(sheet));
-  return pending.Commit().empty();
+  std::string reason;
+  return ReplaceFile(name, WriteSheet(rows), &reason);
 }
 
 std::string_view KindName(QuestionKind kind) {

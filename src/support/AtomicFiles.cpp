@@ -353,6 +353,28 @@ void PendingFiles::Discard() {
   files_.clear();
 }
 
+bool ReplaceFile(const std::string& path, std::string_view text, std::string* reason) {
+  TextWriter writer;
+  if (!writer.Create(path)) {
+    *reason = writer.Reason();
+    return false;
+  }
+  writer.WriteText(text);
+  Replacement done;
+  if (!writer.Finish(/*durable=*/true, &done)) {
+    *reason = writer.Reason();
+    return false;
+  }
+  PendingFiles pending;
+  pending.Add(std::move(done));
+  std::vector<std::string> reasons;
+  if (!pending.Commit(&reasons).empty()) {
+    *reason = reasons.empty() ? "cannot be replaced" : reasons.front();
+    return false;
+  }
+  return true;
+}
+
 void RemoveStaleTemporaries(const std::string& dir) {
   std::error_code ec;
   std::filesystem::directory_iterator it(dir.empty() ? std::string(".") : dir, ec);

@@ -110,6 +110,12 @@ class PendingFiles {
   std::vector<Replacement> files_;
 };
 
+// Replaces the file at path, alone, by text (its line ends as given) the way a run commits: a
+// temporary beside it, synced, then renamed over it. Returns false with the system's reason in
+// *reason when it could not be written or replaced; the file is then as it was.
+[[nodiscard]] bool ReplaceFile(const std::string& path, std::string_view text,
+                               std::string* reason);
+
 // Removes the temporaries in dir (empty: the current directory) whose writing process is gone:
 // those a run killed outright left behind. A temporary of a live process is left alone.
 void RemoveStaleTemporaries(const std::string& dir);
