@@ -450,17 +450,19 @@ bool TMainFrm::AskText(const ShortText& caption, const ShortText& prompt, ShortT
   InputBoxHelp help;
   const bool library = has_question_ && question_.kind == QuestionKind::kLibrary;
   if (has_question_) help.note = ToQString(ContextNote(question_, kNoteWidth));
+  // The run has read its settings by the time it asks: LongNames says whether an answer is cut.
+  const bool long_names = state_.LongNames;
   if (library) {
     help.completions = libraries_;
-    help.stored = [](const QString& typed) {
-      return ToQString(StoredLibraryNote(FromQString(typed), /*long_names=*/false));
+    help.stored = [long_names](const QString& typed) {
+      return ToQString(StoredLibraryNote(FromQString(typed), long_names));
     };
   }
   QString text;
   InputBoxResult result = InputBox(this, ToQString(caption), ToQString(prompt), &text, help);
   *answer = FromQString(text);
   if (library && AcceptLibraryAnswer(answer->view())) {
-    const QString stored = ToQString(StoredLibraryName(answer->view(), /*long_names=*/false));
+    const QString stored = ToQString(StoredLibraryName(answer->view(), long_names));
     if (!libraries_.contains(stored)) libraries_ << stored;
   }
   return result != InputBoxResult::kStop;
