@@ -14,19 +14,7 @@ prog=$(realpath "$1")
 generator=$(realpath "$2")
 work=$(mktemp -d)
 trap 'exec 3>&- 2>/dev/null; rm -rf "$work"' EXIT
-failures=0
 cases=0
-
-fail() {
-  echo "FAILED  $*"
-  failures=$((failures + 1))
-}
-
-reported=0
-passed() {
-  ((failures == reported)) && echo "ok      $*"
-  reported=$failures
-}
 
 files=(out/BOARD.SCR home/SKELVANE.ldf home/SKELVANE.pdf)
 

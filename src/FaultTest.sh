@@ -15,7 +15,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/TestSupport.sh"
 prog=$(realpath "$1")
 work=$(mktemp -d)
 trap 'exec 3>&- 2>/dev/null; rm -rf "$work"' EXIT
-failures=0
 # Where the file system gives no files without a name (O_TMPFILE, 020200000 on most Linux
 # machines) or there is no /proc to name them by, the program falls back on named temporary files,
 # which a kill leaves behind: then they are tolerated. Perl is part of every Debian system.
@@ -26,18 +25,6 @@ if [[ -d /proc/self/fd ]] &&
 else
   echo "NOTE    no files without a name here: temporary files that a kill leaves are tolerated"
 fi
-
-fail() {
-  echo "FAILED  $*"
-  failures=$((failures + 1))
-}
-
-# Reports a part of the test as passed when nothing failed since the last report.
-reported=0
-passed() {
-  ((failures == reported)) && echo "ok      $*"
-  reported=$failures
-}
 
 # The settings, the databases and the script of an earlier run.
 lay_out() {

@@ -15,18 +15,6 @@ prog=$(realpath "$1")
 generator=$(realpath "$2")
 work=$(mktemp -d)
 trap 'exec 3>&- 2>/dev/null; rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAILED  $*"
-  failures=$((failures + 1))
-}
-
-reported=0
-passed() {
-  ((failures == reported)) && echo "ok      $*"
-  reported=$failures
-}
 
 # The command that runs the program in the current directory, with named temporary files when
 # $named is 1 (the run's /proc/PID/fd hidden under an empty file system).

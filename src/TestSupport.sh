@@ -1,5 +1,20 @@
 # Helpers shared by the shell tests of the built program; sourced, not run.
 
+failures=0
+reported=0
+
+# Counts a failed check and says what failed.
+fail() {
+  echo "FAILED  $*"
+  failures=$((failures + 1))
+}
+
+# Says "ok" for a group of checks when none of them failed since the last group.
+passed() {
+  ((failures == reported)) && echo "ok      $*"
+  reported=$failures
+}
+
 # Waits until standard error of the run in dir $1 (its file run.err) holds $2 prompts, while the
 # process $3 lives. Returns 1 when the process ends first or after 30 s.
 wait_for_prompts() {
