@@ -1,6 +1,8 @@
 #include "BatchMode.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,6 +16,7 @@
 #include "conversion/UserServices.h"
 #include "RunSummary.h"
 #include "support/AtomicFiles.h"
+#include "support/FileSystem.h"
 #include "support/ShortText.h"
 
 namespace skelvane {
@@ -25,22 +28,51 @@ void WriteLine(std::FILE* stream, std::string_view text) {
   std::fputc('\n', stream);
 }
 
-// The user services on the terminal. Both streams are block-buffered for speed on big boards and
-// flushed whenever the user is asked something.
+void WriteError(std::string_view text) {
+  std::fwrite("skelvane: ", 1, 10, stderr);
+  WriteLine(stderr, text);
+}
+
+// The user services on the terminal. Both streams are block-buffered for speed on big boards
+// (standard output line by line on a terminal) and flushed whenever the user is asked something.
+// Every text of the report or of an answer that goes to standard error shows its control bytes
+// escaped, so that a hostile report cannot command the terminal.
 class TerminalServices : public UserServices {
  public:
   explicit TerminalServices(bool verbose) : verbose_(verbose) {}
 
-  void Log(std::string_view text) override { WriteLine(stdout, text); }
+  void Log(std::string_view text) override {
+    WriteLine(stdout, text);
+    NoteOutputError();
+  }
+
+  bool LogIntact() override {
+    std::fflush(stdout);
+    NoteOutputError();
+    return output_error_.empty();
+  }
+
+  // Flushes standard output; false with the reason of its first failed write when one failed.
+  bool FinishOutput(std::string* reason) {
+    bool intact = LogIntact();
+    *reason = output_error_;
+    return intact;
+  }
 
   void FileProblem(std::string_view path, std::string_view reason) override {
     FlushDebug();
     std::fflush(stdout);
-    std::string line = "skelvane: ";
-    line += path;
+    std::string line = VisibleText(path);
     line += ": ";
-    line += reason;
-    WriteLine(stderr, line);
+    line += VisibleText(reason);
+    WriteError(line);
+  }
+
+  void Note(std::string_view text) override {
+    FlushDebug();
+    std::fflush(stdout);
+    WriteError("note: " + VisibleText(text));
+    std::fflush(stderr);
   }
 
   // On a big board the debug log is a line per pin: it is gathered here and written in large
@@ -72,12 +104,12 @@ class TerminalServices : public UserServices {
   void Question(const QuestionContext& context) override {
     constexpr std::string_view kNote = "skelvane: note: ";
     std::string note = ContextNote(context, kNoteWidth - kNote.size());
-    if (!note.empty()) notes_.push_back(std::string(kNote) + note);
+    if (!note.empty()) notes_.push_back(std::string(kNote) + VisibleText(note));
   }
 
   bool AskText(const ShortText& caption, const ShortText& prompt, ShortText* answer) override {
     ++asked_;
-    std::string question = caption.str() + ": " + prompt.str();
+    std::string question = VisibleText(caption.str() + ": " + prompt.str());
     FlushDebug();
     std::fflush(stdout);
     for (const std::string& note : notes_) WriteLine(stderr, note);
@@ -109,6 +141,13 @@ class TerminalServices : public UserServices {
     return true;
   }
 
+  // Keeps the reason of the first write to standard output that failed.
+  void NoteOutputError() {
+    if (output_error_.empty() && std::ferror(stdout)) {
+      output_error_ = errno != 0 ? std::strerror(errno) : "write error";
+    }
+  }
+
   static constexpr std::size_t kDebugBuffer = 1 << 16;
   static constexpr std::size_t kNoteWidth = 100;  // a note line, "skelvane: note: " included
   bool verbose_;
@@ -116,6 +155,7 @@ class TerminalServices : public UserServices {
   std::size_t debug_used_ = 0;  // the bytes of debug_ not yet written
   std::vector<std::string> notes_;  // to be written before the next prompt
   std::int64_t asked_ = 0;
+  std::string output_error_;  // the reason of the first failed write to standard output
 };
 
 // Counts the questions of a run, whoever answers them, and passes everything on.
@@ -134,11 +174,6 @@ class QuestionCounter : public ForwardingServices {
   std::int64_t asked_ = 0;
 };
 
-
-void WriteError(std::string_view text) {
-  std::fwrite("skelvane: ", 1, 10, stderr);
-  WriteLine(stderr, text);
-}
 
 // Reads the sheet of options.answers and checks its answers against the questions of a dry
 // run. Returns false, with the problems reported, when the run must not start.
@@ -185,9 +220,9 @@ void PrintWarnings(const ConversionState& state) {
   if (state.Warnings.empty()) return;
   std::fflush(stdout);
   for (const CheckWarning& warning : state.Warnings) {
-    std::string line = "skelvane: warning: " + state.InputFileName + ":";
+    std::string line = "skelvane: warning: " + VisibleText(state.InputFileName) + ":";
     if (warning.report_line > 0) line += std::to_string(warning.report_line) + ":";
-    line += " " + warning.text;
+    line += " " + VisibleText(warning.text);
     WriteLine(stderr, line);
   }
   std::size_t n = state.Warnings.size();
@@ -199,13 +234,16 @@ void PrintWarnings(const ConversionState& state) {
 int RunBatch(const BatchOptions& options) {
   static char out_buffer[1 << 16];
   static char err_buffer[1 << 16];
-  std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
+  std::setvbuf(stdout, out_buffer, StandardOutputIsTerminal() ? _IOLBF : _IOFBF,
+               sizeof out_buffer);
   std::setvbuf(stderr, err_buffer, _IOFBF, sizeof err_buffer);
-  if (!options.note.empty()) std::fprintf(stderr, "skelvane: note: %s\n", options.note.c_str());
+  if (!options.note.empty()) WriteError("note: " + VisibleText(options.note));
   std::vector<SheetRow> sheet;
-  if (!options.answers.empty() && !ReadAnswers(options, &sheet)) {
-    std::fflush(stderr);
-    return 2;
+  if (!options.answers.empty()) {
+    if (!ReadAnswers(options, &sheet)) {
+      std::fflush(stderr);
+      return 2;
+    }
   }
   EndRunsBySignal();  // a signal before the commit ends the run as a stop does
   TerminalServices terminal(options.verbose);
@@ -215,6 +253,8 @@ int RunBatch(const BatchOptions& options) {
   ConversionState state;
   InitConversionState(state, options.home);
   state.OutputOverride = options.output;
+  if (!options.answers.empty()) state.ExtraFiles.push_back({options.answers, "resolution sheet"});
+  if (!options.summary.empty()) state.ExtraFiles.push_back({options.summary, "summary", true});
   if (!SelectInputFile(state, services, options.report)) state.InputFileName = options.report;
   RunResult result = RunConversion(state, services);
   bool not_saved = state.DatabasesNotSaved;
@@ -224,24 +264,37 @@ int RunBatch(const BatchOptions& options) {
     std::filesystem::path script = std::filesystem::absolute(state.OutputFileName, ec);
     std::string shown = ec ? state.OutputFileName : script.lexically_normal().string();
     std::fflush(stdout);
-    std::fprintf(stderr, "skelvane: note: script written to %s\n", shown.c_str());
+    WriteError("note: script written to " + VisibleText(shown));
   }
   PrintWarnings(state);
   // The answers lost weigh more than warnings: 3 before 5.
-  int status = result != RunResult::kDone                 ? 1
-               : not_saved                                ? 3
+  int status = result != RunResult::kDone                  ? state.FilesClash      ? 2
+                                                              : state.HomeNotLocked ? 3
+                                                                                    : 1
+               : not_saved                                 ? 3
                : options.strict && !state.Warnings.empty() ? 5
                                                            : 0;
-  if (!options.summary.empty()) {
+  // The log is complete only once it is out: a run whose log was lost fails, and the summary
+  // gives the status the run ends with.
+  std::string reason;
+  if (!terminal.FinishOutput(&reason)) {
+    WriteError("standard output: " + reason);
+    status = 1;
+  }
+  if (!options.summary.empty() && !state.FilesClash) {
     RunFacts facts{result, status, services.Asked(), services.Asked() - terminal.Asked()};
-    std::string reason;
-    if (!WriteSummary(options.summary, state, facts, &reason)) {
-      std::fflush(stdout);
-      WriteError(options.summary + ": " + reason);
+    // A run that failed before its own check of its files still never writes over one of them.
+    std::string clash;
+    if (FindFileClash(RunFilesOf(state), &clash, &reason)) {
+      WriteError(VisibleText(clash) + ": " + reason);
+      status = status == 0 ? 2 : status;
+    } else if (!WriteSummary(options.summary, state, facts, &reason)) {
+      WriteError(VisibleText(options.summary) + ": " + reason);
       status = 1;
     }
   }
   DoneConversionState(state);
+  if (std::fflush(stderr) != 0 || std::ferror(stderr)) status = 1;
   return status;
 }
 

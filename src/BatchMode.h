@@ -26,7 +26,12 @@ struct BatchOptions {
 // "skelvane: warning: REPORT:LINE: TEXT", then their count. With options.summary, a JSON summary
 // of the run is written there, atomically, at the end (a summary that cannot be written is
 // reported and gives 1).
-// The caller flushes both streams and checks them.
+// Both streams are flushed and checked here: a write to standard output that failed is said as
+// "skelvane: standard output: REASON" (the reason of the first failed write) and gives 1; before
+// the commit it stops the run with nothing committed. An output that is also another file of the
+// run (the report, a database, the settings, the sheet, the lock, the script, the summary) is
+// refused before anything is written ("skelvane: FILE: is also the ROLE (PATH)", 2); a home whose
+// lock cannot be taken commits nothing and gives 3.
 // With options.answers, the sheet is read first, and its answers are checked against the
 // questions of the run: a sheet that cannot be read or an answer that its prompt would refuse is
 // reported as "skelvane: SHEET:LINE: REASON" and gives 2, before anything runs; a row that no

@@ -45,7 +45,7 @@ cases=(
   "-bo joined.scr --home ex BOARD.NET|0|Output File Name : joined.scr"
   "--batch --output=eq.scr --home ex BOARD.NET|0|Output File Name : eq.scr"
   "-b --home ex -- -dash.NET|0|Output File Name : -DASH.SCR"
-  "-b --home ex -o BOARD.NET BOARD.NET|1|Couldn't create BOARD.NET"
+  "-b --home ex -o BOARD.NET BOARD.NET|2|Couldn't create BOARD.NET"
   "-h|0|Usage: skelvane [OPTION]... [REPORT]"
   "--he|0|Usage: skelvane [OPTION]... [REPORT]"
   "-V|0|License MIT"

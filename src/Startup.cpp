@@ -34,22 +34,30 @@ std::string FirstRegularFile(std::initializer_list<std::string> candidates) {
   return std::filesystem::path(found).lexically_normal().string();
 }
 
+bool IsAbsolutePath(const std::string& path) {
+  return !path.empty() && std::filesystem::path(path).is_absolute();
+}
+
 }  // namespace
 
 Startup PrepareStartup(const std::string& home_option, const std::string& launcher_path) {
-  std::string exe_dir = DirectoryOf(launcher_path);
+  // Without its own place the program knows no installed files: nothing is looked for in the
+  // current folder instead.
+  std::string exe_dir = IsAbsolutePath(launcher_path) ? DirectoryOf(launcher_path) : std::string();
   // The build tree keeps its copy of the default in build/share/skelvane/.
   std::string default_settings =
-      FirstRegularFile({exe_dir + "share/skelvane/" + kSettingsName,
-                        exe_dir + SKELVANE_DATA_FROM_BIN + "/" + kSettingsName});
+      exe_dir.empty() ? std::string()
+                      : FirstRegularFile({exe_dir + "share/skelvane/" + kSettingsName,
+                                          exe_dir + SKELVANE_DATA_FROM_BIN + "/" + kSettingsName});
   HomeChoice home = ResolveHome(home_option, exe_dir);
   Startup startup;
-  startup.note = PrepareHome(home, "SKELVANE", default_settings);
+  startup.note = PrepareHome(home, "SKELVANE", default_settings, &startup.refusal);
   startup.home = home.dir;
   return startup;
 }
 
 std::string WindowExecutable(const std::string& launcher_path) {
+  if (!IsAbsolutePath(launcher_path)) return {};
   std::string exe_dir = DirectoryOf(launcher_path);
   for (const std::string& candidate :
        {exe_dir + kWindowName, exe_dir + SKELVANE_WINDOW_FROM_BIN + "/" + kWindowName}) {

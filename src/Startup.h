@@ -14,6 +14,8 @@ inline constexpr const char kLauncherVariable[] = "SKELVANE_LAUNCHER";
 struct Startup {
   std::string home;  // the folder of the settings file and the databases; ends with a separator
   std::string note;  // one line on where the settings come from
+  // "HOME: REASON" when no run may start: the home named cannot be created, or there is none.
+  std::string refusal;
 };
 
 // Resolves the home for the program at launcher_path (ResolveHome) and prepares it
@@ -21,7 +23,8 @@ struct Startup {
 Startup PrepareStartup(const std::string& home_option, const std::string& launcher_path);
 
 // The window executable of the program at launcher_path: beside it (the build tree) or in its
-// libexec folder (an installed tree). Empty when neither exists.
+// libexec folder (an installed tree). Empty when neither exists, or when launcher_path is not
+// an absolute path (the program's own place is unknown): never one in the current folder.
 std::string WindowExecutable(const std::string& launcher_path);
 
 }  // namespace skelvane

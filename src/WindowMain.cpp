@@ -38,6 +38,10 @@ int Run(int argc, char** argv) {
   const char* launcher = std::getenv(skelvane::kLauncherVariable);
   skelvane::Startup startup = skelvane::PrepareStartup(
       line.home, launcher != nullptr ? std::string(launcher) : skelvane::ExecutablePath());
+  if (!startup.refusal.empty()) {
+    std::fprintf(stderr, "skelvane: %s\n", startup.refusal.c_str());
+    return 2;
+  }
   skelvane::TMainFrm main_frm(line.files, startup.home);
   skelvane::TDebugForm debug_form(&main_frm);
   main_frm.AttachDebugForm(&debug_form);

@@ -60,6 +60,12 @@ bool HasDisplay(const skelvane::CommandLine& line) {
 // Replaces this process with the window executable, with the same arguments. Returns only when
 // that could not be done.
 int StartWindow(char** argv, const std::string& launcher) {
+  if (launcher.empty()) {
+    std::fputs("skelvane: cannot find the program's own place (/proc/self/exe), so not its "
+               "window either\n",
+               stderr);
+    return 1;
+  }
   std::string window = skelvane::WindowExecutable(launcher);
   if (window.empty()) {
     std::fprintf(stderr,
@@ -109,6 +115,10 @@ int Run(int argc, char** argv) {
     return StartWindow(argv, launcher);
   }
   skelvane::Startup startup = skelvane::PrepareStartup(line.home, launcher);
+  if (!startup.refusal.empty()) {
+    std::fprintf(stderr, "skelvane: %s\n", startup.refusal.c_str());
+    return FinishStandardStreams(2);
+  }
   skelvane::BatchOptions options;
   options.home = startup.home;
   options.verbose = line.verbose;
@@ -118,7 +128,7 @@ int Run(int argc, char** argv) {
   options.summary = line.summary;
   options.report = line.files.front();
   options.note = startup.note;
-  return FinishStandardStreams(skelvane::RunBatch(options));
+  return skelvane::RunBatch(options);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "conversion/ConnectivityCheck.h"
 #include "conversion/DatabaseCommit.h"
 #include "conversion/ReportFormat.h"
+#include "conversion/RunFiles.h"
 #include "settings/SettingsFile.h"
 #include "support/AtomicFiles.h"
 #include "support/LineReader.h"
@@ -28,6 +29,15 @@ struct ConversionState {
   std::string InputFileName;  // the report to convert; empty until one is chosen
   std::string OutputFileName;
   std::string OutputOverride;  // when not empty, the script's name instead of the derived one
+  // The front end's own files of the run (a resolution sheet read, a summary written), which no
+  // file of the run may be, nor they one of the run's outputs.
+  std::vector<RunFile> ExtraFiles;
+  // Set by a run that refused to start because one of its outputs is also another of its files.
+  bool FilesClash = false;
+  // Set by a run that stopped because a read of the report or a database failed part way.
+  bool ReadFailed = false;
+  // Set by a run that committed nothing because the home's lock could not be taken.
+  bool HomeNotLocked = false;
   ShortText Rotation;
   std::int32_t PosIncX = 0;
   std::int32_t PosIncY = 0;

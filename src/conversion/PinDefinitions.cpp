@@ -180,6 +180,7 @@ void ResetPinDefinitions(PinDefinitionState& pins) {
   pins.read_count = 0;
   pins.read_stamp = {};
   pins.read_ok = true;
+  pins.read_error.clear();
 }
 
 void LoadPinDefinitions(ConversionState& state, PinDefinitionState& pins) {
@@ -189,12 +190,12 @@ void LoadPinDefinitions(ConversionState& state, PinDefinitionState& pins) {
   IndexParts(state.PartsDb, pins);
   std::string name = PinDefinitionsFileName(state);
   pins.read_stamp = StampFile(name);
-  // Only a file that does not exist is missing: one that exists but cannot be read is left out
-  // of the run, and never replaced.
+  // Only a file that does not exist is missing: one that exists but cannot be opened is left out
+  // of the run, and never replaced; one that fails part way is recorded for the run to stop.
   if (!ReadPinDefinitionFile(
           name,
           [&pins](const PinDefinition& d) { AddEntry(pins, d.key, d.pin_name, d.number); },
-          state.LongNames) &&
+          state.LongNames, &pins.read_error) &&
       pins.read_stamp.exists) {
     pins.Keys.Clear();
     pins.PinNames.Clear();
@@ -265,6 +266,12 @@ bool GetPin(ConversionState& state, UserServices& services, PinDefinitionState& 
   entry.Add("\"  ");
   if (!NumberOfField(state, pin_number_field, number)) {
     LoadPinDefinitions(state, pins);
+    if (!pins.read_error.empty()) {
+      // Pins that the lost part of the file answered would be asked again, or numbered wrong.
+      services.FileProblem(PinDefinitionsFileName(state), pins.read_error);
+      state.ReadFailed = true;
+      return false;
+    }
     ShortText upper_reference = UpperCase(TrimView(reference));
     std::string_view form = FindPartForm(state, pins, upper_reference);
     std::string_view type = FindPartType(state, pins, upper_reference);

@@ -36,6 +36,12 @@ class UserServices {
     (void)path;
     (void)reason;
   }
+  // Asked just before the commit: false when the front end could not show the run's log (its
+  // standard output failed), so that the run stops with nothing committed. The front end says
+  // why.
+  virtual bool LogIntact() { return true; }
+  // A note for the user beside the progress log ("waiting for HOME, locked by another run").
+  virtual void Note(std::string_view text) { (void)text; }
   // Tells what the AskText calls that follow ask about (the package, type and pin, the parts
   // concerned, the answers taken), once per question, just before its first AskText.
   virtual void Question(const QuestionContext& context) { (void)context; }
@@ -63,6 +69,8 @@ class ForwardingServices : public UserServices {
   void FileProblem(std::string_view path, std::string_view reason) override {
     inner_.FileProblem(path, reason);
   }
+  bool LogIntact() override { return inner_.LogIntact(); }
+  void Note(std::string_view text) override { inner_.Note(text); }
   void Question(const QuestionContext& context) override { inner_.Question(context); }
   bool WantsNamedPins() const override { return inner_.WantsNamedPins(); }
   void NamedPin(const QuestionContext& context) override { inner_.NamedPin(context); }

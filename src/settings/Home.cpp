@@ -77,7 +77,9 @@ HomeEnvironment CurrentHomeEnvironment() {
 HomeChoice ResolveHome(const std::string& home_option, const std::string& exe_dir,
                        std::string_view base_name, const HomeEnvironment& env) {
   if (!home_option.empty()) return {AddBackslash(home_option), HomeSource::kOption};
-  if (HoldsCompanionFile(exe_dir, base_name)) return {exe_dir, HomeSource::kPortable};
+  if (!exe_dir.empty() && HoldsCompanionFile(exe_dir, base_name)) {
+    return {exe_dir, HomeSource::kPortable};
+  }
   if (IsAbsolute(env.xdg_config_home)) {
     return {AddBackslash(env.xdg_config_home) + "skelvane" + PlatformSeparator(),
             HomeSource::kPerUser};
@@ -95,15 +97,31 @@ HomeChoice ResolveHome(const std::string& home_option, const std::string& exe_di
 }
 
 std::string PrepareHome(const HomeChoice& home, std::string_view base_name,
-                        const std::string& default_settings) {
+                        const std::string& default_settings, std::string* refusal) {
+  refusal->clear();
+  if (home.dir.empty()) {
+    *refusal =
+        "no home for the settings and databases: the program's own place is unknown and no "
+        "user home is set; name one with --home DIR";
+    return {};
+  }
+  std::error_code ec;
+  std::string created;
+  if (home.source == HomeSource::kOption && !std::filesystem::exists(home.dir, ec)) {
+    std::string reason;
+    if (!CanMakeDirectory(home.dir, &reason)) {
+      *refusal = home.dir + ": " + reason;
+      return {};
+    }
+    created = home.dir + " does not exist: made (mode 0700) when the run keeps its answers; ";
+  }
   std::string settings = FindCompanionFile(home.dir, CompanionName(base_name, ".INI"));
   if (IsRegularFile(settings)) return "settings from " + settings;
   if (FileExists(settings)) {
     return settings + " is no regular file: every part is placed at (0 0), with no header or "
                       "footer";
   }
-  if (home.source != HomeSource::kPerUser) return NoSettingsNote(settings);
-  std::error_code ec;
+  if (home.source != HomeSource::kPerUser) return created + NoSettingsNote(settings);
   if (!CreatePrivateDirectories(home.dir, &ec)) {
     return "cannot create " + home.dir + ": " + ec.message() + "; " + NoSettingsNote(settings);
   }

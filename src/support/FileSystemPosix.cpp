@@ -280,17 +280,31 @@ void RestoreSignals() {
 }
 
 int OpenLockFile(const std::string& path, std::string* reason) {
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) *reason = ErrorText(errno);
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  if (fd < 0) {
+    int error = errno;
+    struct stat st;
+    // O_NOFOLLOW refuses a link with ELOOP, whose text speaks of loops.
+    bool link = error == ELOOP && lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    *reason = link ? std::string("is a symbolic link, not a lock file") : ErrorText(error);
+    return -1;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    *reason = "is not a regular file, not a lock file";
+    close(fd);
+    return -1;
+  }
   return fd;
 }
 
-bool LockHandle(int handle, bool wait, std::string* reason) {
+bool LockHandle(int handle, bool wait, std::string* reason, bool* busy) {
   for (;;) {
     if (flock(handle, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0) return true;
     if (errno != EINTR) break;
   }
-  *reason = errno == EWOULDBLOCK ? std::string("held by another run") : ErrorText(errno);
+  *busy = errno == EWOULDBLOCK;
+  *reason = *busy ? std::string("held by another run") : ErrorText(errno);
   return false;
 }
 
@@ -315,6 +329,8 @@ bool MakeDirectory(const std::string& dir, std::string* reason) {
   *reason = ErrorText(errno);
   return false;
 }
+
+bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
 void OpenClosedStandardStreams() {
   for (int fd = 0; fd <= 2; ++fd) {

@@ -131,12 +131,13 @@ int OpenLockFile(const std::string& path, std::string* reason) {
   return fd;
 }
 
-bool LockHandle(int handle, bool wait, std::string* reason) {
+bool LockHandle(int handle, bool wait, std::string* reason, bool* busy) {
   HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(handle));
   OVERLAPPED at = {};
   DWORD flags = LOCKFILE_EXCLUSIVE_LOCK | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
   if (LockFileEx(file, flags, 0, 1, 0, &at)) return true;
-  *reason = "held by another run";
+  *busy = GetLastError() == ERROR_LOCK_VIOLATION;
+  *reason = *busy ? std::string("held by another run") : std::string("cannot be locked");
   return false;
 }
 
@@ -156,6 +157,8 @@ bool MakeDirectory(const std::string& dir, std::string* reason) {
 }
 
 // A program on Windows starts with its standard handles as its parent gave them.
+bool StandardOutputIsTerminal() { return _isatty(1) != 0; }
+
 void OpenClosedStandardStreams() {}
 
 }  // namespace skelvane

@@ -68,8 +68,6 @@ void TextReader::Rewind() {
   if (handle_ < 0) return;
   pos_ = end_ = lf_ = cr_ = 0;
   skip_lf_ = false;
-  failed_ = false;
-  reason_.clear();
   if (!SeekStart(handle_)) {
     Fail();
     CloseHandle(handle_);

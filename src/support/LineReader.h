@@ -49,14 +49,14 @@ class TextReader {
   // The same without a copy: *line points into the reader and is valid until the next call.
   [[nodiscard]] bool ReadLine(std::string_view* line);
   // True when reading stopped at an error rather than at the end of the file, since the last
-  // Open or Rewind.
+  // Open: a Rewind keeps it, as a file read again was still not read whole.
   bool Failed() const { return failed_; }
   // The system's reason for the last failure of OpenFor, reading or Rewind; empty when none.
   const std::string& Reason() const { return reason_; }
   // The identity of the open file, to compare with FileIdentityOf its path later. Returns false
   // when no file is open.
   [[nodiscard]] bool Identity(FileIdentity* identity) const;
-  // Goes back to the first line.
+  // Goes back to the first line. A read failure before stays (Failed, Reason).
   void Rewind();
   void Close();
 
