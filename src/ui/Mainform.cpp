@@ -550,7 +550,7 @@ void TMainFrm::dropEvent(QDropEvent* event) {
 // log from selecting lines: only Shift or Ctrl selects with the mouse.
 bool TMainFrm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == ListBox1->viewport()) {
-    constexpr Qt::KeyboardModifiers kSelecting = Qt::ShiftModifier | Qt::ControlModifier;
+    static constexpr Qt::KeyboardModifiers kSelecting = Qt::ShiftModifier | Qt::ControlModifier;
     switch (event->type()) {
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonDblClick:
