@@ -173,12 +173,15 @@ class QuestionCounter : public ForwardingServices {
 
 
 // Reads the sheet of options.answers and checks its answers against the questions of a dry
-// run. Returns false, with the problems reported, when the run must not start.
-bool ReadAnswers(const BatchOptions& options, std::vector<SheetRow>* sheet) {
+// run. Returns the status to end with, the problems reported, when the run must not start: 2 for
+// a sheet that cannot be opened or holds a line that is no row or an answer its prompt refuses,
+// 1 for one whose read failed part way; 0 when the run may go on.
+int ReadAnswers(const BatchOptions& options, SheetAnswerTable* sheet) {
   std::string error;
-  if (!ReadSheetFile(options.answers, sheet, &error)) {
-    WriteError(options.answers + ":" + error);
-    return false;
+  bool read_failed = false;
+  if (!ReadSheetAnswers(options.answers, sheet, &error, &read_failed)) {
+    WriteError(VisibleText(options.answers) + ":" + error);
+    return read_failed ? 1 : 2;
   }
   ConversionState check;
   InitConversionState(check, options.home);
@@ -193,14 +196,16 @@ bool ReadAnswers(const BatchOptions& options, std::vector<SheetRow>* sheet) {
   }
   bool accepted = true;
   std::vector<std::string> notes;
-  for (const SheetRow& row : *sheet) {
-    if (row.answer.empty()) continue;
-    auto question = asked.find(QuestionKey(row.kind, row.package, row.type, row.pin));
+  SheetRow row;
+  for (std::int32_t i = 0; i < sheet->Count(); ++i) {
+    auto question = asked.find(std::string(sheet->Key(i)));
     const QuestionContext* context = question == asked.end() ? nullptr : question->second;
-    std::string at = options.answers + ":" + std::to_string(row.line) + ": ";
+    std::string at = VisibleText(options.answers) + ":" + std::to_string(sheet->Tag(i)) + ": ";
+    row.kind = sheet->Kind(i);
+    row.answer = sheet->Answer(i);
     std::string reason;
     if (!AcceptRowAnswer(row, context, layout, &reason)) {
-      WriteError(at + reason);
+      WriteError(at + VisibleText(reason));
       accepted = false;
     } else if (checked && context == nullptr) {
       notes.push_back("note: " + at + "not asked");
@@ -209,7 +214,7 @@ bool ReadAnswers(const BatchOptions& options, std::vector<SheetRow>* sheet) {
   if (accepted) {
     for (const std::string& note : notes) WriteError(note);
   }
-  return accepted;
+  return accepted ? 0 : 2;
 }
 
 // Each warning of the check as one line, as compilers write them, then their count.
@@ -235,16 +240,17 @@ int RunBatch(const BatchOptions& options) {
                sizeof out_buffer);
   std::setvbuf(stderr, err_buffer, _IOFBF, sizeof err_buffer);
   if (!options.note.empty()) WriteError("note: " + VisibleText(options.note));
-  std::vector<SheetRow> sheet;
+  SheetAnswerTable sheet;
   if (!options.answers.empty()) {
-    if (!ReadAnswers(options, &sheet)) {
+    int refused = ReadAnswers(options, &sheet);
+    if (refused != 0) {
       std::fflush(stderr);
-      return 2;
+      return refused;
     }
   }
   EndRunsBySignal();  // a signal before the commit ends the run as a stop does
   TerminalServices terminal(options.verbose);
-  SheetAnswers answers(terminal, sheet);
+  SheetAnswers answers(terminal, std::move(sheet));
   QuestionCounter services(options.answers.empty() ? static_cast<UserServices&>(terminal)
                                                    : answers);
   ConversionState state;

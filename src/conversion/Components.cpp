@@ -158,7 +158,11 @@ bool ResolveLibraries(ConversionState& state, UserServices& services) {
   // of the run, and never replaced. One that fails part way stops the run: what it holds is not
   // known.
   std::string read_error;
-  if (!ReadLibraryMap(
+  if (LinkNotFollowed(state, name)) {
+    services.FileProblem(name, kLinkNotFollowed);
+    state.DatabasesNotSaved = true;
+    map.read_ok = false;
+  } else if (!ReadLibraryMap(
           name, [&map](const LibraryMapEntry& entry) { map.Add(entry.form, entry.library); },
           state.LongNames, &read_error) &&
       map.read_stamp.exists) {

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "conversion/Components.h"
@@ -118,29 +119,32 @@ std::string DerivedScriptName(const ConversionState& state) {
   return state.OutFile.Finish(/*durable=*/false, script);
 }
 
-// Takes the home's lock for the commit. A lock held by another run is waited for, with a note
-// after a second; the terminating signals are not held meanwhile, so a signal while waiting ends
-// the run with nothing committed. Returns false, with the reason said, when the lock cannot be
+// Takes the home's lock for the commit, with *held holding the terminating signals from the moment
+// the lock is taken. A lock held by another run is waited for, with a note after a second; the
+// signals are let through between the tries, so a signal while waiting ends the run with nothing
+// committed and no lock file left. Returns false, with the reason said, when the lock cannot be
 // taken at all (a link or a directory in its place, a file system without locks).
-[[nodiscard]] bool LockHome(ConversionState& state, UserServices& services, HomeLock* lock) {
+[[nodiscard]] bool LockHome(ConversionState& state, UserServices& services, HomeLock* lock,
+                            std::optional<SignalsHeld>* held) {
   std::string path = LockFileName(state.ExeDir, state.ExeBaseName.view());
   std::string reason;
   bool held_by_another = false;
   auto start = std::chrono::steady_clock::now();
-  while (!lock->TryLock(path, &reason, &held_by_another)) {
+  bool noted = false;
+  for (;;) {
+    held->emplace();
+    if (lock->TryLock(path, &reason, &held_by_another)) return true;
+    held->reset();
     if (!held_by_another) {
       services.FileProblem(path, reason);
       return false;
     }
-    if (std::chrono::steady_clock::now() - start >= std::chrono::seconds(1)) {
+    if (!noted && std::chrono::steady_clock::now() - start >= std::chrono::seconds(1)) {
       services.Note("waiting for " + state.ExeDir + ", locked by another run");
-      if (lock->Lock(path, &reason)) return true;
-      services.FileProblem(path, reason);
-      return false;
+      noted = true;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(noted ? 50 : 10));
   }
-  return true;
 }
 
 // Renames the databases and then the script into place. Another run on the same home may have
@@ -158,8 +162,13 @@ std::string DerivedScriptName(const ConversionState& state) {
     state.Updates.clear();
     return false;
   }
+  // The lock is declared after the held signals, so that it is let go before they are let
+  // through: a signal then never leaves a lock file behind.
+  std::optional<SignalsHeld> held;
   HomeLock lock;
-  if (!state.Updates.empty() && !LockHome(state, services, &lock)) {
+  if (state.Updates.empty()) {
+    held.emplace();
+  } else if (!LockHome(state, services, &lock, &held)) {
     if (script != nullptr) {
       state.Pending.Add(std::move(*script));
     }
@@ -169,8 +178,7 @@ std::string DerivedScriptName(const ConversionState& state) {
     return false;
   }
   // From here a signal waits until the commit is done and the lock let go, so that it leaves
-  // no file half renamed and no lock file.
-  SignalsHeld held;
+  // no file half renamed.
   *failed = MergeChangedDatabases(state);
   if (script != nullptr) state.Pending.Add(std::move(*script));
   std::vector<std::string> targets = state.Pending.Targets();
@@ -273,6 +281,10 @@ std::string PinDefinitionsFileName(const ConversionState& state) {
   return FindCompanionFile(state.ExeDir, (state.ExeBaseName + ".pdf").view());
 }
 
+bool LinkNotFollowed(const ConversionState& state, const std::string& name) {
+  return state.HomeOpenToOthers && IsSymbolicLink(name);
+}
+
 bool ParseLongNames(std::string_view setting) {
   ShortText value = UpperCase(TrimView(setting));
   return value.view() == "1" || value.view() == "YES";
@@ -320,9 +332,17 @@ bool CreateDatabase(ConversionState& state, UserServices& services, const std::s
     state.DatabasesNotSaved = true;
     return false;
   }
-  if (read_ok && writer->Create(name)) return true;
+  if (read_ok && writer->Create(name)) {
+    // The rename gives the name a new file: its other names keep the old one.
+    if (HardLinkCount(name) > 1) {
+      services.Note(name + " has other names (hard links): they keep the old contents");
+    }
+    return true;
+  }
   services.Log(Message("Couldn't create ", name));
-  services.FileProblem(name, read_ok ? writer->Reason() : UnreadableReason(name));
+  services.FileProblem(name, read_ok                       ? writer->Reason()
+                             : LinkNotFollowed(state, name) ? std::string(kLinkNotFollowed)
+                                                            : UnreadableReason(name));
   state.DatabasesNotSaved = true;
   return false;
 }
@@ -354,11 +374,19 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
   state.StopDecided = false;
   state.KeepStopped = false;
   state.IniFileName = SettingsFileName(state);
+  state.HomeOpenToOthers = OthersMayWrite(state.ExeDir);
+  if (state.HomeOpenToOthers) {
+    services.Note((state.ExeDir.empty() ? std::string("./") : state.ExeDir) +
+                  " may be written by other users: its symbolic links are not followed");
+  }
   // The settings are read once, here: every look-up of the run answers from this reading. A file
   // that is there but cannot be read is said so, and the run goes on with the defaults.
   std::string reason;
   bool read_failed = false;
-  if (!LoadSettings(state.IniFileName, &state.Settings, &reason, &read_failed)) {
+  if (LinkNotFollowed(state, state.IniFileName)) {
+    state.Settings = SettingsFile();
+    services.FileProblem(state.IniFileName, kLinkNotFollowed);
+  } else if (!LoadSettings(state.IniFileName, &state.Settings, &reason, &read_failed)) {
     services.FileProblem(state.IniFileName, reason);
     // A file read in part would give a run of half its settings.
     if (read_failed) return RunResult::kFailed;

@@ -34,6 +34,8 @@ struct ConversionState {
   std::vector<RunFile> ExtraFiles;
   // Set by a run that refused to start because one of its outputs is also another of its files.
   bool FilesClash = false;
+  // Other users may write the home: none of its symbolic links is followed (LinkNotFollowed).
+  bool HomeOpenToOthers = false;
   // Set by a run that stopped because a read of the report or a database failed part way.
   bool ReadFailed = false;
   // Set by a run that committed nothing because the home's lock could not be taken.
@@ -91,6 +93,13 @@ void DoneConversionState(ConversionState& state);
 std::string SettingsFileName(const ConversionState& state);
 std::string LibraryMapFileName(const ConversionState& state);
 std::string PinDefinitionsFileName(const ConversionState& state);
+
+// True when name is a symbolic link in a home that other users may write: someone else may have
+// put it there to have the run read or rewrite a file of this user's. The run treats such a file
+// as one that cannot be opened, for kLinkNotFollowed, and leaves the link and its target alone.
+bool LinkNotFollowed(const ConversionState& state, const std::string& name);
+inline constexpr std::string_view kLinkNotFollowed =
+    "a symbolic link in a folder other users may write: not followed";
 
 // The LongNames setting: "1" or "Yes" (any case, blanks around ignored) turn it on; anything
 // else, the empty text included, leaves it off.

@@ -191,6 +191,7 @@ void ResetPinDefinitions(PinDefinitionState& pins) {
   pins.read_stamp = {};
   pins.read_ok = true;
   pins.read_error.clear();
+  pins.link_refused = false;
 }
 
 void LoadPinDefinitions(ConversionState& state, PinDefinitionState& pins) {
@@ -202,7 +203,11 @@ void LoadPinDefinitions(ConversionState& state, PinDefinitionState& pins) {
   pins.read_stamp = StampFile(name);
   // Only a file that does not exist is missing: one that exists but cannot be opened is left out
   // of the run, and never replaced; one that fails part way is recorded for the run to stop.
-  if (!ReadPinDefinitionFile(
+  if (LinkNotFollowed(state, name)) {
+    pins.link_refused = true;
+    state.DatabasesNotSaved = true;
+    pins.read_ok = false;
+  } else if (!ReadPinDefinitionFile(
           name,
           [&pins](const PinDefinition& d) { AddEntry(pins, d.key, d.pin_name, d.number); },
           state.LongNames, &pins.read_error) &&
@@ -276,6 +281,10 @@ bool GetPin(ConversionState& state, UserServices& services, PinDefinitionState& 
   entry.Add("\"  ");
   if (!NumberOfField(state, pin_number_field, number)) {
     LoadPinDefinitions(state, pins);
+    if (pins.link_refused) {
+      services.FileProblem(PinDefinitionsFileName(state), kLinkNotFollowed);
+      pins.link_refused = false;
+    }
     if (!pins.read_error.empty()) {
       // Pins that the lost part of the file answered would be asked again, or numbered wrong.
       services.FileProblem(PinDefinitionsFileName(state), pins.read_error);

@@ -60,6 +60,15 @@ struct FilePlace {
 // True when standard output is a terminal, where a user watches the progress line by line.
 bool StandardOutputIsTerminal();
 
+// True when path itself is a symbolic link (whether or not it leads anywhere).
+bool IsSymbolicLink(const std::string& path);
+// True when a user other than this one may create, remove or rename names in the folder dir:
+// it is writable by all (sticky or not), by a group the user is not in, or owned by another
+// user who may write it. A folder that cannot be looked at counts as not.
+bool OthersMayWrite(const std::string& dir);
+// The number of names (hard links) the existing file path has; 0 when there is none.
+std::int64_t HardLinkCount(const std::string& path);
+
 // Whether MakeDirectory(dir) could make dir: the nearest folder above it that exists is a
 // folder the user may write. Returns false with the reason ("Not a directory", "Permission
 // denied") otherwise. Makes nothing.

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "support/AtomicFiles.h"
 #include "support/FileHandles.h"
@@ -328,6 +329,32 @@ bool MakeDirectory(const std::string& dir, std::string* reason) {
   }
   *reason = ErrorText(errno);
   return false;
+}
+
+bool IsSymbolicLink(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool OthersMayWrite(const std::string& dir) {
+  struct stat st;
+  if (stat(dir.empty() ? "." : dir.c_str(), &st) != 0) return false;
+  if ((st.st_mode & S_IWOTH) != 0) return true;
+  if (st.st_uid != geteuid() && (st.st_mode & S_IWUSR) != 0) return true;
+  if ((st.st_mode & S_IWGRP) == 0 || st.st_gid == getegid()) return false;
+  // A group-writable folder of a group the user belongs to is shared on purpose.
+  int count = getgroups(0, nullptr);
+  std::vector<gid_t> groups(count > 0 ? static_cast<std::size_t>(count) : 0);
+  if (count > 0) count = getgroups(count, groups.data());
+  for (int i = 0; i < count; ++i) {
+    if (groups[static_cast<std::size_t>(i)] == st.st_gid) return false;
+  }
+  return true;
+}
+
+std::int64_t HardLinkCount(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_nlink) : 0;
 }
 
 bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }

@@ -157,6 +157,13 @@ bool MakeDirectory(const std::string& dir, std::string* reason) {
 }
 
 // A program on Windows starts with its standard handles as its parent gave them.
+// Windows gives ordinary users no symbolic links, and its folders their own rights: nothing here
+// is taken for a link planted by another user.
+bool IsSymbolicLink(const std::string&) { return false; }
+bool OthersMayWrite(const std::string&) { return false; }
+
+std::int64_t HardLinkCount(const std::string& path) { return FileExists(path) ? 1 : 0; }
+
 bool StandardOutputIsTerminal() { return _isatty(1) != 0; }
 
 void OpenClosedStandardStreams() {}

@@ -48,6 +48,10 @@ class TextReader {
   [[nodiscard]] bool ReadLine(ShortText* line);
   // The same without a copy: *line points into the reader and is valid until the next call.
   [[nodiscard]] bool ReadLine(std::string_view* line);
+  // Reads the next line whole into *line, without its end: at most limit bytes of it are kept and
+  // the rest of it is skipped; *cut says whether any was. Returns false at the end of the file.
+  // For files whose lines are not texts of 255 bytes (a resolution sheet).
+  [[nodiscard]] bool ReadWholeLine(std::string* line, std::size_t limit, bool* cut);
   // True when reading stopped at an error rather than at the end of the file, since the last
   // Open: a Rewind keeps it, as a file read again was still not read whole.
   bool Failed() const { return failed_; }
