@@ -194,25 +194,28 @@ int ReadAnswers(const BatchOptions& options, SheetAnswerTable* sheet) {
   for (const SheetRow& question : questions) {
     asked.emplace(QuestionKey(question.question), &question.question);
   }
+  // The refusals first; the notes only when nothing is refused, written as they are found, so
+  // that a big sheet's notes are never held.
+  auto context_of = [&](std::int32_t i) -> const QuestionContext* {
+    auto question = asked.find(std::string(sheet->Key(i)));
+    return question == asked.end() ? nullptr : question->second;
+  };
+  auto at = [&](std::int32_t i) {
+    return VisibleText(options.answers) + ":" + std::to_string(sheet->Tag(i)) + ": ";
+  };
   bool accepted = true;
-  std::vector<std::string> notes;
   SheetRow row;
   for (std::int32_t i = 0; i < sheet->Count(); ++i) {
-    auto question = asked.find(std::string(sheet->Key(i)));
-    const QuestionContext* context = question == asked.end() ? nullptr : question->second;
-    std::string at = VisibleText(options.answers) + ":" + std::to_string(sheet->Tag(i)) + ": ";
     row.kind = sheet->Kind(i);
     row.answer = sheet->Answer(i);
     std::string reason;
-    if (!AcceptRowAnswer(row, context, layout, &reason)) {
-      WriteError(at + VisibleText(reason));
+    if (!AcceptRowAnswer(row, context_of(i), layout, &reason)) {
+      WriteError(at(i) + VisibleText(reason));
       accepted = false;
-    } else if (checked && context == nullptr) {
-      notes.push_back("note: " + at + "not asked");
     }
   }
-  if (accepted) {
-    for (const std::string& note : notes) WriteError(note);
+  for (std::int32_t i = 0; accepted && checked && i < sheet->Count(); ++i) {
+    if (context_of(i) == nullptr) WriteError("note: " + at(i) + "not asked");
   }
   return accepted ? 0 : 2;
 }
@@ -302,8 +305,13 @@ int RunBatch(const BatchOptions& options) {
 }
 
 int RunCheck(const BatchOptions& options) {
+  if (!options.note.empty()) {
+    WriteError("note: " + VisibleText(options.note));
+    std::fflush(stderr);
+  }
   ConversionState state;
   InitConversionState(state, options.home);
+  state.DefaultSettings = options.default_settings;
   state.InputFileName = options.report;
   std::vector<SheetRow> rows;
   std::string failure;

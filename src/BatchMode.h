@@ -14,6 +14,8 @@ struct BatchOptions {
   std::string answers;  // a resolution sheet whose answers the run takes; empty for none
   bool strict = false;  // a run whose check warns ends with status 5 (its files still committed)
   std::string summary;  // where the JSON summary of the run goes; empty for none
+  // Read in place of a settings file the home lacks (a check, which makes no home ready).
+  std::string default_settings;
 };
 
 // Converts options.report. Log lines go to standard output; the note, prompts and (with verbose)

@@ -38,17 +38,49 @@ bool IsAbsolutePath(const std::string& path) {
   return !path.empty() && std::filesystem::path(path).is_absolute();
 }
 
+// The program's folder, or the empty text when its own place is unknown: nothing is then looked
+// for in the current folder instead.
+std::string ProgramFolder(const std::string& launcher_path) {
+  return IsAbsolutePath(launcher_path) ? DirectoryOf(launcher_path) : std::string();
+}
+
+// The installed default settings of the program in exe_dir; empty when its place is unknown.
+std::string DefaultSettings(const std::string& exe_dir) {
+  if (exe_dir.empty()) return {};
+  // The build tree keeps its copy of the default in build/share/skelvane/.
+  return FirstRegularFile({exe_dir + "share/skelvane/" + kSettingsName,
+                           exe_dir + SKELVANE_DATA_FROM_BIN + "/" + kSettingsName});
+}
+
 }  // namespace
 
+StartupLook LookUpStartup(const std::string& home_option, const std::string& launcher_path) {
+  std::string exe_dir = ProgramFolder(launcher_path);
+  HomeChoice home = ResolveHome(home_option, exe_dir);
+  StartupLook look;
+  look.home = home.dir;
+  if (home.dir.empty()) {
+    (void)PrepareHome(home, "SKELVANE", "", &look.refusal);
+    return look;
+  }
+  std::string settings = FindCompanionFile(home.dir, std::string(kSettingsName));
+  std::string fallback = DefaultSettings(exe_dir);
+  if (IsRegularFile(settings)) {
+    look.note = "settings from " + settings;
+  } else if (!FileExists(settings) && home.source == HomeSource::kPerUser &&
+             IsRegularFile(fallback)) {
+    look.settings = fallback;
+    look.note = "settings from " + fallback + " (" + settings + " is made from it at the first run)";
+  } else {
+    look.note = "no settings file at " + settings +
+                ": every part is placed at (0 0), with no header or footer";
+  }
+  return look;
+}
+
 Startup PrepareStartup(const std::string& home_option, const std::string& launcher_path) {
-  // Without its own place the program knows no installed files: nothing is looked for in the
-  // current folder instead.
-  std::string exe_dir = IsAbsolutePath(launcher_path) ? DirectoryOf(launcher_path) : std::string();
-  // The build tree keeps its copy of the default in build/share/skelvane/.
-  std::string default_settings =
-      exe_dir.empty() ? std::string()
-                      : FirstRegularFile({exe_dir + "share/skelvane/" + kSettingsName,
-                                          exe_dir + SKELVANE_DATA_FROM_BIN + "/" + kSettingsName});
+  std::string exe_dir = ProgramFolder(launcher_path);
+  std::string default_settings = DefaultSettings(exe_dir);
   HomeChoice home = ResolveHome(home_option, exe_dir);
   Startup startup;
   startup.note = PrepareHome(home, "SKELVANE", default_settings, &startup.refusal);

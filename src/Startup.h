@@ -22,6 +22,18 @@ struct Startup {
 // (PrepareHome) with the installed default settings.
 Startup PrepareStartup(const std::string& home_option, const std::string& launcher_path);
 
+// The same for a command that writes nothing (--check, --lint): the home is only looked up. The
+// settings are those a run would read: when a per-user home has no settings file yet, the first
+// run would copy the installed default into it, so settings names that default to be read in
+// its place. The note says where the settings come from.
+struct StartupLook {
+  std::string home;
+  std::string settings;  // the installed default to read in place of the home's missing file
+  std::string note;
+  std::string refusal;  // as in Startup: no home at all
+};
+StartupLook LookUpStartup(const std::string& home_option, const std::string& launcher_path);
+
 // The window executable of the program at launcher_path: beside it (the build tree) or in its
 // libexec folder (an installed tree). Empty when neither exists, or when launcher_path is not
 // an absolute path (the program's own place is unknown): never one in the current folder.

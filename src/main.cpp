@@ -79,14 +79,21 @@ int Run(int argc, char** argv) {
     return FinishStandardStreams(0);
   }
   std::string launcher = skelvane::ExecutablePath();
-  if (line.lint) {
-    std::string home = skelvane::ResolveHome(line.home, skelvane::DirectoryOf(launcher)).dir;
-    return FinishStandardStreams(skelvane::RunLint(home));
-  }
-  if (line.check) {
-    // A check writes nothing, so the home is only looked up, never made ready.
+  if (line.lint || line.check) {
+    // These write nothing, so the home is only looked up, never made ready; they read the
+    // settings a run would, and say where those come from.
+    skelvane::StartupLook look = skelvane::LookUpStartup(line.home, launcher);
+    if (!look.refusal.empty()) {
+      std::fprintf(stderr, "skelvane: %s\n", look.refusal.c_str());
+      return FinishStandardStreams(2);
+    }
+    if (line.lint) {
+      return FinishStandardStreams(skelvane::RunLint(look.home, look.settings, look.note));
+    }
     skelvane::BatchOptions options;
-    options.home = skelvane::ResolveHome(line.home, skelvane::DirectoryOf(launcher)).dir;
+    options.home = look.home;
+    options.default_settings = look.settings;
+    options.note = look.note;
     options.report = line.files.front();
     return FinishStandardStreams(skelvane::RunCheck(options));
   }

@@ -270,7 +270,9 @@ void InitConversionState(ConversionState& state, const std::string& home) {
 void DoneConversionState(ConversionState& state) { state.PartsDb.Done(); }
 
 std::string SettingsFileName(const ConversionState& state) {
-  return FindCompanionFile(state.ExeDir, (state.ExeBaseName + ".INI").view());
+  std::string name = FindCompanionFile(state.ExeDir, (state.ExeBaseName + ".INI").view());
+  if (!state.DefaultSettings.empty() && !FileExists(name)) return state.DefaultSettings;
+  return name;
 }
 
 std::string LibraryMapFileName(const ConversionState& state) {

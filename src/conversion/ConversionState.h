@@ -25,6 +25,9 @@ struct ConversionState {
   ShortText ExeBaseName;      // the executable's base name, upper case: SKELVANE
   std::string ExeDir;         // where the settings file and the databases lie; ends in a separator
   std::string IniFileName;    // the settings file
+  // Read in place of a settings file the home does not have yet: the installed default that the
+  // first run would copy there, for a command that makes nothing ready. Empty for none.
+  std::string DefaultSettings;
   SettingsFile Settings;      // the settings file as the run read it at its start
   std::string InputFileName;  // the report to convert; empty until one is chosen
   std::string OutputFileName;

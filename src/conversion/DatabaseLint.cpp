@@ -1,8 +1,10 @@
 #include "conversion/DatabaseLint.h"
 
 #include <cstdio>
+#include <cstring>
+#include <functional>
+#include <optional>
 #include <string_view>
-#include <unordered_map>
 
 #include "conversion/ConversionState.h"
 #include "conversion/LibraryMap.h"
@@ -11,6 +13,7 @@
 #include "support/ShortText.h"
 #include "support/FileSystem.h"
 #include "support/LineReader.h"
+#include "support/TextIndex.h"
 
 namespace skelvane {
 
@@ -20,10 +23,31 @@ bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x
 
 // The first control byte of a line, ignoring the TABs that separate a long line's fields; npos
 // when there is none.
+// Whether text holds a control byte, eight bytes at a time: a byte below 0x20 borrows when 0x20 is
+// taken from it (and had its top bit clear), and 0x7F is the one byte that 0x7F turns into 0.
+bool HoldsControlByte(std::string_view text) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kTops = 0x8080808080808080u;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    std::uint64_t dels = word ^ (0x7F * kOnes);
+    if ((((word - 0x20 * kOnes) & ~word) | ((dels - kOnes) & ~dels)) & kTops) return true;
+  }
+  for (; i < text.size(); ++i) {
+    if (IsControl(text[i])) return true;
+  }
+  return false;
+}
+
 std::size_t ControlByte(std::string_view trimmed, std::size_t long_fields) {
+  // Nearly every line holds none: look for any first, and split the fields only then.
+  if (!HoldsControlByte(trimmed)) return std::string_view::npos;
+  std::size_t any = 0;
   std::string_view fields[3];
   bool is_long = long_fields > 0 && SplitLongLine(trimmed, long_fields, fields);
-  for (std::size_t i = 0; i < trimmed.size(); ++i) {
+  for (std::size_t i = any; i < trimmed.size(); ++i) {
     if (is_long && trimmed[i] == kLongLineMark) continue;
     if (IsControl(trimmed[i])) return i;
   }
@@ -43,43 +67,188 @@ LintFinding Found(const std::string& file, std::size_t index, std::string reason
   return {file, static_cast<std::int32_t>(index + 1), std::move(reason), kind, std::move(rewrite)};
 }
 
+// The lint of the library map, one line after the other: a form's first line is remembered.
+class LibraryMapLint {
+ public:
+  LibraryMapLint(const std::string& file, bool long_names) : file_(file), long_names_(long_names) {}
+
+  // Judges line `index`; the lines come in order.
+  std::optional<LintFinding> Judge(std::string_view line, std::size_t index) {
+    std::string_view t = TrimView(line);
+    LibraryMapEntry entry;
+    if (!ParseLibraryMapLine(line, &entry, long_names_)) {
+      return Found(file_, index,
+                   t.empty() ? "blank line: ignored" : "no library after column 20: ignored",
+                   LintKind::kIgnored);
+    }
+    std::size_t control = ControlByte(t, 2);
+    if (control != std::string_view::npos) {
+      return Found(file_, index, ControlReason(t[control]), LintKind::kControlByte);
+    }
+    if (!first_.Add(entry.form.view(), static_cast<std::int32_t>(index))) {
+      return Found(file_, index,
+                   "package " + entry.form.str() + " already mapped on line " +
+                       LineNumber(static_cast<std::size_t>(first_.Find(entry.form.view()))) +
+                       ": hidden",
+                   LintKind::kHidden);
+    }
+    std::string_view fields[2];
+    bool is_long = SplitLongLine(t, 2, fields);
+    std::size_t read_to = kMapFormWidth + (long_names_ ? kMaxTextLength : kMapLibraryWidth);
+    if (!is_long && t.size() > read_to) {
+      return Found(file_, index,
+                   "text after column 28 is not read: library read as '" + entry.library.str() +
+                       "'",
+                   LintKind::kCut, LibraryMapLine(entry).str());
+    }
+    return std::nullopt;
+  }
+
+ private:
+  const std::string& file_;
+  bool long_names_;
+  TextIndex first_;  // form -> index of its first line
+};
+
+// The lint of the pin definitions, in two passes over the lines. The first (Count) reads every
+// line once, keeps of it only what a verdict needs, eight bytes, and counts the lines of each key
+// and pin name; IsFinding then tells the lines with a finding, and the second pass gives only
+// those their text (Judge). A file of millions of lines costs its keys and eight bytes a line,
+// and a clean file is read once.
+class PinDefinitionLint {
+ public:
+  PinDefinitionLint(const std::string& file, bool long_names)
+      : file_(file), long_names_(long_names) {}
+
+  // Requires: the lines come in order, from the first.
+  void Count(std::string_view line) {
+    std::size_t index = lines_.size();
+    Line& at = lines_.emplace_back();
+    PinDefinition d;
+    std::string_view t = TrimView(line);
+    if (!ParsePinDefinitionLine(line, &d, long_names_) ||
+        ControlByte(t, 3) != std::string_view::npos ||
+        d.key.view().find('~') == std::string_view::npos) {
+      at.found = true;
+      return;
+    }
+    std::string_view fields[3];
+    bool is_long = SplitLongLine(t, 3, fields);
+    std::int32_t n = 0;
+    std::size_t read_to = kPinNumberColumn - 1 + (long_names_ ? kMaxTextLength : kPinNumberWidth);
+    at.group = GroupOf(d);
+    at.key_filled = !is_long && d.key.size() == kPinKeyWidth;
+    at.no_number = d.number.empty();
+    at.bad_number = !ParseIntegerField(d.number, &n);
+    at.cut = !is_long && t.size() > read_to;
+    Group& group = groups_[static_cast<std::size_t>(at.group)];
+    ++group.count;
+    if (group.first_numbered < 0 && !at.no_number) {
+      group.first_numbered = static_cast<std::int32_t>(index);
+    }
+  }
+
+  std::size_t Counted() const { return lines_.size(); }
+
+  // Whether line `index` has a finding, in the order Judge looks. Requires: every line counted.
+  bool IsFinding(std::size_t index) const {
+    const Line& at = lines_[index];
+    if (at.found) return true;
+    const Group& same = groups_[static_cast<std::size_t>(at.group)];
+    return (at.key_filled && same.count > 1) || at.no_number ||
+           (same.first_numbered >= 0 && static_cast<std::size_t>(same.first_numbered) < index) ||
+           at.bad_number || at.cut;
+  }
+
+  // The finding of line `index`. Requires: every line counted, and IsFinding(index).
+  LintFinding Judge(std::string_view line, std::size_t index) {
+    std::string_view t = TrimView(line);
+    PinDefinition d;
+    if (!ParsePinDefinitionLine(line, &d, long_names_)) {
+      return Found(file_, index,
+                   t.empty() ? "blank line: ignored"
+                             : "no pin number column (shorter than 57): ignored",
+                   LintKind::kIgnored);
+    }
+    std::size_t control = ControlByte(t, 3);
+    if (control != std::string_view::npos) {
+      return Found(file_, index, ControlReason(t[control]), LintKind::kControlByte);
+    }
+    if (d.key.view().find('~') == std::string_view::npos) {
+      return Found(file_, index, "key holds no ~: matches no component", LintKind::kNeverMatches);
+    }
+    const Line& at = lines_[index];
+    const Group& same = groups_[static_cast<std::size_t>(at.group)];
+    // A key that fills its 40 columns and whose pin was stored again was cut when written: the
+    // cut key matched nothing, so the pin was asked again and stored again, on every run.
+    if (at.key_filled && same.count > 1) {
+      return Found(file_, index,
+                   "key fills its 40 columns and its pin was stored again: cut, never matches",
+                   LintKind::kNeverMatches);
+    }
+    if (at.no_number) {
+      return Found(file_, index, "pin number columns 57-61 blank: never answers",
+                   LintKind::kNoAnswer);
+    }
+    // Only an earlier line with a number answers first.
+    if (same.first_numbered >= 0 && static_cast<std::size_t>(same.first_numbered) < index) {
+      return Found(file_, index,
+                   "pin " + d.pin_name.str() + " of " + d.key.str() + " already defined on line " +
+                       LineNumber(static_cast<std::size_t>(same.first_numbered)) + ": hidden",
+                   LintKind::kHidden);
+    }
+    if (at.bad_number) {
+      return Found(file_, index, "pin number " + d.number.str() + " is no integer: read as 0",
+                   LintKind::kNoNumber);
+    }
+    return Found(file_, index,
+                 "text after column 61 is not read: pin number read as " + d.number.str(),
+                 LintKind::kCut, PinDefinitionLine(d.key, d.pin_name, d.number).str());
+  }
+
+ private:
+  // What the verdict on a line needs of it.
+  struct Line {
+    std::int32_t group = -1;
+    bool found = false;  // ignored, a control byte, or no ~: a finding whatever the others say
+    bool key_filled = false;
+    bool no_number = false;
+    bool bad_number = false;
+    bool cut = false;
+  };
+  struct Group {
+    std::int32_t count = 0;
+    std::int32_t first_numbered = -1;  // the first line of the group with a number
+  };
+
+  std::int32_t GroupOf(const PinDefinition& d) {
+    key_ = d.key.view();
+    key_ += '\0';
+    key_ += d.pin_name.view();
+    // Most keys are new: one look-up adds them.
+    std::int32_t g = static_cast<std::int32_t>(groups_.size());
+    if (!groups_index_.Add(key_, g)) return groups_index_.Find(key_);
+    groups_.emplace_back();
+    return g;
+  }
+
+  const std::string& file_;
+  bool long_names_;
+  std::vector<Line> lines_;
+  TextIndex groups_index_;  // key and pin name -> group
+  std::vector<Group> groups_;
+  std::string key_;
+};
+
 }  // namespace
 
 std::vector<LintFinding> LintLibraryMap(const std::string& file,
                                         const std::vector<std::string>& lines, bool long_names) {
   std::vector<LintFinding> findings;
-  std::unordered_map<std::string, std::size_t> first;  // form -> index of its first line
+  LibraryMapLint lint(file, long_names);
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    std::string_view t = TrimView(lines[i]);
-    LibraryMapEntry entry;
-    if (!ParseLibraryMapLine(lines[i], &entry, long_names)) {
-      findings.push_back(Found(file, i,
-                               t.empty() ? "blank line: ignored"
-                                         : "no library after column 20: ignored",
-                               LintKind::kIgnored));
-      continue;
-    }
-    std::size_t control = ControlByte(t, 2);
-    if (control != std::string_view::npos) {
-      findings.push_back(Found(file, i, ControlReason(t[control]), LintKind::kControlByte));
-      continue;
-    }
-    auto [it, added] = first.emplace(entry.form.str(), i);
-    if (!added) {
-      findings.push_back(Found(file, i,
-                               "package " + entry.form.str() + " already mapped on line " +
-                                   LineNumber(it->second) + ": hidden",
-                               LintKind::kHidden));
-      continue;
-    }
-    std::string_view fields[2];
-    bool is_long = SplitLongLine(t, 2, fields);
-    std::size_t read_to = kMapFormWidth + (long_names ? kMaxTextLength : kMapLibraryWidth);
-    if (!is_long && t.size() > read_to) {
-      findings.push_back(Found(file, i,
-                               "text after column 28 is not read: library read as '" +
-                                   entry.library.str() + "'",
-                               LintKind::kCut, LibraryMapLine(entry).str()));
+    if (std::optional<LintFinding> found = lint.Judge(lines[i], i)) {
+      findings.push_back(std::move(*found));
     }
   }
   return findings;
@@ -88,93 +257,11 @@ std::vector<LintFinding> LintLibraryMap(const std::string& file,
 std::vector<LintFinding> LintPinDefinitions(const std::string& file,
                                             const std::vector<std::string>& lines,
                                             bool long_names) {
-  struct Read {
-    bool taken = false;
-    PinDefinition definition;
-  };
-  std::vector<Read> read(lines.size());
-  // Key and pin name -> the lines that hold them, for the duplicates.
-  std::unordered_map<std::string, std::vector<std::size_t>> holders;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    read[i].taken = ParsePinDefinitionLine(lines[i], &read[i].definition, long_names);
-    if (!read[i].taken) continue;
-    const PinDefinition& d = read[i].definition;
-    std::string text = d.key.str();
-    text += '\0';
-    text += d.pin_name.str();
-    holders[text].push_back(i);
-  }
+  PinDefinitionLint lint(file, long_names);
+  for (const std::string& line : lines) lint.Count(line);
   std::vector<LintFinding> findings;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    std::string_view t = TrimView(lines[i]);
-    if (!read[i].taken) {
-      findings.push_back(Found(file, i,
-                               t.empty() ? "blank line: ignored"
-                                         : "no pin number column (shorter than 57): ignored",
-                               LintKind::kIgnored));
-      continue;
-    }
-    std::size_t control = ControlByte(t, 3);
-    if (control != std::string_view::npos) {
-      findings.push_back(Found(file, i, ControlReason(t[control]), LintKind::kControlByte));
-      continue;
-    }
-    const PinDefinition& d = read[i].definition;
-    if (d.key.view().find('~') == std::string_view::npos) {
-      findings.push_back(Found(file, i, "key holds no ~: matches no component",
-                               LintKind::kNeverMatches));
-      continue;
-    }
-    std::string_view fields[3];
-    bool is_long = SplitLongLine(t, 3, fields);
-    std::string text = d.key.str();
-    text += '\0';
-    text += d.pin_name.str();
-    const std::vector<std::size_t>& same = holders[text];
-    // A key that fills its 40 columns and whose pin was stored again was cut when written: the
-    // cut key matched nothing, so the pin was asked again and stored again, on every run.
-    if (!is_long && d.key.size() == kPinKeyWidth && same.size() > 1) {
-      findings.push_back(Found(file, i,
-                               "key fills its 40 columns and its pin was stored again: cut, "
-                               "never matches",
-                               LintKind::kNeverMatches));
-      continue;
-    }
-    if (d.number.empty()) {
-      findings.push_back(Found(file, i, "pin number columns 57-61 blank: never answers",
-                               LintKind::kNoAnswer));
-      continue;
-    }
-    // Only an earlier line with a number answers first.
-    std::size_t earlier = i;
-    for (std::size_t k : same) {
-      if (k >= i) break;
-      if (!read[k].definition.number.empty()) {
-        earlier = k;
-        break;
-      }
-    }
-    if (earlier != i) {
-      findings.push_back(Found(file, i,
-                               "pin " + d.pin_name.str() + " of " + d.key.str() +
-                                   " already defined on line " + LineNumber(earlier) + ": hidden",
-                               LintKind::kHidden));
-      continue;
-    }
-    std::int32_t n = 0;
-    if (!ParseIntegerField(d.number, &n)) {
-      findings.push_back(Found(file, i, "pin number " + d.number.str() + " is no integer: read as 0",
-                               LintKind::kNoNumber));
-      continue;
-    }
-    std::size_t read_to = kPinNumberColumn - 1 + (long_names ? kMaxTextLength : kPinNumberWidth);
-    if (!is_long && t.size() > read_to) {
-      findings.push_back(Found(file, i,
-                               "text after column 61 is not read: pin number read as " +
-                                   d.number.str(),
-                               LintKind::kCut,
-                               PinDefinitionLine(d.key, d.pin_name, d.number).str()));
-    }
+    if (lint.IsFinding(i)) findings.push_back(lint.Judge(lines[i], i));
   }
   return findings;
 }
@@ -194,28 +281,57 @@ std::vector<std::string> RepairLines(const std::vector<std::string>& lines,
   return repaired;
 }
 
-bool LintDatabases(const ConversionState& state, std::vector<LintFinding>* findings,
-                   std::string* unreadable) {
-  findings->clear();
+namespace {
+
+// Calls take for every line of the file as a run reads it, with its index. Returns false, with
+// *reason, when the file exists but cannot be opened or read through.
+bool EachLine(const std::string& name, const std::function<void(std::string_view, std::size_t)>& take,
+              std::string* reason) {
+  TextReader file;
+  OpenResult opened = file.OpenFor(name, reason);
+  if (opened == OpenResult::kMissing) return true;
+  if (opened != OpenResult::kOpened) return false;
+  std::string_view line;
+  for (std::size_t i = 0; file.ReadLine(&line); ++i) take(line, i);
+  if (file.Failed()) *reason = file.Reason();
+  return !file.Failed();
+}
+
+}  // namespace
+
+bool LintDatabases(const ConversionState& state,
+                   const std::function<void(const LintFinding&)>& report, std::string* unreadable,
+                   std::string* reason) {
   bool long_names =
       ParseLongNames(ReadIniString(SettingsFileName(state), "Settings", "LongNames"));
-  using Lint = std::vector<LintFinding> (*)(const std::string&, const std::vector<std::string>&,
-                                            bool);
-  const std::pair<std::string, Lint> databases[] = {
-      {LibraryMapFileName(state), &LintLibraryMap},
-      {PinDefinitionsFileName(state), &LintPinDefinitions},
+  auto judged = [&report](std::optional<LintFinding> found) {
+    if (found) report(*found);
   };
-  for (const auto& [name, lint] : databases) {
-    bool exists = false;
-    std::vector<std::string> lines;
-    if (!ReadDatabaseLines(name, &exists, &lines)) {
-      *unreadable = name;
-      return false;
-    }
-    std::vector<LintFinding> found = lint(name, lines, long_names);
-    findings->insert(findings->end(), found.begin(), found.end());
+  std::string map = LibraryMapFileName(state);
+  LibraryMapLint map_lint(map, long_names);
+  if (!EachLine(map, [&](std::string_view line, std::size_t i) { judged(map_lint.Judge(line, i)); },
+                reason)) {
+    *unreadable = map;
+    return false;
   }
-  return true;
+  // The pin definitions are read again rather than held, when they have findings: only the
+  // second pass knows which lines do.
+  std::string pins = PinDefinitionsFileName(state);
+  PinDefinitionLint pin_lint(pins, long_names);
+  bool any = false;
+  bool read = EachLine(pins, [&](std::string_view line, std::size_t) { pin_lint.Count(line); },
+                       reason);
+  for (std::size_t i = 0; read && !any && i < pin_lint.Counted(); ++i) any = pin_lint.IsFinding(i);
+  if (read && any) {
+    read = EachLine(
+        pins,
+        [&](std::string_view line, std::size_t i) {
+          if (i < pin_lint.Counted() && pin_lint.IsFinding(i)) report(pin_lint.Judge(line, i));
+        },
+        reason);
+  }
+  if (!read) *unreadable = pins;
+  return read;
 }
 
 bool ReadDatabaseLines(const std::string& name, bool* exists, std::vector<std::string>* lines) {

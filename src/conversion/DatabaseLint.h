@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,10 +46,13 @@ std::vector<std::string> RepairLines(const std::vector<std::string>& lines,
                                      const std::vector<LintFinding>& findings);
 
 // Lints both databases of a home (found as a run finds them, read with its LongNames setting), the
-// library map first. A missing database has no findings. Returns false when a database exists but
-// cannot be read; *unreadable then names it and the findings stop there.
-[[nodiscard]] bool LintDatabases(const ConversionState& state, std::vector<LintFinding>* findings,
-                                 std::string* unreadable);
+// library map first, and hands each finding to report in line order. The files are read line by
+// line (the pin definitions twice) and never held: a file of millions of lines costs its keys.
+// A missing database has no findings. Returns false when a database exists but cannot be read;
+// *unreadable then names it, *reason says why, and the findings stop there.
+[[nodiscard]] bool LintDatabases(const ConversionState& state,
+                                 const std::function<void(const LintFinding&)>& report,
+                                 std::string* unreadable, std::string* reason);
 
 // Reads the lines of a file as a run reads them. Sets *exists to whether the file exists; returns
 // false when it exists but cannot be read (and leaves *lines empty).

@@ -125,7 +125,8 @@ std::string PrepareHome(const HomeChoice& home, std::string_view base_name,
   if (!CreatePrivateDirectories(home.dir, &ec)) {
     return "cannot create " + home.dir + ": " + ec.message() + "; " + NoSettingsNote(settings);
   }
-  if (default_settings.empty() || !IsRegularFile(default_settings)) {
+  if (default_settings.empty()) return NoSettingsNote(settings) + " (and no default installed)";
+  if (!IsRegularFile(default_settings)) {
     return NoSettingsNote(settings) + " (and none installed at " + default_settings + ")";
   }
   std::filesystem::copy_file(default_settings, settings, ec);
