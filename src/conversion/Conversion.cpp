@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "conversion/Board.h"
 #include "conversion/Components.h"
 #include "conversion/ConversionState.h"
 #include "conversion/Placements.h"
@@ -60,6 +61,7 @@ ShortText ScriptBaseName(const ConversionState& state, std::string_view path) {
   state.PosIncX = NumericSetting(state, "PosIncX");
   state.PosIncY = NumericSetting(state, "PosIncY");
   state.PosMaxX = NumericSetting(state, "PosMaxX");
+  state.Placement = ParsePlacement(ReadSetting(state.Settings, kSettings, "Placement"));
   return true;
 }
 
@@ -199,6 +201,7 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
   state.Warnings.clear();
   state.Counts = ScriptCounts();
   state.Committed.clear();
+  state.Board = PlacedBoard();
   Abandon(state);
   state.DatabasesNotSaved = false;
   state.IniFileName = SettingsFileName(state);
@@ -218,6 +221,7 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
     completed = ResolveLibraries(state, services);
     if (completed) {
       SortComponents(state, services);
+      PlaceBoard(state);
       WritePlacements(state);
       WriteTemplate(state, "Footer0");
       completed = ProcessNodes(state, services);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion/Board.h"
 #include "conversion/ConnectivityCheck.h"
 #include "conversion/DatabaseCommit.h"
 #include "conversion/ReportFormat.h"
@@ -35,6 +36,10 @@ struct ConversionState {
   // Setting LongNames: names are kept whole instead of cut to the classic column widths (the library
   // to 8, the script's base name to 8, the package to 20, the pin definitions' columns).
   bool LongNames = false;
+  PlacementKind Placement = PlacementKind::kGrid;  // the setting Placement
+  // Set by a front end that shows the board or its airwire length: the run then reads the nets
+  // and measures the board even in the grid order (PlaceBoard).
+  bool MeasureBoard = false;
   ReportFormat Format;  // the columns of the report being read, chosen by LoadComponents
   // A run that only finds out what it would ask: it reads the report and the databases, asks, and
   // creates no file at all (not even a temporary one), so nothing is written or committed.
@@ -46,6 +51,8 @@ struct ConversionState {
   TextWriter OutFile;
   // The component records of the last run: library, reference, type, form in fixed columns.
   StringChain PartsDb;
+  // Where the placement pass put the parts of PartsDb, with the nets between them.
+  PlacedBoard Board;
   // The pin lines the wire pass of the current run wrote.
   std::int64_t PinLines = 0;
   // The script and the databases written by the current run, committed when it reaches "Done.".

@@ -45,11 +45,9 @@ class WireSection {
   // Handles a line that follows the wire marker. Returns false when the user stopped the run.
   [[nodiscard]] bool Line(std::string_view text) {
     if (TrimView(text).empty()) return true;
-    std::size_t close = HeaderClose(text);
-    if (close != std::string_view::npos) {
+    std::string_view name;
+    if (NetHeader(text, &name)) {
       if (open_) script_.EndSignal();
-      // A net without any name is skipped with its pins.
-      std::string_view name = NetName(text, close);
       open_ = !name.empty();
       if (open_) script_.Signal(name);
       return true;
@@ -90,6 +88,14 @@ class WireSection {
 };
 
 }  // namespace
+
+bool NetHeader(std::string_view line, std::string_view* name) {
+  if (line.empty()) return false;
+  std::size_t close = HeaderClose(line);
+  if (close == std::string_view::npos) return false;
+  *name = NetName(line, close);
+  return true;
+}
 
 bool ProcessNodes(ConversionState& state, UserServices& services) {
   services.Log("Processing nodes ");
