@@ -153,14 +153,51 @@ std::vector<BoardPoint> NetPoints(const BoardNets& nets, std::int32_t net,
   return points;
 }
 
+namespace {
+
+// The length of the tree over a few points, by Prim's scan, without building its edges.
+// Requires: 2 <= count <= kPrimLimit.
+std::int64_t SmallTreeLength(const BoardPoint* points, std::size_t count) {
+  std::int64_t best[kPrimLimit];
+  bool in[kPrimLimit] = {};
+  for (std::size_t j = 0; j < count; ++j) best[j] = INT64_MAX;
+  std::size_t current = 0;
+  in[0] = true;
+  std::int64_t length = 0;
+  for (std::size_t added = 1; added < count; ++added) {
+    std::size_t next = 0;
+    std::int64_t next_best = INT64_MAX;
+    for (std::size_t j = 0; j < count; ++j) {
+      if (in[j]) continue;
+      best[j] = std::min(best[j], ManhattanDistance(points[current], points[j]));
+      if (best[j] < next_best) {
+        next_best = best[j];
+        next = j;
+      }
+    }
+    in[next] = true;
+    length += next_best;
+    current = next;
+  }
+  return length;
+}
+
+}  // namespace
+
 std::int64_t AirwireLength(const BoardNets& nets, const std::vector<BoardPoint>& positions) {
   std::int64_t length = 0;
+  BoardPoint few[kPrimLimit];
   for (std::int32_t net = 0; net < nets.NetCount(); ++net) {
     std::int32_t size = nets.NetSize(net);
     if (size < 2) continue;
     const std::int32_t* parts = nets.parts.data() + nets.start[net];
     if (size == 2) {  // most nets: no tree to build
       length += ManhattanDistance(positions[parts[0]], positions[parts[1]]);
+      continue;
+    }
+    if (static_cast<std::size_t>(size) <= kPrimLimit) {
+      for (std::int32_t i = 0; i < size; ++i) few[i] = positions[parts[i]];
+      length += SmallTreeLength(few, static_cast<std::size_t>(size));
       continue;
     }
     std::vector<BoardPoint> points = NetPoints(nets, net, positions);

@@ -1,8 +1,8 @@
 #include "conversion/ConnectedPlacement.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <numeric>
-#include <queue>
 
 namespace skelvane {
 
@@ -24,18 +24,53 @@ class FreeCells {
     nodes_.reserve(2 * static_cast<std::size_t>(width_) * rows);
     nodes_.push_back({0, width_, 0, rows, count_, -1});
     Expand(0);
+    for (std::int32_t r = -kProbeReach; r <= kProbeReach; ++r) {
+      for (std::int32_t c = -kProbeReach; c <= kProbeReach; ++c) {
+        probes_.push_back({c, r, std::abs(c) * step_x_ + std::abs(r) * step_y_});
+      }
+    }
+    // Nearest first; of equally near cells the first in the grid's order.
+    std::stable_sort(probes_.begin(), probes_.end(),
+                     [](const Probe& a, const Probe& b) { return a.distance < b.distance; });
+    beyond_probes_ = (kProbeReach + 1) * std::min(step_x_, step_y_);
+    next_.resize(count_ + 1);
+    std::iota(next_.begin(), next_.end(), 0);
+    previous_.resize(count_ + 1);
+    std::iota(previous_.begin(), previous_.end(), 0);
   }
 
   // The free cell nearest to (column, row); of equally near ones, the first. Requires: a free
   // cell is left.
   std::int32_t Nearest(std::int32_t column, std::int32_t row) const {
+    // Most answers lie a few cells from the cell asked for: the cells around it are tried
+    // nearest first, and one found nearer than any cell beyond them is the answer. Only when
+    // none is does the tree search.
+    for (const Probe& probe : probes_) {
+      if (probe.distance >= beyond_probes_) break;
+      std::int32_t c = column + probe.column, r = row + probe.row;
+      if (c < 0 || c >= width_ || r < 0) continue;
+      std::int64_t cell = static_cast<std::int64_t>(r) * width_ + c;
+      if (cell < count_ && !taken_[cell]) return static_cast<std::int32_t>(cell);
+    }
+    // The free cells next before and after a few cells of the rows around, in the grid's
+    // order, bound the search, which then skips every rectangle farther away.
     best_distance_ = INT64_MAX;
     best_cell_ = -1;
-    Search(0, column, row);
+    std::int32_t c = std::clamp(column, 0, width_ - 1);
+    for (std::int32_t r = row - 2; r <= row + 2; ++r) {
+      std::int64_t at = static_cast<std::int64_t>(r) * width_ + c;
+      if (r < 0 || at >= count_) continue;
+      Consider(NextFree(static_cast<std::int32_t>(at)), column, row);
+      Consider(PreviousFree(static_cast<std::int32_t>(at)), column, row);
+    }
+    Search(0, LowerBound(nodes_[0], column, row), column, row);
     return best_cell_;
   }
 
   void Take(std::int32_t cell) {
+    taken_[cell] = true;
+    next_[cell] = cell + 1;
+    previous_[cell + 1] = cell;
     std::int32_t column = cell % width_;
     std::int32_t row = cell / width_;
     std::int32_t i = 0;
@@ -50,6 +85,36 @@ class FreeCells {
   }
 
  private:
+  // The first free cell at or after cell in the grid's order, or -1: next_ links each taken
+  // cell to the one after it, and a look-up shortens the links it follows.
+  std::int32_t NextFree(std::int32_t cell) const {
+    std::int32_t i = cell;
+    while (next_[i] != i) i = next_[i] = next_[next_[i]];
+    return i < count_ ? i : -1;
+  }
+  // The same before: previous_[i + 1] stands for cell i, previous_[0] for none.
+  std::int32_t PreviousFree(std::int32_t cell) const {
+    std::int32_t i = cell + 1;
+    while (previous_[i] != i) i = previous_[i] = previous_[previous_[i]];
+    return i - 1;
+  }
+
+  void Consider(std::int32_t cell, std::int32_t column, std::int32_t row) const {
+    if (cell < 0) return;
+    std::int64_t dc = std::abs(cell % width_ - column);
+    std::int64_t dr = std::abs(cell / width_ - row);
+    std::int64_t distance = dc * step_x_ + dr * step_y_;
+    if (distance < best_distance_ || (distance == best_distance_ && cell < best_cell_)) {
+      best_distance_ = distance;
+      best_cell_ = cell;
+    }
+  }
+
+  static constexpr std::int32_t kProbeReach = 4;
+  struct Probe {
+    std::int32_t column, row;  // from the cell asked for
+    std::int64_t distance;
+  };
   struct Node {
     std::int32_t column_begin, column_end, row_begin, row_end;
     std::int32_t free;
@@ -100,10 +165,11 @@ class FreeCells {
     return dc * step_x_ + dr * step_y_;
   }
 
-  void Search(std::int32_t index, std::int32_t column, std::int32_t row) const {
+  // Searches the rectangle at index, whose distance from (column, row) is bound. Requires: it
+  // holds a free cell.
+  void Search(std::int32_t index, std::int64_t bound, std::int32_t column,
+              std::int32_t row) const {
     const Node& node = nodes_[index];
-    if (node.free == 0) return;
-    std::int64_t bound = LowerBound(node, column, row);
     std::int32_t first_cell = node.row_begin * width_ + node.column_begin;
     if (bound > best_distance_ || (bound == best_distance_ && first_cell > best_cell_)) return;
     if (node.first_child < 0) {
@@ -113,35 +179,65 @@ class FreeCells {
     }
     std::int32_t low = node.first_child;
     std::int32_t high = low + 1;
-    if (LowerBound(nodes_[high], column, row) < LowerBound(nodes_[low], column, row)) {
+    std::int64_t low_bound = nodes_[low].free > 0 ? LowerBound(nodes_[low], column, row) : -1;
+    std::int64_t high_bound = nodes_[high].free > 0 ? LowerBound(nodes_[high], column, row) : -1;
+    if (high_bound >= 0 && (low_bound < 0 || high_bound < low_bound)) {
       std::swap(low, high);
+      std::swap(low_bound, high_bound);
     }
-    Search(low, column, row);
-    Search(high, column, row);
+    if (low_bound >= 0) Search(low, low_bound, column, row);
+    if (high_bound >= 0) Search(high, high_bound, column, row);
   }
+
 
   std::int32_t count_;
   std::int32_t width_;
   std::int64_t step_x_;
   std::int64_t step_y_;
   std::vector<Node> nodes_;
+  std::vector<bool> taken_ = std::vector<bool>(count_, false);
+  std::vector<Probe> probes_;
+  mutable std::vector<std::int32_t> next_;
+  mutable std::vector<std::int32_t> previous_;
+  std::int64_t beyond_probes_ = 0;  // no cell beyond the probes lies nearer than this
   mutable std::int64_t best_distance_ = 0;
   mutable std::int32_t best_cell_ = -1;
 };
 
-// A part waiting to be placed, with what it had when it was queued; an entry whose part has
-// since been placed or gained more is stale and skipped.
-struct Candidate {
-  std::int32_t gain;     // placed parts met on small nets
-  std::int32_t touched;  // large nets with a placed part
-  std::int32_t pins;
-  std::int32_t part;
-  friend bool operator<(const Candidate& a, const Candidate& b) {
-    if (a.gain != b.gain) return a.gain < b.gain;
-    if (a.touched != b.touched) return a.touched < b.touched;
-    if (a.pins != b.pins) return a.pins < b.pins;
-    return a.part > b.part;
+// The unplaced parts by how strongly they are tied to the placed ones: a bucket per key, the
+// highest key first, and in a bucket the part raised last first (it lies beside the part placed
+// last). A raise only appends the part to its new bucket; the entry left in the old one is
+// stale and skipped when it comes up. So a raise costs O(1), where a heap would cost O(log n).
+class TiedParts {
+ public:
+  explicit TiedParts(std::int32_t n) : key_(n, 0) {}
+
+  void Raise(std::int32_t part, std::int32_t by) {
+    key_[part] += by;
+    std::size_t key = static_cast<std::size_t>(key_[part]);
+    if (key >= buckets_.size()) buckets_.resize(key + 1);
+    buckets_[key].push_back(part);
+    top_ = std::max(top_, key);
   }
+
+  // Takes the most tied part that placed does not mark, or -1 when none is tied at all.
+  std::int32_t Take(const std::vector<bool>& placed) {
+    while (top_ > 0) {
+      std::vector<std::int32_t>& bucket = buckets_[top_];
+      while (!bucket.empty()) {
+        std::int32_t part = bucket.back();
+        bucket.pop_back();
+        if (!placed[part] && static_cast<std::size_t>(key_[part]) == top_) return part;
+      }
+      --top_;
+    }
+    return -1;
+  }
+
+ private:
+  std::vector<std::int32_t> key_;
+  std::vector<std::vector<std::int32_t>> buckets_{1};
+  std::size_t top_ = 0;
 };
 
 // The nets of each part: part p is on nets[start[p]] to nets[start[p + 1] - 1].
@@ -187,10 +283,11 @@ std::vector<std::int32_t> GreedyOrder(const BoardNets& nets, const PartNets& of_
   std::vector<std::int64_t> net_columns(nets.NetCount(), 0);
   std::vector<std::int64_t> net_rows(nets.NetCount(), 0);
 
-  std::vector<std::int32_t> gain(n, 0);
-  std::vector<std::int32_t> touched(n, 0);
+  // A placed neighbour on a small net ties a part far more than a large net does.
+  constexpr std::int32_t kSmallTie = 16;
+  std::vector<std::int32_t> large_ties(n, 0);
   std::vector<bool> placed(n, false);
-  std::priority_queue<Candidate> queue;
+  TiedParts tied(n);
 
   // Seeds, for the first part and for each part that nothing placed connects to.
   std::vector<std::int32_t> seeds(n);
@@ -201,14 +298,7 @@ std::vector<std::int32_t> GreedyOrder(const BoardNets& nets, const PartNets& of_
 
   FreeCells free(cells);
   for (std::int32_t done = 0; done < n; ++done) {
-    std::int32_t part = -1;
-    while (!queue.empty() && part < 0) {
-      Candidate top = queue.top();
-      queue.pop();
-      if (!placed[top.part] && top.gain == gain[top.part] && top.touched == touched[top.part]) {
-        part = top.part;
-      }
-    }
+    std::int32_t part = tied.Take(placed);
     while (part < 0) {
       if (!placed[seeds[next_seed]]) part = seeds[next_seed];
       ++next_seed;
@@ -252,12 +342,11 @@ std::vector<std::int32_t> GreedyOrder(const BoardNets& nets, const PartNets& of_
       for (std::int32_t k = nets.start[net]; k < nets.start[net + 1]; ++k) {
         std::int32_t other = nets.parts[k];
         if (placed[other]) continue;
-        if (large) {
-          ++touched[other];
-        } else {
-          ++gain[other];
+        if (!large) {
+          tied.Raise(other, kSmallTie);
+        } else if (++large_ties[other] < kSmallTie) {
+          tied.Raise(other, 1);
         }
-        queue.push({gain[other], touched[other], pins(other), other});
       }
     }
   }
@@ -270,57 +359,79 @@ std::vector<std::int32_t> GreedyOrder(const BoardNets& nets, const PartNets& of_
 // when that shrinks the half perimeters of the bounding boxes of the nets of both, summed; nets
 // of more than kLargeNetParts parts are left out. The half perimeter is the airwire length of a
 // net of two or three parts and close to it for the others, and costs one pass over the net.
+// After the first round only the parts beside a change are offered cells again.
 void ImproveBySwaps(const BoardNets& nets, const PartNets& of_part, const GridCells& cells,
                     std::vector<std::int32_t>* order) {
-  constexpr int kPasses = 3;
-  constexpr std::int32_t kReach = 2;  // the cells offered lie this many steps around the median
+  constexpr int kRounds = 3;
+  constexpr std::int64_t kSwapWork = 256;
+  constexpr std::int64_t kSwapWorkLimit = 16'000'000;
   const std::int32_t n = nets.part_count;
   const std::int32_t width = cells.row_width;
-  std::vector<std::int32_t> cell_of(n);
-  for (std::int32_t cell = 0; cell < n; ++cell) cell_of[(*order)[cell]] = cell;
-  auto x_of = [&](std::int32_t part) { return (cell_of[part] % width) * cells.step_x; };
-  auto y_of = [&](std::int32_t part) { return (cell_of[part] / width) * cells.step_y; };
+  std::vector<std::int32_t> column_of(n), row_of(n);
+  for (std::int32_t cell = 0; cell < n; ++cell) {
+    column_of[(*order)[cell]] = cell % width;
+    row_of[(*order)[cell]] = cell / width;
+  }
   auto small = [&](std::int32_t net) {
     return nets.NetSize(net) >= 2 && nets.NetSize(net) <= kLargeNetParts;
   };
   auto box = [&](std::int32_t net) {
-    std::int64_t x0 = INT64_MAX, x1 = INT64_MIN, y0 = INT64_MAX, y1 = INT64_MIN;
+    std::int32_t c0 = INT32_MAX, c1 = INT32_MIN, r0 = INT32_MAX, r1 = INT32_MIN;
     for (std::int32_t i = nets.start[net]; i < nets.start[net + 1]; ++i) {
-      std::int64_t x = x_of(nets.parts[i]), y = y_of(nets.parts[i]);
-      x0 = std::min(x0, x);
-      x1 = std::max(x1, x);
-      y0 = std::min(y0, y);
-      y1 = std::max(y1, y);
+      std::int32_t part = nets.parts[i];
+      c0 = std::min(c0, column_of[part]);
+      c1 = std::max(c1, column_of[part]);
+      r0 = std::min(r0, row_of[part]);
+      r1 = std::max(r1, row_of[part]);
     }
-    return (x1 - x0) + (y1 - y0);
+    return static_cast<std::int64_t>(c1 - c0) * cells.step_x +
+           static_cast<std::int64_t>(r1 - r0) * cells.step_y;
   };
-  // The summed boxes of the small nets of a and b, but those both are on: a swap leaves those.
-  auto cost = [&](std::int32_t a, std::int32_t b) {
-    std::int64_t sum = 0;
+  auto swap = [&](std::int32_t a, std::int32_t b) {
+    std::swap(column_of[a], column_of[b]);
+    std::swap(row_of[a], row_of[b]);
+  };
+  std::vector<std::int64_t> net_box(nets.NetCount(), 0);
+  std::int64_t work_left = 0;
+  for (std::int32_t net = 0; net < nets.NetCount(); ++net) {
+    if (!small(net)) continue;
+    net_box[net] = box(net);
+    work_left += kSwapWork * nets.NetSize(net);
+  }
+  work_left = std::min(work_left, kSwapWorkLimit);
+  // Calls f(net) for each small net of a or b that not both are on: a swap leaves those as they
+  // are.
+  auto each_changed = [&](std::int32_t a, std::int32_t b, auto f) {
     for (std::int32_t part : {a, b}) {
       std::int32_t other = part == a ? b : a;
       for (std::int32_t i = of_part.start[part]; i < of_part.start[part + 1]; ++i) {
         std::int32_t net = of_part.nets[i];
-        if (!small(net)) continue;
-        if (other >= 0 && std::binary_search(of_part.nets.begin() + of_part.start[other],
-                                             of_part.nets.begin() + of_part.start[other + 1],
-                                             net)) {
+        if (!small(net) || std::binary_search(of_part.nets.begin() + of_part.start[other],
+                                              of_part.nets.begin() + of_part.start[other + 1],
+                                              net)) {
           continue;
         }
-        sum += box(net);
+        f(net);
       }
     }
-    return sum;
   };
-  auto swap = [&](std::int32_t a, std::int32_t b) {
-    std::swap(cell_of[a], cell_of[b]);
-    (*order)[cell_of[a]] = a;
-    (*order)[cell_of[b]] = b;
+  // How much the boxes shrink when a and b change places.
+  auto gain_of = [&](std::int32_t a, std::int32_t b) {
+    std::int64_t gain = 0;
+    swap(a, b);
+    each_changed(a, b, [&](std::int32_t net) {
+      work_left -= nets.NetSize(net);
+      gain += net_box[net] - box(net);
+    });
+    swap(a, b);
+    return gain;
   };
+  std::vector<bool> offer(n, true), offer_next(n, false);
   std::vector<std::int32_t> columns, rows;
-  for (int pass = 0; pass < kPasses; ++pass) {
+  for (int round = 0; round < kRounds; ++round) {
     bool changed = false;
-    for (std::int32_t part = 0; part < n; ++part) {
+    for (std::int32_t part = 0; part < n && work_left > 0; ++part) {
+      if (!offer[part]) continue;
       columns.clear();
       rows.clear();
       for (std::int32_t i = of_part.start[part]; i < of_part.start[part + 1]; ++i) {
@@ -329,8 +440,8 @@ void ImproveBySwaps(const BoardNets& nets, const PartNets& of_part, const GridCe
         for (std::int32_t k = nets.start[net]; k < nets.start[net + 1]; ++k) {
           std::int32_t other = nets.parts[k];
           if (other == part) continue;
-          columns.push_back(cell_of[other] % width);
-          rows.push_back(cell_of[other] / width);
+          columns.push_back(column_of[other]);
+          rows.push_back(row_of[other]);
         }
       }
       if (columns.empty()) continue;
@@ -342,29 +453,34 @@ void ImproveBySwaps(const BoardNets& nets, const PartNets& of_part, const GridCe
       std::int32_t row = *middle;
       std::int32_t best = -1;
       std::int64_t best_gain = 0;
-      for (std::int32_t dr = -kReach; dr <= kReach; ++dr) {
-        for (std::int32_t dc = -kReach; dc <= kReach; ++dc) {
-          std::int32_t c = column + dc, r = row + dr;
+      for (std::int32_t r = row - 1; r <= row + 1; ++r) {
+        for (std::int32_t c = column - 1; c <= column + 1; ++c) {
           if (c < 0 || c >= width || r < 0) continue;
           std::int64_t cell = static_cast<std::int64_t>(r) * width + c;
-          if (cell >= n || cell == cell_of[part]) continue;
+          if (cell >= n || (c == column_of[part] && r == row_of[part])) continue;
           std::int32_t other = (*order)[cell];
-          std::int64_t before = cost(part, other);
-          swap(part, other);
-          std::int64_t gain = before - cost(part, other);
-          swap(part, other);
+          std::int64_t gain = gain_of(part, other);
           if (gain > best_gain) {
             best_gain = gain;
             best = other;
           }
         }
       }
-      if (best >= 0) {
-        swap(part, best);
-        changed = true;
-      }
+      if (best < 0) continue;
+      swap(part, best);
+      (*order)[static_cast<std::int64_t>(row_of[part]) * width + column_of[part]] = part;
+      (*order)[static_cast<std::int64_t>(row_of[best]) * width + column_of[best]] = best;
+      each_changed(part, best, [&](std::int32_t net) {
+        net_box[net] = box(net);
+        for (std::int32_t k = nets.start[net]; k < nets.start[net + 1]; ++k) {
+          offer_next[nets.parts[k]] = true;
+        }
+      });
+      changed = true;
     }
     if (!changed) break;
+    offer.swap(offer_next);
+    std::fill(offer_next.begin(), offer_next.end(), false);
   }
 }
 

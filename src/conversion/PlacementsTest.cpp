@@ -242,9 +242,9 @@ TEST_F(PlacementsTest, ConnectedPlacementPutsPartsBesideTheirNets) {
   // Each chip between its two capacitors, one row each: 4 steps of 10, the best there is.
   EXPECT_EQ(state.Board.airwire_length, 40);
   EXPECT_EQ(CrLf(LinesOf(connected, "Add ", false)),
-            CrLf({"Add 0805 'C3' R0 (0 0);", "Add DIP14 'U1' R0 (10 0);",
-                  "Add 0805 'C4' R0 (20 0);", "Add 0805 'C1' R0 (0 -10);",
-                  "Add DIP14 'U2' R0 (10 -10);", "Add 0805 'C2' R0 (20 -10);"}));
+            CrLf({"Add 0805 'C4' R0 (0 0);", "Add DIP14 'U1' R0 (10 0);",
+                  "Add 0805 'C3' R0 (20 0);", "Add 0805 'C2' R0 (0 -10);",
+                  "Add DIP14 'U2' R0 (10 -10);", "Add 0805 'C1' R0 (20 -10);"}));
   // The same parts with the same commands in the same cells; only who sits where changed.
   auto sorted = [](std::vector<std::string> lines) {
     std::sort(lines.begin(), lines.end());
