@@ -68,14 +68,25 @@ class TerminalServices : public UserServices {
 
   void ClearDebug() override {}
 
-  // The context of a question goes to standard error as one note line before its prompt.
+  // The context of a question goes to standard error as one note line before its prompt. A
+  // library that the catalogue lacks is not asked about here: the note says so, and the answer
+  // stands.
   void Question(const QuestionContext& context) override {
+    confirming_ = context.kind == QuestionKind::kConfirm;
     constexpr std::string_view kNote = "skelvane: note: ";
     std::string note = ContextNote(context, kNoteWidth - kNote.size());
     if (!note.empty()) notes_.push_back(std::string(kNote) + note);
   }
 
   bool AskText(const ShortText& caption, const ShortText& prompt, ShortText* answer) override {
+    if (confirming_) {
+      confirming_ = false;
+      std::fflush(stdout);
+      for (const std::string& note : notes_) WriteLine(stderr, note);
+      notes_.clear();
+      *answer = "Yes";
+      return true;
+    }
     ++asked_;
     std::string question = caption.str() + ": " + prompt.str();
     FlushDebug();
@@ -116,6 +127,7 @@ class TerminalServices : public UserServices {
   std::size_t debug_used_ = 0;  // the bytes of debug_ not yet written
   std::vector<std::string> notes_;  // to be written before the next prompt
   std::int64_t asked_ = 0;
+  bool confirming_ = false;  // the next AskText confirms a library the catalogue lacks
 };
 
 // Counts the questions of a run, whoever answers them, and passes everything on.
@@ -123,8 +135,13 @@ class QuestionCounter : public ForwardingServices {
  public:
   using ForwardingServices::ForwardingServices;
 
+  void Question(const QuestionContext& context) override {
+    confirming_ = context.kind == QuestionKind::kConfirm;
+    inner_.Question(context);
+  }
+
   bool AskText(const ShortText& caption, const ShortText& prompt, ShortText* answer) override {
-    ++asked_;
+    if (!confirming_) ++asked_;
     return inner_.AskText(caption, prompt, answer);
   }
 
@@ -132,6 +149,7 @@ class QuestionCounter : public ForwardingServices {
 
  private:
   std::int64_t asked_ = 0;
+  bool confirming_ = false;
 };
 
 
@@ -228,10 +246,11 @@ int RunBatch(const BatchOptions& options) {
   }
   PrintWarnings(state);
   // The answers lost weigh more than warnings: 3 before 5.
-  int status = result != RunResult::kDone                 ? 1
-               : not_saved                                ? 3
-               : options.strict && !state.Warnings.empty() ? 5
-                                                           : 0;
+  bool doubtful = !state.Warnings.empty() || !state.Uncatalogued.empty();
+  int status = result != RunResult::kDone ? 1
+               : not_saved                ? 3
+               : options.strict && doubtful ? 5
+                                            : 0;
   if (!options.summary.empty()) {
     RunFacts facts{result, status, services.Asked(), services.Asked() - terminal.Asked()};
     std::string reason;

@@ -22,7 +22,8 @@ struct BatchOptions {
 // 0 when the run ended with "Done.", 3 when it did but a database could not be read or saved
 // (the script was written; the answers were not kept), 1 when it could not open, could not create
 // or was stopped, 5 with options.strict when the run ended with "Done." and the check of its
-// script warned. The check's warnings go to standard error as
+// script warned or an answer named a library that the catalogue of the user's libraries lacks
+// (each such answer is noted, "skelvane: note: CPNN is not one of your libraries", and kept). The check's warnings go to standard error as
 // "skelvane: warning: REPORT:LINE: TEXT", then their count. With options.summary, a JSON summary
 // of the run is written there, atomically, at the end (a summary that cannot be written is
 // reported and gives 1).

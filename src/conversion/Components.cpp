@@ -1,12 +1,17 @@
 #include "conversion/Components.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "conversion/Catalogue.h"
+
 #include "conversion/ConversionState.h"
 #include "conversion/LibraryMap.h"
+#include "conversion/LibrarySources.h"
 #include "conversion/Questions.h"
 #include "conversion/ReportFormat.h"
+#include "conversion/Suggestions.h"
 #include "conversion/UserServices.h"
 #include "settings/SettingsFile.h"
 #include "support/TextIndex.h"
@@ -51,17 +56,41 @@ void WriteLibraryMap(ConversionState& state, UserServices& services, const std::
   FinishDatabase(state, services, &file, std::move(update));
 }
 
-// Asks until the answer is not empty and holds no control byte. Returns false when the user
+// Asks until the answer is not empty and holds no control byte, and, when the catalogue of the
+// user's libraries lacks the library, until the user confirms it. Returns false when the user
 // stops the run.
-[[nodiscard]] bool AskLibrary(UserServices& services, const QuestionContext& context,
-                              const ShortText& form, bool long_names, ShortText* library) {
+[[nodiscard]] bool AskLibrary(ConversionState& state, UserServices& services,
+                              const QuestionContext& context, const ShortText& form,
+                              ShortText* library) {
   ShortText answer;
-  services.Question(context);
-  do {
-    if (!services.AskText("Enter Library", "Component : " + form, &answer)) return false;
-  } while (!AcceptLibraryAnswer(answer));
-  *library = StoredLibraryName(answer.view(), long_names);
-  return true;
+  for (;;) {
+    services.Question(context);
+    do {
+      if (!services.AskText("Enter Library", "Component : " + form, &answer)) return false;
+    } while (!AcceptLibraryAnswer(answer));
+    *library = StoredLibraryName(answer.view(), state.LongNames);
+    if (state.Libraries == nullptr || state.Libraries->HasLibrary(library->view())) return true;
+    services.Question(ConfirmQuestion(form.view(), library->view()));
+    ShortText reply;
+    if (!services.AskText("Confirm Library", NotInCatalogueQuestion(library->view()), &reply)) {
+      return false;
+    }
+    if (ConfirmedReply(reply.view())) {
+      std::vector<std::string>& used = state.Uncatalogued;
+      if (std::find(used.begin(), used.end(), library->str()) == used.end()) {
+        used.push_back(library->str());
+      }
+      return true;
+    }
+  }
+}
+
+// The trail line of a package that a rule answered.
+std::string RuleTrail(const ShortText& form, const FamilyRule& rule, const std::string& file) {
+  std::string line = "Library : \"" + form.str() + "\"  Rule \"" + rule.pattern.str() + "\"  (";
+  line += rule.line > 0 ? file + ":" + std::to_string(rule.line) : std::string("added");
+  line += ")  ->  " + rule.library.str();
+  return line;
 }
 
 // Reads on to the first line after the wire marker that is not blank: a report is wide only when
@@ -156,6 +185,9 @@ bool ResolveLibraries(ConversionState& state, UserServices& services) {
     map.read_ok = false;
   }
   map.read_count = map.Forms.Count();
+  state.Libraries = LoadCatalogue(state, services);
+  PassRules rules;
+  LoadPassRules(state, services, &rules);
   bool changed = false;
   StringChain& parts = state.PartsDb;
   // Before this pass a record is reference, type, form: the form is in columns 41-60 (or on to
@@ -166,25 +198,50 @@ bool ResolveLibraries(ConversionState& state, UserServices& services) {
   };
   ShortText record;
   LibraryQuestions questions;  // the context of each question, made at the first
-  auto known = [&map](const ShortText& form) { return map.IndexOf(form) >= 0; };
+  auto known = [&map, &rules](const ShortText& form) {
+    return map.IndexOf(form) >= 0 || rules.Match(form) != nullptr;
+  };
+  // What the suggestions draw on: the map as read, and what this run learned (a dry run's
+  // answers are placeholders, and teach nothing).
+  std::vector<LibraryEntry> learned;
+  bool learned_made = false;
   for (std::int32_t i = 0; i < parts.Count(); ++i) {
     ShortText form = form_of(parts.View(i));
     std::int32_t k = map.IndexOf(form);
-    if (k < 0) {
-      ShortText library;
-      if (!AskLibrary(services, questions.For(parts, i, form, known), form, state.LongNames,
-                      &library)) {
-        return false;
+    std::string_view library_of_part;
+    if (k >= 0) {
+      library_of_part = map.Libraries.View(k);
+    } else if (const FamilyRule* rule = rules.Match(form)) {
+      library_of_part = rule->library.view();
+      if (services.WantsDebugLog() && rules.FirstMatch(form)) {
+        services.DebugLog(RuleTrail(form, *rule, rules.name));
       }
+    } else {
+      if (!learned_made) {
+        learned_made = true;
+        for (std::int32_t n = 0; n < map.Forms.Count(); ++n) {
+          learned.push_back({map.Forms.Get(n).str(), map.Libraries.Get(n).str()});
+        }
+      }
+      QuestionContext context = questions.For(parts, i, form, known);
+      SuggestLibrary(form.view(), learned, state.Libraries.get(), &context.suggestion,
+                     &context.why, &context.choices);
+      context.family_pattern = FamilyPattern(form.view());
+      context.catalogue = state.Libraries;
+      ShortText library;
+      if (!AskLibrary(state, services, context, form, &library)) return false;
       map.Add(form, library);
+      if (!state.DryRun) learned.push_back({form.str(), library.str()});
       changed = true;
       k = map.Forms.Count() - 1;
+      library_of_part = map.Libraries.View(k);
     }
-    record = PadRight(map.Libraries.View(k), LibraryWidth(state.LongNames));
+    record = PadRight(library_of_part, LibraryWidth(state.LongNames));
     record += parts.View(i);
     parts.Put(i, record);
   }
   if (changed) WriteLibraryMap(state, services, name, map);
+  WritePassRules(state, services, rules);
   return true;
 }
 

@@ -144,6 +144,10 @@ std::string PinDefinitionsFileName(const ConversionState& state) {
   return FindCompanionFile(state.ExeDir, (state.ExeBaseName + ".pdf").view());
 }
 
+std::string FamilyRulesFileName(const ConversionState& state) {
+  return FindCompanionFile(state.ExeDir, (state.ExeBaseName + ".rules").view());
+}
+
 bool ParseLongNames(std::string_view setting) {
   ShortText value = UpperCase(TrimView(setting));
   return value.view() == "1" || value.view() == "YES";
@@ -201,6 +205,8 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
   state.Committed.clear();
   Abandon(state);
   state.DatabasesNotSaved = false;
+  state.Uncatalogued.clear();
+  state.Libraries.reset();
   state.IniFileName = SettingsFileName(state);
   // The settings are read once, here: every look-up of the run answers from this reading. A file
   // that is there but cannot be read is said so, and the run goes on with the defaults.

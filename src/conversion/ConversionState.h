@@ -4,11 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "conversion/ConnectivityCheck.h"
 #include "conversion/DatabaseCommit.h"
+#include "conversion/FamilyRules.h"
 #include "conversion/ReportFormat.h"
 #include "settings/SettingsFile.h"
 #include "support/AtomicFiles.h"
@@ -19,6 +21,7 @@
 namespace skelvane {
 
 class UserServices;
+struct Catalogue;
 
 struct ConversionState {
   ShortText ExeBaseName;      // the executable's base name, upper case: SKELVANE
@@ -48,6 +51,15 @@ struct ConversionState {
   StringChain PartsDb;
   // The pin lines the wire pass of the current run wrote.
   std::int64_t PinLines = 0;
+  // The catalogue of the user's libraries (the Libraries setting) as the library pass of the
+  // last run read it; null when the setting names nothing or no pass read it.
+  std::shared_ptr<const Catalogue> Libraries;
+  // Rules for families that the front end adds to the rules file with the next run: they answer
+  // that run's packages as the file's rules do (after them), and are committed with it.
+  std::vector<FamilyRule> NewRules;
+  // The library answers of the run that the catalogue lacks and that were used anyway, in the
+  // order given, each once.
+  std::vector<std::string> Uncatalogued;
   // The script and the databases written by the current run, committed when it reaches "Done.".
   PendingFiles Pending;
   // What the passes added to the databases, for the commit to merge with other runs' additions.
@@ -76,6 +88,7 @@ void DoneConversionState(ConversionState& state);
 std::string SettingsFileName(const ConversionState& state);
 std::string LibraryMapFileName(const ConversionState& state);
 std::string PinDefinitionsFileName(const ConversionState& state);
+std::string FamilyRulesFileName(const ConversionState& state);
 
 // The LongNames setting: "1" or "Yes" (any case, blanks around ignored) turn it on; anything
 // else, the empty text included, leaves it off.

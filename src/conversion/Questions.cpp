@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "conversion/Catalogue.h"
 #include "conversion/Components.h"
 #include "conversion/PadLists.h"
 
@@ -18,7 +19,7 @@ constexpr std::size_t kStoredLibraryWidth = 8;
 
 std::string QuestionKey(QuestionKind kind, std::string_view package, std::string_view type,
                         std::string_view pin) {
-  std::string key = kind == QuestionKind::kLibrary ? "L" : "P";
+  std::string key = kind == QuestionKind::kLibrary ? "L" : kind == QuestionKind::kPin ? "P" : "C";
   key += '\t';
   key += UpperTrim(package);
   if (kind == QuestionKind::kPin) {
@@ -84,6 +85,7 @@ QuestionContext PinQuestion(ReportLayout layout, std::string_view type, std::str
 }
 
 std::string ContextNote(const QuestionContext& context, std::size_t width) {
+  if (context.kind == QuestionKind::kConfirm) return NotInCatalogueNote(context.library);
   if (context.kind == QuestionKind::kPin) {
     return context.pin_field.empty() ? std::string() : "pin field " + context.pin_field;
   }
@@ -92,6 +94,16 @@ std::string ContextNote(const QuestionContext& context, std::size_t width) {
     note = std::to_string(context.number) + " of " + std::to_string(context.count);
   }
   const std::vector<QuestionPart>& parts = context.parts;
+  if (parts.size() > 1) note += (note.empty() ? "" : ", ") + UsedByNote(parts.size());
+  // The suggestion ends the line, so the parts get what room it leaves.
+  std::string advice;
+  if (!context.suggestion.empty()) {
+    advice = "; suggested " + context.suggestion;
+    if (!context.why.empty()) advice += " (" + context.why + ")";
+  } else if (!context.why.empty()) {
+    advice = "; " + context.why;
+  }
+  width = width > advice.size() ? width - advice.size() : 0;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     std::string part = parts[i].reference;
     if (!parts[i].value.empty()) part += " (" + parts[i].value + ")";
@@ -102,11 +114,28 @@ std::string ContextNote(const QuestionContext& context, std::size_t width) {
     std::string after_this = note + joint + part;
     if (after_this.size() + tail.size() > width && i > 0) {
       note += " and " + std::to_string(parts.size() - i) + " more";
-      return note;
+      return note + advice;
     }
     note = std::move(after_this);
   }
-  return note;
+  return note + advice;
+}
+
+QuestionContext ConfirmQuestion(std::string_view package, std::string_view library) {
+  QuestionContext q;
+  q.kind = QuestionKind::kConfirm;
+  q.package = std::string(package);
+  q.library = std::string(library);
+  return q;
+}
+
+bool ConfirmedReply(std::string_view reply) {
+  ShortText t = UpperCase(TrimView(reply));
+  return t.view() == "Y" || t.view() == "YES";
+}
+
+std::string UsedByNote(std::size_t parts) {
+  return "used by " + std::to_string(parts) + (parts == 1 ? " part" : " parts");
 }
 
 bool AcceptLibraryAnswer(std::string_view answer, std::string* reason) {

@@ -5,6 +5,7 @@
 #include <set>
 #include <unordered_set>
 
+#include "conversion/Catalogue.h"
 #include "conversion/ConversionState.h"
 #include "conversion/Suggestions.h"
 #include "support/FileSystem.h"
@@ -62,6 +63,8 @@ class CheckServices : public UserServices {
   void ClearDebug() override {}
 
   void Question(const QuestionContext& context) override {
+    confirming_ = context.kind == QuestionKind::kConfirm;
+    if (confirming_) return;  // a placeholder needs no confirming: it is taken
     SheetRow row;
     row.kind = context.kind;
     row.package = context.package;
@@ -80,7 +83,7 @@ class CheckServices : public UserServices {
   }
 
   bool AskText(const ShortText& caption, const ShortText&, ShortText* answer) override {
-    *answer = caption.view() == "Enter Library" ? "?" : "0";
+    *answer = confirming_ ? "Yes" : caption.view() == "Enter Library" ? "?" : "0";
     return true;
   }
 
@@ -99,6 +102,7 @@ class CheckServices : public UserServices {
   std::string last_log;
 
  private:
+  bool confirming_ = false;  // the next AskText confirms an answer
   std::unordered_map<std::string, std::size_t> pin_rows_;  // question key -> row
   // The references each pin row lists already.
   std::unordered_map<std::string, std::unordered_set<std::string>> pins_;
@@ -118,12 +122,22 @@ class StopServices : public UserServices {
   void Log(std::string_view text) override { last_log = text; }
   void DebugLog(std::string_view) override {}
   void ClearDebug() override {}
-  void Question(const QuestionContext& context) override { left = Describe(context); }
+  // A sheet's answer that the catalogue lacks is the user's choice, made in the sheet: it is
+  // confirmed.
+  void Question(const QuestionContext& context) override {
+    confirming_ = context.kind == QuestionKind::kConfirm;
+    if (!confirming_) left = Describe(context);
+  }
   bool AskText(const ShortText&, const ShortText&, ShortText* answer) override {
+    if (confirming_) {
+      *answer = "Yes";
+      return true;
+    }
     answer->Clear();
     return false;
   }
 
+  bool confirming_ = false;
   std::string last_log;
   std::string left;  // the question that stopped the run
 };
@@ -289,7 +303,11 @@ bool CheckConversion(ConversionState& state, std::vector<SheetRow>* rows, std::s
   state.DryRun = false;
   *rows = std::move(services.rows);
   AddSuggestions(ReadLibraryEntries(LibraryMapFileName(state)),
-                 ReadPinEntries(PinDefinitionsFileName(state)), rows);
+                 ReadPinEntries(PinDefinitionsFileName(state)), state.Libraries.get(), rows);
+  for (SheetRow& row : *rows) {
+    std::string used = UsedByNote(row.references.size());
+    row.why = row.why.empty() ? used : row.why + "; " + used;
+  }
   if (result != RunResult::kFailed) return true;
   if (failure != nullptr) *failure = services.last_log;
   return false;
@@ -368,6 +386,19 @@ std::vector<std::string> KnownLibraries(const ConversionState& state) {
   std::set<std::string> libraries;
   for (LibraryEntry& entry : ReadLibraryEntries(LibraryMapFileName(state))) {
     if (!entry.library.empty()) libraries.insert(std::move(entry.library));
+  }
+  // The catalogue as a run would read it now; the settings are read afresh for that.
+  ConversionState now;
+  now.ExeDir = state.ExeDir;
+  now.ExeBaseName = state.ExeBaseName;
+  std::string reason;
+  if (LoadSettings(SettingsFileName(now), &now.Settings, &reason)) {
+    now.LongNames = ParseLongNames(ReadSetting(now.Settings, "Settings", "LongNames"));
+    Catalogue catalogue;
+    std::vector<CatalogueProblem> problems;
+    ReadCatalogue(ReadSetting(now.Settings, "Settings", "Libraries").view(), now.ExeDir,
+                  now.LongNames, &catalogue, &problems);
+    for (const std::string& library : catalogue.libraries) libraries.insert(library);
   }
   return std::vector<std::string>(libraries.begin(), libraries.end());
 }
