@@ -55,9 +55,10 @@ void LoadPassRules(ConversionState& state, UserServices& services, PassRules* pa
     patterns.clear();
   }
   for (const FamilyRule& rule : state.NewRules) {
-    if (!patterns.insert(rule.pattern.str()).second) continue;
     FamilyRule added = rule;
+    added.pattern = UpperCase(TrimView(rule.pattern));
     added.line = 0;
+    if (added.pattern.empty() || !patterns.insert(added.pattern.str()).second) continue;
     read.Add(added);
     pass->added.push_back(added);
   }
