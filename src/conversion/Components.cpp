@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "conversion/Catalogue.h"
-
 #include "conversion/ConversionState.h"
 #include "conversion/LibraryMap.h"
 #include "conversion/LibrarySources.h"
@@ -56,33 +55,46 @@ void WriteLibraryMap(ConversionState& state, UserServices& services, const std::
   FinishDatabase(state, services, &file, std::move(update));
 }
 
-// Asks until the answer is not empty and holds no control byte, and, when the catalogue of the
-// user's libraries lacks the library, until the user confirms it. Returns false when the user
-// stops the run.
+// Asks for the library of form until an answer is taken and, when the catalogue of the user's
+// libraries lacks it, confirmed (a library not confirmed is asked for again). Returns false when
+// the run stops. *store is false for a question left open: *library is then a placeholder that
+// is not stored.
 [[nodiscard]] bool AskLibrary(ConversionState& state, UserServices& services,
                               const QuestionContext& context, const ShortText& form,
-                              ShortText* library) {
-  ShortText answer;
+                              ShortText* library, bool* store) {
+  Question question{context, "Enter Library", "Component : " + form, {}, {}, state.LongNames};
+  *store = true;
   for (;;) {
-    services.Question(context);
-    do {
-      if (!services.AskText("Enter Library", "Component : " + form, &answer)) return false;
-    } while (!AcceptLibraryAnswer(answer));
-    *library = StoredLibraryName(answer.view(), state.LongNames);
-    if (state.Libraries == nullptr || state.Libraries->HasLibrary(library->view())) return true;
-    services.Question(ConfirmQuestion(form.view(), library->view()));
-    ShortText reply;
-    if (!services.AskText("Confirm Library", NotInCatalogueQuestion(library->view()), &reply)) {
-      return false;
+    switch (AskUntilTaken(services, question, library)) {
+      case AskResult::kAnswered:
+        break;
+      case AskResult::kLeftOpen:
+        *store = false;
+        *library = "?";
+        return state.DryRun;
+      case AskResult::kStopped:
+        return false;
     }
-    if (ConfirmedReply(reply.view())) {
+    if (state.Libraries == nullptr || state.Libraries->HasLibrary(library->view())) break;
+    QuestionContext confirm = ConfirmQuestion(form.view(), library->view());
+    Question confirming{confirm, "Confirm Library", NotInCatalogueQuestion(library->view()),
+                        {}, {}, state.LongNames};
+    ShortText reply;
+    AskResult result = AskUntilTaken(services, confirming, &reply);
+    if (result == AskResult::kStopped) return false;
+    // A dry run that leaves the confirmation open takes the answer, as it would be typed.
+    if (result == AskResult::kLeftOpen || ConfirmedReply(reply.view())) {
       std::vector<std::string>& used = state.Uncatalogued;
       if (std::find(used.begin(), used.end(), library->str()) == used.end()) {
         used.push_back(library->str());
       }
-      return true;
+      break;
     }
+    question.text = *library;
+    question.refusal = NotInCatalogueNote(library->view());
   }
+  ++state.AnswersTaken;
+  return true;
 }
 
 // The trail line of a package that a rule answered.
@@ -208,14 +220,20 @@ bool ResolveLibraries(ConversionState& state, UserServices& services) {
   for (std::int32_t i = 0; i < parts.Count(); ++i) {
     ShortText form = form_of(parts.View(i));
     std::int32_t k = map.IndexOf(form);
-    std::string_view library_of_part;
-    if (k >= 0) {
-      library_of_part = map.Libraries.View(k);
-    } else if (const FamilyRule* rule = rules.Match(form)) {
-      library_of_part = rule->library.view();
-      if (services.WantsDebugLog() && rules.FirstMatch(form)) {
-        services.DebugLog(RuleTrail(form, *rule, rules.name));
-      }
+    // After the map's exact entries, the rules for families.
+    const FamilyRule* rule = k < 0 ? rules.Match(form) : nullptr;
+    if (rule != nullptr && services.WantsDebugLog() && rules.FirstMatch(form)) {
+      services.DebugLog(RuleTrail(form, *rule, rules.name));
+    }
+    const bool ask = k < 0 && rule == nullptr;
+    ShortText library;
+    bool store = true;
+    // The stop flag is looked at before a question and every 1024 records.
+    bool stop = false;
+    if (!ask) {
+      stop = (i & 0x3FF) == 0x3FF && services.StopRequested();
+    } else if (services.StopRequested()) {
+      stop = true;
     } else {
       if (!learned_made) {
         learned_made = true;
@@ -228,14 +246,24 @@ bool ResolveLibraries(ConversionState& state, UserServices& services) {
                      &context.why, &context.choices);
       context.family_pattern = FamilyPattern(form.view());
       context.catalogue = state.Libraries;
-      ShortText library;
-      if (!AskLibrary(state, services, context, form, &library)) return false;
+      stop = !AskLibrary(state, services, context, form, &library, &store);
+    }
+    if (stop) {
+      // A stopped run keeps the answers taken so far when its user says so.
+      if (changed && KeepAnswersOfStop(state, services)) {
+        WriteLibraryMap(state, services, name, map);
+      }
+      return false;
+    }
+    if (ask && store) {
       map.Add(form, library);
       if (!state.DryRun) learned.push_back({form.str(), library.str()});
       changed = true;
       k = map.Forms.Count() - 1;
-      library_of_part = map.Libraries.View(k);
     }
+    std::string_view library_of_part = k >= 0            ? map.Libraries.View(k)
+                                       : rule != nullptr ? rule->library.view()
+                                                         : library.view();
     record = PadRight(library_of_part, LibraryWidth(state.LongNames));
     record += parts.View(i);
     parts.Put(i, record);

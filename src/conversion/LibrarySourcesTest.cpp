@@ -17,16 +17,14 @@
 namespace skelvane::testing {
 namespace {
 
-// Fake services that also keep the context of every question, and can act when asked.
+// Fake services that can act when asked.
 class QuestionServices : public FakeServices {
  public:
   using FakeServices::FakeServices;
-  void Question(const QuestionContext& context) override { questions.push_back(context); }
-  bool AskText(const ShortText& caption, const ShortText& prompt, ShortText* answer) override {
+  AskResult Ask(const Question& question, ShortText* answer) override {
     if (on_ask) on_ask();
-    return FakeServices::AskText(caption, prompt, answer);
+    return FakeServices::Ask(question, answer);
   }
-  std::vector<QuestionContext> questions;
   std::function<void()> on_ask;
 };
 
@@ -74,8 +72,8 @@ TEST_F(LibrarySourcesTest, RulesAnswerAfterTheMapAndTheTrailNamesTheRule) {
   EXPECT_EQ(asking.debug[0], "Library : \"C0402_0.55MM_HD\"  Rule \"C0402*\"  (" +
                                  tmp.File("SKELVANE.rules") + ":3)  ->  C4");
   // The one question counts only the packages left to ask.
-  ASSERT_EQ(asking.questions.size(), 1u);
-  EXPECT_EQ(asking.questions[0].count, 1);
+  ASSERT_EQ(asking.contexts.size(), 1u);
+  EXPECT_EQ(asking.contexts[0].count, 1);
 }
 
 TEST_F(LibrarySourcesTest, AnAnswerTheCatalogueLacksIsConfirmedOrAskedAgain) {
@@ -103,8 +101,8 @@ TEST_F(LibrarySourcesTest, AnAnswerTheCatalogueLacksIsConfirmedOrAskedAgain) {
   EXPECT_EQ(LibraryMap(), CrLf({MapLine("C0402_0.55MM_HD", "CAP"), MapLine("R0402_1MM", "RCL"),
                                 MapLine("SO8", "IC")}));
   // The question carries the catalogue's choices and the family's pattern.
-  ASSERT_GE(asking.questions.size(), 1u);
-  const QuestionContext& first = asking.questions[0];
+  ASSERT_GE(asking.contexts.size(), 1u);
+  const QuestionContext& first = asking.contexts[0];
   EXPECT_EQ(first.choices, (std::vector<std::string>{"CAP", "CAPS"}));
   EXPECT_EQ(first.why, "in the catalogue under CAP, CAPS");
   EXPECT_EQ(first.family_pattern, "C0402_0.55MM_*");
