@@ -17,7 +17,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/home/lbr"
 cp "$testdata"/real-07-loz-old-man/*.NET "$work/07.NET"
 cp "$testdata"/real-07-loz-old-man/home/SKELVANE.INI "$work/home/"
-for library in $(awk '{ print $NF }' "$testdata"/real-07-loz-old-man/home/SKELVANE.ldf | tr -d '\r' | sort -u); do
+for library in $(cut -c21- "$testdata"/real-07-loz-old-man/home/SKELVANE.ldf | tr -d '\r ' | sort -u); do
   : > "$work/home/lbr/$library.lbr"
 done
 printf 'SOT\tSOT23_MEDIUM\r\nSOT\tSOT427_MEDIUM\r\nD\tD_SMA_P\r\nMISC\tD_SMA_P\r\n' > "$work/home/packages.txt"

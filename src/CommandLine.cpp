@@ -40,7 +40,8 @@ const Option kOptions[] = {
                             "the settings give",
      [](CommandLine& line, std::string value) { line.output = std::move(value); }},
     {"strict", 0, "", "with --batch: end with exit status 5 when the check of the\n"
-                       "script gives warnings (the files are written all the same)",
+                       "script gives warnings or an answer names a library the\n"
+                       "catalogue lacks (the files are written all the same)",
      [](CommandLine& line, std::string) { line.strict = true; }},
     {"summary", 0, "FILE", "with --batch: write a JSON summary of the run to FILE",
      [](CommandLine& line, std::string value) { line.summary = std::move(value); }},
@@ -268,7 +269,7 @@ std::string HelpText() {
       " 2  if the command line is wrong,\n"
       " 3  if the script was written but the databases could not be saved,\n"
       " 4  if a check found questions to answer,\n"
-      " 5  if strict mode found warnings.\n"
+      " 5  if strict mode found warnings or libraries not in the catalogue.\n"
       "\n"
       "Files: the settings file SKELVANE.INI and the databases SKELVANE.ldf (the library of\n"
       "each package) and SKELVANE.pdf (the number of each named pin) lie in the home: the\n"
