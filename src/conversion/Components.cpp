@@ -211,7 +211,7 @@ bool ResolveLibraries(ConversionState& state, UserServices& services) {
   ShortText record;
   LibraryQuestions questions;  // the context of each question, made at the first
   auto known = [&map, &rules](const ShortText& form) {
-    return map.IndexOf(form) >= 0 || rules.Match(form) != nullptr;
+    return map.IndexOf(form) >= 0 || rules.Match(form) >= 0;
   };
   // What the suggestions draw on: the map as read, and what this run learned (a dry run's
   // answers are placeholders, and teach nothing).
@@ -221,11 +221,11 @@ bool ResolveLibraries(ConversionState& state, UserServices& services) {
     ShortText form = form_of(parts.View(i));
     std::int32_t k = map.IndexOf(form);
     // After the map's exact entries, the rules for families.
-    const FamilyRule* rule = k < 0 ? rules.Match(form) : nullptr;
-    if (rule != nullptr && services.WantsDebugLog() && rules.FirstMatch(form)) {
-      services.DebugLog(RuleTrail(form, *rule, rules.name));
+    const std::int32_t rule = k < 0 ? rules.Match(form) : -1;
+    if (rule >= 0 && services.WantsDebugLog() && rules.FirstMatch(form)) {
+      services.DebugLog(RuleTrail(form, rules.rules.Rule(rule), rules.name));
     }
-    const bool ask = k < 0 && rule == nullptr;
+    const bool ask = k < 0 && rule < 0;
     ShortText library;
     bool store = true;
     // The stop flag is looked at before a question and every 1024 records.
@@ -262,7 +262,7 @@ bool ResolveLibraries(ConversionState& state, UserServices& services) {
       k = map.Forms.Count() - 1;
     }
     std::string_view library_of_part = k >= 0            ? map.Libraries.View(k)
-                                       : rule != nullptr ? rule->library.view()
+                                       : rule >= 0 ? rules.rules.Library(rule)
                                                          : library.view();
     record = PadRight(library_of_part, LibraryWidth(state.LongNames));
     record += parts.View(i);

@@ -1,5 +1,7 @@
 #include "conversion/FamilyRules.h"
 
+#include <algorithm>
+
 #include "conversion/Questions.h"
 #include "support/LineReader.h"
 
@@ -100,39 +102,92 @@ std::size_t PatternSpecificity(std::string_view pattern) {
 }
 
 void FamilyRules::Add(const FamilyRule& rule) {
-  std::size_t at = rules_.size();
-  rules_.push_back(rule);
   std::string_view pattern = rule.pattern.view();
-  if (pattern.empty() || IsWildcard(pattern[0])) {
-    open_.push_back(at);
-  } else {
-    by_first_[UpCaseChar(pattern[0])].push_back(at);
-  }
+  Slot slot;
+  slot.at = static_cast<std::uint32_t>(text_.size());
+  slot.pattern_size = static_cast<std::uint8_t>(pattern.size());
+  slot.library_size = static_cast<std::uint8_t>(rule.library.size());
+  slot.specificity = static_cast<std::uint8_t>(PatternSpecificity(pattern));
+  while (slot.prefix < pattern.size() && !IsWildcard(pattern[slot.prefix])) ++slot.prefix;
+  slot.line = rule.line;
+  for (char c : pattern) text_ += UpCaseChar(c);
+  text_ += rule.library.view();
+  if (slot.prefix > longest_prefix_) longest_prefix_ = slot.prefix;
+  std::uint32_t index = static_cast<std::uint32_t>(slots_.size());
+  slots_.push_back(slot);
+  (slot.prefix == 0 ? open_ : by_prefix_).push_back(index);
+  prepared_ = false;
 }
 
-const FamilyRule* FamilyRules::Match(std::string_view form) const {
-  const FamilyRule* best = nullptr;
-  std::size_t best_at = 0;
-  std::size_t best_specificity = 0;
-  auto consider = [&](const std::vector<std::size_t>& candidates) {
-    for (std::size_t at : candidates) {
-      const FamilyRule& rule = rules_[at];
-      std::size_t specificity = PatternSpecificity(rule.pattern.view());
-      if (best != nullptr &&
-          (specificity < best_specificity || (specificity == best_specificity && at > best_at))) {
+FamilyRule FamilyRules::Rule(std::int32_t index) const {
+  return {Pattern(index), Library(index), slots_[static_cast<std::size_t>(index)].line};
+}
+
+std::string_view FamilyRules::Pattern(std::int32_t index) const {
+  const Slot& slot = slots_[static_cast<std::size_t>(index)];
+  return std::string_view(text_).substr(slot.at, slot.pattern_size);
+}
+
+std::string_view FamilyRules::Library(std::int32_t index) const {
+  const Slot& slot = slots_[static_cast<std::size_t>(index)];
+  return std::string_view(text_).substr(slot.at + slot.pattern_size, slot.library_size);
+}
+
+bool FamilyRules::HasPattern(std::string_view pattern) const {
+  for (std::int32_t i = 0; i < size(); ++i) {
+    if (Pattern(i) == pattern) return true;
+  }
+  return false;
+}
+
+std::string_view FamilyRules::PrefixOf(std::uint32_t index) const {
+  const Slot& slot = slots_[index];
+  return std::string_view(text_).substr(slot.at, slot.prefix);
+}
+
+bool FamilyRules::Beats(std::uint32_t index, std::int32_t best) const {
+  if (best < 0) return true;
+  std::uint8_t mine = slots_[index].specificity;
+  std::uint8_t theirs = slots_[static_cast<std::size_t>(best)].specificity;
+  return mine > theirs || (mine == theirs && index < static_cast<std::uint32_t>(best));
+}
+
+void FamilyRules::Prepare() const {
+  if (prepared_) return;
+  std::stable_sort(by_prefix_.begin(), by_prefix_.end(),
+                   [this](std::uint32_t a, std::uint32_t b) { return PrefixOf(a) < PrefixOf(b); });
+  std::stable_sort(open_.begin(), open_.end(), [this](std::uint32_t a, std::uint32_t b) {
+    return slots_[a].specificity > slots_[b].specificity;
+  });
+  prepared_ = true;
+}
+
+std::int32_t FamilyRules::Match(std::string_view form) const {
+  Prepare();
+  std::int32_t best = -1;
+  std::string upper;
+  std::size_t reach = form.size() < longest_prefix_ ? form.size() : longest_prefix_;
+  for (std::size_t n = 1; n <= reach; ++n) {
+    upper += UpCaseChar(form[n - 1]);
+    std::string_view key = upper;
+    auto first = std::lower_bound(by_prefix_.begin(), by_prefix_.end(), key,
+                                  [this](std::uint32_t a, std::string_view k) {
+                                    return PrefixOf(a) < k;
+                                  });
+    for (auto it = first; it != by_prefix_.end() && PrefixOf(*it) == key; ++it) {
+      if (!Beats(*it, best) || !WildcardMatch(Pattern(static_cast<std::int32_t>(*it)), form)) {
         continue;
       }
-      if (!WildcardMatch(rule.pattern.view(), form)) continue;
-      best = &rule;
-      best_at = at;
-      best_specificity = specificity;
+      best = static_cast<std::int32_t>(*it);
     }
-  };
-  if (!form.empty()) {
-    auto it = by_first_.find(UpCaseChar(form[0]));
-    if (it != by_first_.end()) consider(it->second);
   }
-  consider(open_);
+  // Sorted: the first that matches is the best of them, and none after one that cannot win can.
+  for (std::uint32_t index : open_) {
+    if (!Beats(index, best)) break;
+    if (!WildcardMatch(Pattern(static_cast<std::int32_t>(index)), form)) continue;
+    best = static_cast<std::int32_t>(index);
+    break;
+  }
   return best;
 }
 

@@ -9,7 +9,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "support/ShortText.h"
@@ -41,22 +40,50 @@ bool WildcardMatch(std::string_view pattern, std::string_view text);
 // How specific a pattern is: the number of its characters that are no wildcard.
 std::size_t PatternSpecificity(std::string_view pattern);
 
-// The rules of a run, indexed by the first character of their pattern so that a package is
-// compared only with the rules that can match it.
+// The rules of a run, kept compact (a 100,000-line file takes little more than its own size):
+// the texts in one buffer, and per rule a small slot. A package is compared only with the rules
+// whose pattern begins, before its first wildcard, with a beginning of the package (found by a
+// binary search for each beginning), and with the rules that begin with a wildcard, most
+// specific first.
 class FamilyRules {
  public:
-  // Requires: rules are added in file order.
+  // Adds a rule (its pattern upper-cased). Requires: rules are added in file order.
   void Add(const FamilyRule& rule);
-  // The most specific rule that matches form (upper case); ties go to the first added. Null
-  // when none matches.
-  const FamilyRule* Match(std::string_view form) const;
-  bool empty() const { return rules_.empty(); }
-  const std::vector<FamilyRule>& rules() const { return rules_; }
+  // The index of the most specific rule that matches form (upper case); ties go to the first
+  // added. -1 when none matches.
+  std::int32_t Match(std::string_view form) const;
+  // The rule at index, as added.
+  FamilyRule Rule(std::int32_t index) const;
+  std::string_view Pattern(std::int32_t index) const;
+  std::string_view Library(std::int32_t index) const;
+  // True when a rule has this pattern (upper case).
+  bool HasPattern(std::string_view pattern) const;
+  bool empty() const { return slots_.empty(); }
+  std::int32_t size() const { return static_cast<std::int32_t>(slots_.size()); }
 
  private:
-  std::vector<FamilyRule> rules_;
-  std::unordered_map<char, std::vector<std::size_t>> by_first_;  // a literal first character
-  std::vector<std::size_t> open_;  // patterns that begin with a wildcard
+  struct Slot {
+    std::uint32_t at = 0;  // the pattern, then the library, in text_
+    std::uint8_t pattern_size = 0;
+    std::uint8_t library_size = 0;
+    std::uint8_t specificity = 0;
+    std::uint8_t prefix = 0;  // the characters before the pattern's first wildcard
+    std::int32_t line = 0;
+  };
+  std::string_view PrefixOf(std::uint32_t index) const;
+  // True when the rule at index would win over the best so far (-1 for none).
+  bool Beats(std::uint32_t index, std::int32_t best) const;
+  // Sorts the indexes, at the first look-up after an Add.
+  void Prepare() const;
+
+  std::string text_;
+  std::vector<Slot> slots_;
+  std::size_t longest_prefix_ = 0;
+  // The rules with a prefix, by prefix and then file order; those without, by specificity (most
+  // first) and then file order.
+  mutable std::vector<std::uint32_t> by_prefix_;
+  mutable std::vector<std::uint32_t> open_;
+  mutable bool prepared_ = true;
 };
 
 // Reads the rules file: take gets every rule and every line (as read) in file order, refused

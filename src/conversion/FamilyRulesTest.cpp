@@ -85,8 +85,8 @@ TEST(FamilyRules, TheMostSpecificRuleWinsAndTiesGoToTheFirstLine) {
       {"C0613", "C2"},            {"D0805", ""},
   };
   for (const Row& row : rows) {
-    const FamilyRule* rule = rules.Match(row.form);
-    EXPECT_EQ(rule == nullptr ? std::string() : rule->library.str(), row.library) << row.form;
+    std::int32_t rule = rules.Match(row.form);
+    EXPECT_EQ(rule < 0 ? std::string() : std::string(rules.Library(rule)), row.library) << row.form;
   }
 }
 

@@ -1,6 +1,5 @@
 #include "conversion/LibrarySources.h"
 
-#include <unordered_set>
 
 #include "conversion/Catalogue.h"
 #include "conversion/ConversionState.h"
@@ -23,9 +22,9 @@ std::shared_ptr<const Catalogue> LoadCatalogue(const ConversionState& state,
   return catalogue;
 }
 
-const FamilyRule* PassRules::Match(const ShortText& form) {
-  if (rules.empty()) return nullptr;
-  auto [it, added] = matched_.try_emplace(form.str(), nullptr);
+std::int32_t PassRules::Match(const ShortText& form) {
+  if (rules.empty()) return -1;
+  auto [it, added] = matched_.try_emplace(form.str(), -1);
   if (added) it->second = rules.Match(form.view());
   return it->second;
 }
@@ -36,12 +35,8 @@ void LoadPassRules(ConversionState& state, UserServices& services, PassRules* pa
   pass->name = FamilyRulesFileName(state);
   pass->read_stamp = StampFile(pass->name);
   FamilyRules read;
-  std::unordered_set<std::string> patterns;
   std::string reason;
-  auto take = [&](const FamilyRule& rule) {
-    read.Add(rule);
-    patterns.insert(rule.pattern.str());
-  };
+  auto take = [&read](const FamilyRule& rule) { read.Add(rule); };
   auto refused = [&](std::int32_t line, const std::string& why) {
     services.FileProblem(pass->name + ":" + std::to_string(line), why);
   };
@@ -52,13 +47,12 @@ void LoadPassRules(ConversionState& state, UserServices& services, PassRules* pa
     pass->read_ok = false;
     pass->lines.clear();
     read = FamilyRules();
-    patterns.clear();
   }
   for (const FamilyRule& rule : state.NewRules) {
     FamilyRule added = rule;
     added.pattern = UpperCase(TrimView(rule.pattern));
     added.line = 0;
-    if (added.pattern.empty() || !patterns.insert(added.pattern.str()).second) continue;
+    if (added.pattern.empty() || read.HasPattern(added.pattern.view())) continue;
     read.Add(added);
     pass->added.push_back(added);
   }

@@ -33,13 +33,14 @@ struct PassRules {
   std::vector<std::string> lines;  // the file as read, every line
   std::vector<FamilyRule> added;   // the front end's rules that the file lacks
 
-  // The rule that answers form (upper case), remembered per form; null when none does.
-  const FamilyRule* Match(const ShortText& form);
+  // The index in rules of the rule that answers form (upper case), remembered per form; -1 when
+  // none does.
+  std::int32_t Match(const ShortText& form);
   // True the first time it is called for form: the trail names a rule once per package.
   bool FirstMatch(const ShortText& form);
 
  private:
-  std::unordered_map<std::string, const FamilyRule*> matched_;
+  std::unordered_map<std::string, std::int32_t> matched_;
   std::unordered_set<std::string> trailed_;
 };
 
