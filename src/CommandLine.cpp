@@ -229,7 +229,7 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* pro
   return true;
 }
 
-std::string HelpText() {
+std::string HelpText(const std::string& manual) {
   std::string text =
       "Usage: skelvane [OPTION]... [REPORT]\n"
       "Turn the netlist report REPORT into a command script for a circuit-board layout\n"
@@ -276,6 +276,7 @@ std::string HelpText() {
       "$XDG_CONFIG_HOME/skelvane/ (~/.config/skelvane/), which a first run creates with a\n"
       "copy of the installed share/skelvane/SKELVANE.INI. The script goes to the folder\n"
       "DestPath names, or the current folder. See skelvane(1) for the formats.\n";
+  if (!manual.empty()) text += "\nThe full manual: " + manual + "\n";
   return text;
 }
 

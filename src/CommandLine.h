@@ -30,8 +30,9 @@ struct CommandLine {
 [[nodiscard]] bool ParseCommandLine(int argc, char** argv, CommandLine* line,
                                     std::string* problem);
 
-// What --help and --version print, each ending with a line feed.
-std::string HelpText();
+// What --help and --version print, each ending with a line feed. The help names manual, the
+// program's installed manual, when there is one.
+std::string HelpText(const std::string& manual = {});
 std::string VersionText();
 
 }  // namespace skelvane

@@ -15,6 +15,9 @@
 #ifndef SKELVANE_WINDOW_FROM_BIN
 #define SKELVANE_WINDOW_FROM_BIN "../libexec/skelvane"
 #endif
+#ifndef SKELVANE_DOC_FROM_BIN
+#define SKELVANE_DOC_FROM_BIN "../share/doc/skelvane"
+#endif
 
 namespace skelvane {
 
@@ -47,6 +50,19 @@ Startup PrepareStartup(const std::string& home_option, const std::string& launch
   startup.note = PrepareHome(home, "SKELVANE", default_settings);
   startup.home = home.dir;
   return startup;
+}
+
+std::string InstalledManual(const std::string& launcher_path) {
+  std::string exe_dir = DirectoryOf(launcher_path);
+  for (const std::string& folder :
+       {exe_dir + "share/doc/skelvane/", exe_dir + SKELVANE_DOC_FROM_BIN + "/"}) {
+    for (const char* name : {"README.md", "README.md.gz"}) {
+      if (IsRegularFile(folder + name)) {
+        return std::filesystem::path(folder + name).lexically_normal().string();
+      }
+    }
+  }
+  return {};
 }
 
 std::string WindowExecutable(const std::string& launcher_path) {

@@ -20,6 +20,11 @@ struct Startup {
 // (PrepareHome) with the installed default settings.
 Startup PrepareStartup(const std::string& home_option, const std::string& launcher_path);
 
+// The manual installed with the program at launcher_path: README.md, or README.md.gz as a
+// packager may compress it, in share/doc/skelvane/ beside it (the build tree) or in the
+// installed tree's documentation folder. Empty when there is none.
+std::string InstalledManual(const std::string& launcher_path);
+
 // The window executable of the program at launcher_path: beside it (the build tree) or in its
 // libexec folder (an installed tree). Empty when neither exists.
 std::string WindowExecutable(const std::string& launcher_path);

@@ -71,7 +71,8 @@ int Run(int argc, char** argv) {
   std::string problem;
   if (!skelvane::ParseCommandLine(argc, argv, &line, &problem)) return UsageError(problem);
   if (line.help) {
-    std::fputs(skelvane::HelpText().c_str(), stdout);
+    std::string manual = skelvane::InstalledManual(skelvane::ExecutablePath());
+    std::fputs(skelvane::HelpText(manual).c_str(), stdout);
     return FinishStandardStreams(0);
   }
   if (line.version) {
