@@ -11,6 +11,7 @@ namespace skelvane {
 struct CommandLine {
   bool batch = false;    // convert without a window
   bool verbose = false;  // the debug log and the script's full path on standard error
+  bool quiet = false;    // no progress log and no notes
   bool help = false;
   bool version = false;
   bool check = false;    // print the resolution sheet of the report and change nothing

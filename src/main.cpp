@@ -80,14 +80,17 @@ int Run(int argc, char** argv) {
     return FinishStandardStreams(0);
   }
   std::string launcher = skelvane::ExecutablePath();
+  // A lint or a check writes nothing, so the home is only looked up, never made ready; before a
+  // first run they read the settings that run will copy.
   if (line.lint) {
     std::string home = skelvane::ResolveHome(line.home, skelvane::DirectoryOf(launcher)).dir;
-    return FinishStandardStreams(skelvane::RunLint(home));
+    return FinishStandardStreams(
+        skelvane::RunLint(home, skelvane::SettingsBeforeFirstRun(line.home, launcher)));
   }
   if (line.check) {
-    // A check writes nothing, so the home is only looked up, never made ready.
     skelvane::BatchOptions options;
     options.home = skelvane::ResolveHome(line.home, skelvane::DirectoryOf(launcher)).dir;
+    options.default_settings = skelvane::SettingsBeforeFirstRun(line.home, launcher);
     options.report = line.files.front();
     return FinishStandardStreams(skelvane::RunCheck(options));
   }
@@ -113,6 +116,7 @@ int Run(int argc, char** argv) {
   skelvane::BatchOptions options;
   options.home = startup.home;
   options.verbose = line.verbose;
+  options.quiet = line.quiet;
   options.output = line.output;
   options.answers = line.answers;
   options.strict = line.strict;

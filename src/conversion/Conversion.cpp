@@ -160,7 +160,9 @@ void InitConversionState(ConversionState& state, const std::string& home) {
 void DoneConversionState(ConversionState& state) { state.PartsDb.Done(); }
 
 std::string SettingsFileName(const ConversionState& state) {
-  return FindCompanionFile(state.ExeDir, (state.ExeBaseName + ".INI").view());
+  std::string own = FindCompanionFile(state.ExeDir, (state.ExeBaseName + ".INI").view());
+  if (!state.DefaultIniFileName.empty() && !FileExists(own)) return state.DefaultIniFileName;
+  return own;
 }
 
 std::string LibraryMapFileName(const ConversionState& state) {

@@ -24,6 +24,9 @@ struct ConversionState {
   ShortText ExeBaseName;      // the executable's base name, upper case: SKELVANE
   std::string ExeDir;         // where the settings file and the databases lie; ends in a separator
   std::string IniFileName;    // the settings file
+  // Read in place of the home's settings file while the home has none: the default that a first
+  // run will copy there, so that a look before that run reads the settings it will have.
+  std::string DefaultIniFileName;
   SettingsFile Settings;      // the settings file as the run read it at its start
   std::string InputFileName;  // the report to convert; empty until one is chosen
   std::string OutputFileName;
@@ -78,6 +81,7 @@ void InitConversionStateFor(ConversionState& state, const std::string& exe_path,
 void DoneConversionState(ConversionState& state);
 
 // The companion files, found afresh on every call (a name that differs only in case will do).
+// The settings file is DefaultIniFileName, when set, while the home holds none.
 std::string SettingsFileName(const ConversionState& state);
 std::string LibraryMapFileName(const ConversionState& state);
 std::string PinDefinitionsFileName(const ConversionState& state);
