@@ -266,7 +266,11 @@ TEST_F(ReportFormatTest, LogNamesTheLayoutWhenTheSettingDoesOrAutoFindsWide) {
       {"Narrow, narrow report", {"ReportLayout=narrow"}, narrow, with({"Report layout : Narrow"})},
       {"Wide, wide report", {"ReportLayout= WIDE "}, wide, with({"Report layout : Wide"})},
       {"Narrow, wide report", {"ReportLayout=Narrow"}, wide, with({"Report layout : Narrow"})},
-      {"Wide, narrow report", {"ReportLayout=Wide"}, narrow, with({"Report layout : Wide"})},
+      // A narrow report read in the wide columns gives parts without a package: none is added.
+      {"Wide, narrow report",
+       {"ReportLayout=Wide"},
+       narrow,
+       {"Report layout : Wide", "No Parts found.", "Done."}},
       {"Narrow, no components",
        {"ReportLayout=Narrow"},
        no_parts,
@@ -279,8 +283,7 @@ TEST_F(ReportFormatTest, LogNamesTheLayoutWhenTheSettingDoesOrAutoFindsWide) {
     WriteLibraryMap({MapLine("0805", "R"), MapLine("RESC1005X40N", "R")});
     WriteReport(row.report);
 
-    // A narrow report read in the wide columns asks for the library of an empty package.
-    EXPECT_EQ(Convert({"R"}), RunResult::kDone);
+    EXPECT_EQ(Convert({}), RunResult::kDone);
 
     std::vector<std::string> log = {"Output File Name : " + ScriptName(), "Loading components "};
     log.insert(log.end(), row.log_after_loading.begin(), row.log_after_loading.end());
@@ -473,7 +476,7 @@ TEST_F(ReportFormatTest, NamedPadsStandAsTheyAreCommaListsAndEmptyFieldsGoByPinN
                           "   'U19' 'K14'",
                           "   'U5' 'AA24'",
                           "   'SW1' '2P1'",
-                          "   'C45A' '7'",
+                          "   'C45A' '007'",
                           "   ;",
                       }));
   EXPECT_EQ(
@@ -489,7 +492,7 @@ TEST_F(ReportFormatTest, NamedPadsStandAsTheyAreCommaListsAndEmptyFieldsGoByPinN
           "GetPin : \"U19|K14|P2_5/SGPIO14/CT\"  ->  K14",
           "GetPin : \"U5|AA24|SWDCLK\"  ->  AA24",
           "GetPin : \"SW1|2P1|2P1\"  ->  2P1",
-          "GetPin : \"C45A|007|\"  ->  7",
+          "GetPin : \"C45A|007|\"  ->  007",
           "Saving New Pin Definitions",
           "   " + PinDefinitionLine("GT-USB-7082B~GT-USB-7082B", "VBUS", "4"),
           "   " + PinDefinitionLine("GT-USB-7082B~GT-USB-7082B", "SHIELD", "13"),
