@@ -164,6 +164,13 @@ std::string PinDefinitionsFileName(const ConversionState& state) {
   return FindCompanionFile(state.ExeDir, (state.ExeBaseName + ".pdf").view());
 }
 
+bool HomeLongNames(const ConversionState& state) {
+  SettingsFile settings;
+  std::string reason;
+  (void)LoadSettings(SettingsFileName(state), &settings, &reason);
+  return LongNamesOf(settings);
+}
+
 bool SelectInputFile(ConversionState& state, UserServices& services, const std::string& name) {
   if (!IsRegularFile(name)) {
     state.InputFileName.clear();

@@ -85,6 +85,10 @@ std::string SettingsFileName(const ConversionState& state);
 std::string LibraryMapFileName(const ConversionState& state);
 std::string PinDefinitionsFileName(const ConversionState& state);
 
+// The LongNames setting of the home's settings file as it stands, read once: for a command that
+// is no run (the lint, a database editor). A run reads it with the rest of its settings.
+bool HomeLongNames(const ConversionState& state);
+
 // Makes name the report to convert and logs "Input File : " + name when it is a regular file;
 // otherwise clears the choice and returns false.
 bool SelectInputFile(ConversionState& state, UserServices& services, const std::string& name);

@@ -14,8 +14,7 @@
 namespace skelvane::testing {
 namespace {
 
-// The column titles after the wire marker: the wide layout's and the narrow layout's.
-const std::string kWideTitle = "  NODE  REFERENCE  PIN #   PIN NAME       PIN TYPE    PART VALUE";
+// The column titles after the wire marker: the narrow layout's (kWideTitle for the wide one).
 const std::string kNarrowTitle =
     "  NODE  REFERENCE    PIN #   PIN NAME           PIN TYPE       PART VALUE";
 
@@ -202,24 +201,6 @@ TEST(IsPadName, LettersAndDigitsWithAtLeastOneLetter) {
 std::string Record(std::string_view library, std::string_view reference, std::string_view type,
                    std::string_view form) {
   return Pad(library, 10) + Pad(reference, 10) + Pad(type, 30) + Pad(form, 20);
-}
-
-// LF ends each line, as the wide reports are stored.
-std::string LfLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  return text;
-}
-
-// A report as the wide layout's program writes it: a title, the component section, a blank line
-// and the wire section with the wide column titles.
-std::string WideReport(const std::vector<std::string>& components,
-                       const std::vector<std::string>& wires) {
-  std::vector<std::string> lines = {"Wire List", "", "<<< Component List >>>"};
-  lines.insert(lines.end(), components.begin(), components.end());
-  lines.insert(lines.end(), {"", "<<< Wire List >>>", "", kWideTitle, ""});
-  lines.insert(lines.end(), wires.begin(), wires.end());
-  return LfLines(lines);
 }
 
 // A wide component line that the narrow columns read the same way, and a wide pin line that
