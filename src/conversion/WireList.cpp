@@ -81,8 +81,15 @@ bool ProcessNodes(ConversionState& state, UserServices& services) {
   ResetPinDefinitions(pins);
   WireSection section(state, services, pins);
   WireLine line;
-  while (state.Report.NextWireLine(&line)) {
-    if (!section.Line(line)) return false;
+  // The stop flag is looked at every 256 lines; a stop at a prompt comes from the line itself.
+  for (std::uint32_t n = 1; state.Report.NextWireLine(&line); ++n) {
+    if (((n & 0xFF) == 0 && services.StopRequested()) || !section.Line(line)) {
+      // A stopped run keeps the answers taken so far when its user says so.
+      if (pins.Modified && KeepAnswersOfStop(state, services)) {
+        SavePinDefinitions(state, services, pins);
+      }
+      return false;
+    }
   }
   section.Finish();
   SavePinDefinitions(state, services, pins);
