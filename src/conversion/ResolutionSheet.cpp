@@ -308,8 +308,8 @@ bool CheckConversion(ConversionState& state, std::vector<SheetRow>* rows, std::s
   RunResult result = RunConversion(state, services);
   state.DryRun = false;
   *rows = std::move(services.rows);
-  AddSuggestions(ReadLibraryEntries(LibraryMapFileName(state)),
-                 ReadPinEntries(PinDefinitionsFileName(state)), rows);
+  AddSuggestions(ReadLibraryEntries(LibraryMapFileName(state), state.LongNames),
+                 ReadPinEntries(PinDefinitionsFileName(state), state.LongNames), rows);
   if (result != RunResult::kFailed) return true;
   if (failure != nullptr) *failure = services.last_log;
   return false;
@@ -392,7 +392,7 @@ std::vector<const SheetRow*> TakeSheetAnswers(const std::vector<SheetRow>& sheet
 
 std::vector<std::string> KnownLibraries(const ConversionState& state) {
   std::set<std::string> libraries;
-  for (LibraryEntry& entry : ReadLibraryEntries(LibraryMapFileName(state))) {
+  for (LibraryEntry& entry : ReadLibraryEntries(LibraryMapFileName(state), state.LongNames)) {
     if (!entry.library.empty()) libraries.insert(std::move(entry.library));
   }
   return std::vector<std::string>(libraries.begin(), libraries.end());
