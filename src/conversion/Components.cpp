@@ -9,7 +9,7 @@
 #include "conversion/LibraryMap.h"
 #include "conversion/LibrarySources.h"
 #include "conversion/Questions.h"
-#include "conversion/ReportFormat.h"
+#include "conversion/ReportReader.h"
 #include "conversion/Suggestions.h"
 #include "conversion/UserServices.h"
 #include "settings/SettingsFile.h"
@@ -105,81 +105,57 @@ std::string RuleTrail(const ShortText& form, const FamilyRule& rule, const std::
   return line;
 }
 
-// Reads on to the first line after the wire marker that is not blank: a report is wide only when
-// that line is the wide layout's column-title line. Every other report reads as narrow. Reads
-// from the first line.
-bool DetectWide(TextReader& report) {
-  std::string_view line;
-  bool in_components = false;
-  bool in_wires = false;
-  while (report.ReadLine(&line)) {
-    std::string_view t = TrimView(line);
-    if (in_wires) {
-      if (!t.empty()) return ReportFormat::IsTitleLine(line);
-    } else if (in_components) {
-      // A blank line ends the component list; the wire marker may still come later.
-      in_wires = IsMarker(t, kWireMarker);
-    } else {
-      in_components = IsMarker(t, kComponentMarker);
-    }
-  }
-  return false;
+// The warning for a line whose reference was read from the wire list.
+CheckWarning ReadFromWireList(const ReportComponent& component) {
+  CheckWarning warning;
+  warning.kind = "reference-from-wire-list";
+  std::string reference(component.fields.reference);
+  warning.text = "the value runs into the reference: read " + reference +
+                 " as in the wire list, value " + std::string(component.fields.type);
+  warning.references.push_back(reference);
+  warning.report_line = component.line;
+  return warning;
 }
 
-// Reads the component section into PartsDb, one record per line. Reads from the first line.
+// Makes a record of every component line that can be placed, and marks the others.
 void ReadComponentSection(ConversionState& state) {
-  bool inside = false;
-  std::string_view line;
-  while (state.InFile.ReadLine(&line)) {
-    std::string_view t = TrimView(line);
-    if (!inside) {
-      inside = IsMarker(t, kComponentMarker);
-      continue;
+  for (const ReportComponent& component : state.Report.Components()) {
+    const ComponentFields& fields = component.fields;
+    if (component.from_wire_list) state.ReadWarnings.push_back(ReadFromWireList(component));
+    ShortText record =
+        NewPartRecord(fields.reference, fields.type, fields.form, state.LongNames);
+    if (NewRecordReference(record).empty()) {
+      state.LeftOut.AddWithoutReference(NewRecordType(record), NewRecordForm(record),
+                                        component.line);
+    } else if (NewRecordForm(record).empty()) {
+      state.LeftOut.AddWithoutPackage(NewRecordReference(record), component.line);
+    } else {
+      state.PartsDb.Add(record);
     }
-    if (t.empty() || IsMarker(t, kWireMarker)) return;
-    state.PartsDb.Add(state.Format.ComponentRecord(line));
+  }
+  if (state.LeftOut.AnyWithoutPackage()) {
+    for (std::int32_t i = 0; i < state.PartsDb.Count(); ++i) {
+      state.LeftOut.Placed(NewRecordReference(state.PartsDb.View(i)));
+    }
   }
 }
 
 }  // namespace
 
-// A long record has the wider library in front, so its later columns start further on.
-std::size_t LibraryShift(std::string_view record) {
-  return record.size() > kRecordSize ? kLongLibraryWidth - kLibraryWidth : 0;
-}
-
-std::string_view RecordLibrary(std::string_view record) {
-  return TrimView(Columns(record, kLibraryColumn, kLibraryWidth + LibraryShift(record)));
-}
-std::string_view RecordReference(std::string_view record) {
-  return TrimView(Columns(record, kReferenceColumn + LibraryShift(record), kReferenceWidth));
-}
-std::string_view RecordType(std::string_view record) {
-  return TrimView(Columns(record, kTypeColumn + LibraryShift(record), kTypeWidth));
-}
-std::string_view RecordForm(std::string_view record) {
-  return TrimView(Columns(record, kFormColumn + LibraryShift(record), kLongFormWidth));
-}
-
 bool LoadComponents(ConversionState& state, UserServices& services) {
   services.Log("Loading components ");
   ReportLayout setting =
       ParseReportLayout(ReadSetting(state.Settings, "Settings", "ReportLayout"));
-  // Under Auto the layout is read off the report first, so that every record is made in its
-  // layout at once; the report is then read again from the top.
-  bool wide = setting == ReportLayout::kWide;
-  if (setting == ReportLayout::kAuto) {
-    wide = DetectWide(state.InFile);
-    state.InFile.Rewind();
-  }
-  state.Format = ReportFormat(wide, state.LongNames);
+  state.Report.Begin(&state.InFile, setting);
+  state.Format = state.Report.Format();
+  bool wide = state.Format.wide();
   if (setting != ReportLayout::kAuto || wide) {
     services.Log(wide ? "Report layout : Wide" : "Report layout : Narrow");
   }
   ReadComponentSection(state);
+  state.Report.EndComponents();
   StringChain& parts = state.PartsDb;
   if (parts.Count() == 0) services.Log("No Parts found.");
-  state.InFile.Rewind();
   return parts.Count() > 0;
 }
 
@@ -202,13 +178,7 @@ bool ResolveLibraries(ConversionState& state, UserServices& services) {
   LoadPassRules(state, services, &rules);
   bool changed = false;
   StringChain& parts = state.PartsDb;
-  // Before this pass a record is reference, type, form: the form is in columns 41-60 (or on to
-  // its end, in a long record).
-  const std::size_t form_width = FormWidth(state.LongNames);
-  auto form_of = [form_width](std::string_view record) {
-    return UpperCase(TrimView(Columns(record, kReferenceWidth + kTypeWidth + 1, form_width)));
-  };
-  ShortText record;
+  auto form_of = [](std::string_view record) { return UpperCase(NewRecordForm(record)); };
   LibraryQuestions questions;  // the context of each question, made at the first
   auto known = [&map, &rules](const ShortText& form) {
     return map.IndexOf(form) >= 0 || rules.Match(form) >= 0;
@@ -261,12 +231,10 @@ bool ResolveLibraries(ConversionState& state, UserServices& services) {
       changed = true;
       k = map.Forms.Count() - 1;
     }
-    std::string_view library_of_part = k >= 0            ? map.Libraries.View(k)
+    std::string_view library_of_part = k >= 0    ? map.Libraries.View(k)
                                        : rule >= 0 ? rules.rules.Library(rule)
-                                                         : library.view();
-    record = PadRight(library_of_part, LibraryWidth(state.LongNames));
-    record += parts.View(i);
-    parts.Put(i, record);
+                                                   : library.view();
+    parts.Put(i, WithLibrary(library_of_part, parts.View(i), state.LongNames));
   }
   if (changed) WriteLibraryMap(state, services, name, map);
   WritePassRules(state, services, rules);

@@ -9,7 +9,6 @@
 #include "conversion/FamilyRules.h"
 #include "conversion/LibraryMap.h"
 #include "conversion/PinDefinitionFile.h"
-#include "settings/IniReader.h"
 #include "settings/SettingsFile.h"
 #include "support/ShortText.h"
 #include "support/FileSystem.h"
@@ -258,7 +257,7 @@ bool LintDatabases(const ConversionState& state, std::vector<LintFinding>* findi
   SettingsFile settings;
   std::string reason;
   (void)LoadSettings(SettingsFileName(state), &settings, &reason);
-  bool long_names = ParseLongNames(ReadSetting(settings, "Settings", "LongNames"));
+  const bool long_names = LongNamesOf(settings);
   // The catalogue as a run reads it; a place that cannot be read leaves the others.
   Catalogue catalogue;
   std::vector<CatalogueProblem> problems;

@@ -3,7 +3,8 @@
 #include <cstdint>
 
 #include "conversion/Catalogue.h"
-#include "conversion/Components.h"
+#include "conversion/LibraryMap.h"
+#include "conversion/PartRecord.h"
 #include "conversion/PadLists.h"
 
 namespace skelvane {
@@ -12,8 +13,6 @@ namespace {
 
 std::string UpperTrim(std::string_view text) { return UpperCase(TrimView(text)).str(); }
 
-// A library map line holds the library in columns 21-28.
-constexpr std::size_t kStoredLibraryWidth = 8;
 
 }  // namespace
 
@@ -43,11 +42,10 @@ const QuestionContext& LibraryQuestions::For(const StringChain& parts, std::int3
                                              const std::function<bool(const ShortText&)>& known) {
   if (!built_) {
     built_ = true;
-    // Before the library is put in front, a record is reference (1-10), type (11-40) and form
-    // (41-60).
+    // The library is not yet in front of the records.
     for (std::int32_t i = at; i < parts.Count(); ++i) {
       std::string_view record = parts.View(i);
-      ShortText f = UpperCase(TrimView(Columns(record, 41, 20)));
+      ShortText f = UpperCase(NewRecordForm(record));
       if (known(f)) continue;
       auto [it, added] = index_.try_emplace(f.str(), questions_.size());
       if (added) {
@@ -56,8 +54,7 @@ const QuestionContext& LibraryQuestions::For(const StringChain& parts, std::int3
         questions_.push_back(std::move(q));
       }
       questions_[it->second].parts.push_back(
-          {std::string(TrimView(Columns(record, 1, 10))),
-           std::string(TrimView(Columns(record, 11, 30)))});
+          {std::string(NewRecordReference(record)), std::string(NewRecordType(record))});
     }
     std::int32_t count = static_cast<std::int32_t>(questions_.size());
     for (std::int32_t n = 0; n < count; ++n) {
@@ -212,7 +209,7 @@ bool TakeAnswer(const QuestionContext& context, std::string_view answer, bool lo
 
 ShortText StoredLibraryName(std::string_view answer, bool long_names) {
   ShortText name = UpperCase(TrimView(answer));
-  return ShortText(name.view().substr(0, long_names ? kLongLibraryWidth : kStoredLibraryWidth));
+  return ShortText(name.view().substr(0, long_names ? kLongLibraryWidth : kMapLibraryWidth));
 }
 
 std::string StoredNote(const QuestionContext& context, std::string_view answer, bool long_names) {

@@ -321,8 +321,9 @@ bool CheckConversion(ConversionState& state, std::vector<SheetRow>* rows, std::s
   RunResult result = RunConversion(state, services);
   state.DryRun = false;
   *rows = std::move(services.rows);
-  AddSuggestions(ReadLibraryEntries(LibraryMapFileName(state)),
-                 ReadPinEntries(PinDefinitionsFileName(state)), state.Libraries.get(), rows);
+  AddSuggestions(ReadLibraryEntries(LibraryMapFileName(state), state.LongNames),
+                 ReadPinEntries(PinDefinitionsFileName(state), state.LongNames),
+                 state.Libraries.get(), rows);
   for (SheetRow& row : *rows) {
     std::string used = UsedByNote(row.references.size());
     row.why = row.why.empty() ? used : row.why + "; " + used;
@@ -411,7 +412,7 @@ std::vector<const SheetRow*> TakeSheetAnswers(const std::vector<SheetRow>& sheet
 
 std::vector<std::string> KnownLibraries(const ConversionState& state) {
   std::set<std::string> libraries;
-  for (LibraryEntry& entry : ReadLibraryEntries(LibraryMapFileName(state))) {
+  for (LibraryEntry& entry : ReadLibraryEntries(LibraryMapFileName(state), state.LongNames)) {
     if (!entry.library.empty()) libraries.insert(std::move(entry.library));
   }
   // The catalogue as a run would read it now; the settings are read afresh for that.
@@ -421,7 +422,7 @@ std::vector<std::string> KnownLibraries(const ConversionState& state) {
     Catalogue catalogue;
     std::vector<CatalogueProblem> problems;
     ReadCatalogue(ReadSetting(settings, "Settings", "Libraries").view(), state.ExeDir,
-                  ParseLongNames(ReadSetting(settings, "Settings", "LongNames")), &catalogue,
+                  LongNamesOf(settings), &catalogue,
                   &problems);
     libraries.insert(catalogue.libraries.begin(), catalogue.libraries.end());
   }
