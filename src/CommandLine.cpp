@@ -242,6 +242,18 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* pro
     *problem = "give at most one report";
     return false;
   }
+  // A report from standard input has no name to make the script's from.
+  if (!line->files.empty() && line->files.front() == "-") {
+    if (!line->batch && !line->check) {
+      *problem = "a report from standard input (-) is for --batch and --check";
+      return false;
+    }
+    if (line->batch && line->output.empty()) {
+      *problem =
+          "a report from standard input (-) needs --output FILE, or -o - for standard output";
+      return false;
+    }
+  }
   return true;
 }
 
