@@ -163,6 +163,26 @@ cmp -s "$tmp/work/stdin.scr" "$tmp/work/file.scr" || fail "- -o stdin.scr: not t
 [[ -z $(ls -A "$TMPDIR") ]] || fail "a temporary folder was left behind"
 unset TMPDIR
 
+# The manual page's examples run as written, in a home that knows the board.
+mkdir -p "$tmp/examples/project" "$tmp/examples/out" "$tmp/examples-home/.config/skelvane"
+cp "$tmp/work/ex/SKELVANE.ldf" "$tmp/work/ex/SKELVANE.pdf" "$tmp/examples-home/.config/skelvane/"
+cp "$tmp/work/BOARD.NET" "$tmp/examples/"
+cp "$tmp/work/BOARD.NET" "$tmp/work/ex/SKELVANE.ldf" "$tmp/work/ex/SKELVANE.pdf" "$tmp/examples/project/"
+cp "$tmp/answers" "$tmp/examples/answers.txt"
+zcat "$tmp/root/share/man/man1/skelvane.1.gz" | sed -n '/^\.SH EXAMPLES/,/^\.SH [^E]/p' |
+  sed -n '/^\.EX$/,/^\.EE$/p' | grep -v '^\.E[XE]$' |
+  sed -e 's/\\-/-/g' -e 's/\\e/\\/g' >"$tmp/examples.sh"
+while IFS= read -r example; do
+  rm -f "$tmp/examples/BOARD.SCR"
+  (cd "$tmp/examples" && PATH=$tmp/root/bin:$PATH HOME=$tmp/examples-home bash -c "$example") \
+    </dev/null >/dev/null 2>"$tmp/err"
+  [[ $? == 0 ]] || { fail "example: $example"; cat "$tmp/err"; }
+  [[ $example != *"> BOARD.SCR" ]] || grep -q "^Add 0805 'R1'" "$tmp/examples/BOARD.SCR" ||
+    fail "example: $example: not the script"
+done <"$tmp/examples.sh"
+[[ $(wc -l <"$tmp/examples.sh") -ge 5 && -s $tmp/examples/out/board.scr ]] ||
+  fail "the examples were not run"
+
 # POSIXLY_CORRECT: the first operand ends the options.
 (cd "$tmp/work" && POSIXLY_CORRECT=1 "$prog" -b --home ex BOARD.NET -v) </dev/null >/dev/null 2>"$tmp/err"
 [[ $? == 2 ]] && grep -qF 'takes one report' "$tmp/err" || { fail "POSIXLY_CORRECT"; cat "$tmp/err"; }
