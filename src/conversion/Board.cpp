@@ -8,7 +8,8 @@
 #include "conversion/ConnectedPlacement.h"
 #include "conversion/ConversionState.h"
 #include "conversion/ReportFormat.h"
-#include "conversion/WireList.h"
+#include "conversion/ReportReader.h"
+#include "support/LineReader.h"
 #include "support/ShortText.h"
 #include "support/TextIndex.h"
 
@@ -25,27 +26,26 @@ void ReadBoardNets(ConversionState& state, BoardNets* nets) {
   }
   // The net in which a part was last met, so that each part counts once per net.
   std::vector<std::int32_t> last_net(n, -1);
-  std::string_view line;
-  bool inside = false;
-  while (!inside && state.InFile.ReadLine(&line)) {
-    std::string_view trimmed = TrimView(line);
-    inside = !trimmed.empty() && IsMarker(trimmed, kWireMarker);
-  }
+  // The run reads its report once, the wire section after the placements: the nets are read
+  // here from a reader of their own.
+  TextReader file;
+  if (!file.Open(state.InputFileName)) return;
+  NetlistReader report;
+  report.Begin(&file, state.Format.wide() ? ReportLayout::kWide : ReportLayout::kNarrow);
+  report.EndComponents();
+  WireLine line;
   bool open = false;
-  while (inside && state.InFile.ReadLine(&line)) {
-    if (TrimView(line).empty()) continue;
-    std::string_view name;
-    if (NetHeader(line, &name)) {
-      open = !name.empty();
+  while (report.NextWireLine(&line)) {
+    if (line.kind == WireLine::kNet) {
+      open = !line.name.empty();
       if (open) {
-        nets->names.emplace_back(name);
+        nets->names.emplace_back(line.name);
         nets->start.push_back(nets->start.back());
       }
       continue;
     }
     if (!open) continue;
-    PinFields pin = state.Format.SplitPin(line);
-    std::int32_t part = part_of.Find(UpperCase(pin.reference).view());
+    std::int32_t part = part_of.Find(UpperCase(line.pin.reference).view());
     if (part < 0) continue;
     ++nets->pins[part];
     std::int32_t net = nets->NetCount() - 1;
@@ -54,7 +54,6 @@ void ReadBoardNets(ConversionState& state, BoardNets* nets) {
     nets->parts.push_back(part);
     ++nets->start.back();
   }
-  state.InFile.Rewind();
 }
 
 void PlaceBoard(ConversionState& state) {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "conversion/Components.h"
+#include "conversion/PartRecord.h"
 #include "conversion/ConversionState.h"
 #include "conversion/ScriptWriter.h"
 #include "support/ShortText.h"
