@@ -7,6 +7,7 @@ namespace skelvane {
 namespace {
 
 constexpr std::size_t kNewRecordSize = kReferenceWidth + kTypeWidth + kFormWidth;
+constexpr std::size_t kNewLongRecordSize = kReferenceWidth + kTypeWidth + kLongFormWidth;
 
 // A long record has the wider library in front, so its later columns start further on.
 std::size_t LibraryShift(std::string_view record) {
@@ -47,6 +48,11 @@ ShortText WithLibrary(std::string_view library, std::string_view new_record, boo
   ShortText record = PadRight(library, static_cast<int>(LibraryWidth(long_names)));
   record += new_record;
   return record;
+}
+
+ShortText AsFinishedRecord(std::string_view record) {
+  if (record.size() != kNewRecordSize && record.size() != kNewLongRecordSize) return record;
+  return WithLibrary({}, record, record.size() == kNewLongRecordSize);
 }
 
 std::string_view RecordLibrary(std::string_view record) {

@@ -82,9 +82,9 @@ void NetlistReader::Begin(TextReader* file, ReportLayout setting) {
     pending_.assign(line);
     pending_line_ = lines_;
   }
-  format_ = ReportFormat(setting == ReportLayout::kWide ||
-                         (setting == ReportLayout::kAuto && title_read &&
-                          ReportFormat::IsTitleLine(pending_)));
+  format_ = ReportFormat(
+      setting == ReportLayout::kWide ||
+      (setting == ReportLayout::kAuto && title_read && ReportFormat::IsTitleLine(pending_)));
   components_.reserve(kept.size());
   bool any_unclean = false;
   for (const Kept& k : kept) {
