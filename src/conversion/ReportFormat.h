@@ -17,6 +17,10 @@ inline constexpr std::string_view kWireMarker = "<<< WIRE LIST >>>";
 // True when the trimmed text, upper-cased, is the marker.
 bool IsMarker(std::string_view trimmed, std::string_view marker);
 
+// A wide pin line keeps at most 11 characters of a designator and 7 of the pin number field.
+inline constexpr std::size_t kWidePinReferenceField = 11;
+inline constexpr std::size_t kWidePinNumberField = 7;
+
 enum class ReportLayout { kAuto, kNarrow, kWide };
 
 // The ReportLayout setting: "Narrow" or "Wide" (any case, blanks around ignored); anything else,
