@@ -128,8 +128,5 @@ bool IsWrittenPad(std::string_view number) {
   return true;
 }
 
-bool ReportFormat::StandsAsPad(std::string_view number) const {
-  return wide_ && IsWrittenPad(number);
-}
 
 }  // namespace skelvane

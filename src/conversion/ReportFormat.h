@@ -33,6 +33,9 @@ struct PinFields {
   std::string_view name;
 };
 
+// Letters and digits only, not empty: a wide report's pad as it is written.
+bool IsWrittenPad(std::string_view number);
+
 // The fields of a component line. A narrow line gives its columns as they stand, inner blanks
 // and all (the form from column 41 to the end); a wide line gives its fields trimmed.
 struct ComponentFields {
@@ -58,7 +61,7 @@ class ReportFormat {
   PinFields SplitPin(std::string_view line) const;
   // True when a pin number field names a pad that goes to the script as it stands: only in a wide
   // report, where a pad is a name, a field of letters and digits (AA24, EP, SH1, 01).
-  bool StandsAsPad(std::string_view number) const;
+  bool StandsAsPad(std::string_view number) const { return wide_ && IsWrittenPad(number); }
 
   // True when line is the wide layout's column-title line, with REFERENCE, PIN # and PIN NAME at
   // the wide layout's columns 9, 20 and 28: the first line after the wire marker that is not
@@ -76,7 +79,6 @@ PinFields SplitNarrowPin(std::string_view line);
 PinFields SplitWidePin(std::string_view line);
 // Letters and digits only, with at least one letter.
 bool IsPadName(std::string_view number);
-// Letters and digits only, not empty: a wide report's pad as it is written.
-bool IsWrittenPad(std::string_view number);
+
 
 }  // namespace skelvane
