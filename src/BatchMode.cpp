@@ -29,9 +29,11 @@ void WriteLine(std::FILE* stream, std::string_view text) {
 // flushed whenever the user is asked something.
 class TerminalServices : public UserServices {
  public:
-  explicit TerminalServices(bool verbose) : verbose_(verbose) {}
+  TerminalServices(bool verbose, bool quiet) : verbose_(verbose), quiet_(quiet) {}
 
-  void Log(std::string_view text) override { WriteLine(stdout, text); }
+  void Log(std::string_view text) override {
+    if (!quiet_) WriteLine(stdout, text);
+  }
 
   void FileProblem(std::string_view path, std::string_view reason) override {
     FlushDebug();
@@ -69,12 +71,19 @@ class TerminalServices : public UserServices {
   void ClearDebug() override {}
 
   // The context of a question goes to standard error as one note line before its first prompt;
-  // a question asked again after a refused answer shows its prompt alone.
+  // a question asked again after a refused answer shows its prompt alone. A library that the
+  // catalogue lacks is not asked about here: the note says so, and the answer stands.
   AskResult Ask(const Question& question, ShortText* answer) override {
+    if (question.kind() == QuestionKind::kConfirm) {
+      std::fflush(stdout);
+      WriteLine(stderr, "skelvane: note: " + ContextNote(question.context, kNoteWidth));
+      *answer = "Yes";
+      return AskResult::kAnswered;
+    }
     ++asked_;
     FlushDebug();
     std::fflush(stdout);
-    if (!question.AskedAgain()) {
+    if (!question.AskedAgain() && !quiet_) {
       constexpr std::string_view kNote = "skelvane: note: ";
       std::string note = ContextNote(question.context, kNoteWidth - kNote.size());
       if (!note.empty()) WriteLine(stderr, std::string(kNote) + note);
@@ -110,6 +119,7 @@ class TerminalServices : public UserServices {
   static constexpr std::size_t kDebugBuffer = 1 << 16;
   static constexpr std::size_t kNoteWidth = 100;  // a note line, "skelvane: note: " included
   bool verbose_;
+  bool quiet_;
   std::unique_ptr<char[]> debug_{new char[kDebugBuffer]};
   std::size_t debug_used_ = 0;  // the bytes of debug_ not yet written
   std::int64_t asked_ = 0;
@@ -121,7 +131,7 @@ class QuestionCounter : public ForwardingServices {
   using ForwardingServices::ForwardingServices;
 
   AskResult Ask(const Question& question, ShortText* answer) override {
-    ++asked_;
+    if (question.kind() != QuestionKind::kConfirm) ++asked_;
     return inner_.Ask(question, answer);
   }
 
@@ -171,7 +181,7 @@ bool ReadAnswers(const BatchOptions& options, std::vector<SheetRow>* sheet) {
       notes.push_back("note: " + at + "not asked");
     }
   }
-  if (accepted) {
+  if (accepted && !options.quiet) {
     for (const std::string& note : notes) WriteError(note);
   }
   return accepted;
@@ -198,14 +208,14 @@ int RunBatch(const BatchOptions& options) {
   static char err_buffer[1 << 16];
   std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
   std::setvbuf(stderr, err_buffer, _IOFBF, sizeof err_buffer);
-  if (!options.note.empty()) std::fprintf(stderr, "skelvane: note: %s\n", options.note.c_str());
+  if (!options.note.empty() && !options.quiet) std::fprintf(stderr, "skelvane: note: %s\n", options.note.c_str());
   std::vector<SheetRow> sheet;
   if (!options.answers.empty() && !ReadAnswers(options, &sheet)) {
     std::fflush(stderr);
     return 2;
   }
   EndRunsBySignal();  // a signal before the commit ends the run as a stop does
-  TerminalServices terminal(options.verbose);
+  TerminalServices terminal(options.verbose, options.quiet);
   SheetAnswers answers(terminal, sheet);
   QuestionCounter services(options.answers.empty() ? static_cast<UserServices&>(terminal)
                                                    : answers);
@@ -225,10 +235,11 @@ int RunBatch(const BatchOptions& options) {
   }
   PrintWarnings(state);
   // The answers lost weigh more than warnings: 3 before 5.
-  int status = result != RunResult::kDone                 ? 1
-               : not_saved                                ? 3
-               : options.strict && !state.Warnings.empty() ? 5
-                                                           : 0;
+  bool doubtful = !state.Warnings.empty() || !state.Uncatalogued.empty();
+  int status = result != RunResult::kDone ? 1
+               : not_saved                ? 3
+               : options.strict && doubtful ? 5
+                                            : 0;
   if (!options.summary.empty()) {
     RunFacts facts{result, status, services.Asked(), services.Asked() - terminal.Asked()};
     std::string reason;
@@ -245,6 +256,7 @@ int RunBatch(const BatchOptions& options) {
 int RunCheck(const BatchOptions& options) {
   ConversionState state;
   InitConversionState(state, options.home);
+  state.DefaultIniFileName = options.default_settings;
   state.InputFileName = options.report;
   std::vector<SheetRow> rows;
   std::string failure;

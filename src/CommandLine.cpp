@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 
 #ifndef SKELVANE_VERSION
@@ -39,8 +40,12 @@ const Option kOptions[] = {
     {"output", 'o', "FILE", "with --batch: write the script to FILE instead of the name\n"
                             "the settings give",
      [](CommandLine& line, std::string value) { line.output = std::move(value); }},
+    {"quiet", 'q', "", "with --batch: no progress log and no notes; warnings, errors\n"
+                       "and questions are still shown",
+     [](CommandLine& line, std::string) { line.quiet = true; }},
     {"strict", 0, "", "with --batch: end with exit status 5 when the check of the\n"
-                       "script gives warnings (the files are written all the same)",
+                       "script gives warnings or an answer names a library the\n"
+                       "catalogue lacks (the files are written all the same)",
      [](CommandLine& line, std::string) { line.strict = true; }},
     {"summary", 0, "FILE", "with --batch: write a JSON summary of the run to FILE",
      [](CommandLine& line, std::string value) { line.summary = std::move(value); }},
@@ -132,13 +137,16 @@ bool Apply(const Option& option, std::string value, CommandLine* line, std::stri
 }
 
 // Reads the options and operands, permuted as GNU programs do: options may follow operands,
-// and everything after "--" is an operand.
+// and everything after "--" is an operand. With POSIXLY_CORRECT set, as POSIX wants it: the
+// first operand ends the options.
 bool ParseArguments(int argc, char** argv, CommandLine* line, std::string* problem) {
+  const bool posix = std::getenv("POSIXLY_CORRECT") != nullptr;
   bool options_done = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (options_done || arg.size() < 2 || arg[0] != '-') {
       line->files.emplace_back(arg);
+      options_done = options_done || posix;
     } else if (arg == "--") {
       options_done = true;
     } else if (arg[1] == '-') {
@@ -205,6 +213,15 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* pro
     *problem = "--check and --lint do not go together";
     return false;
   }
+  // Qt's own options are the window's: any other mode would ignore them silently.
+  if (!line->window_options.empty() && (line->batch || line->check || line->lint)) {
+    *problem = "option " + Quoted(line->window_options.front()) + " belongs to the window";
+    return false;
+  }
+  if (line->quiet && line->verbose) {
+    *problem = "--quiet and --verbose do not go together";
+    return false;
+  }
   if (line->lint) {
     if (!line->files.empty()) {
       *problem = "--lint takes no report";
@@ -212,9 +229,9 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* pro
     }
     return true;
   }
-  if (!line->batch && (line->verbose || !line->output.empty() || !line->answers.empty() ||
-                       line->strict || !line->summary.empty())) {
-    *problem = "--verbose, --output, --answers, --strict and --summary belong to --batch";
+  if (!line->batch && (line->verbose || line->quiet || !line->output.empty() ||
+                       !line->answers.empty() || line->strict || !line->summary.empty())) {
+    *problem = "--verbose, --quiet, --output, --answers, --strict and --summary belong to --batch";
     return false;
   }
   if ((line->batch || line->check) && line->files.size() != 1) {
@@ -229,7 +246,7 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* pro
   return true;
 }
 
-std::string HelpText() {
+std::string HelpText(const std::string& manual) {
   std::string text =
       "Usage: skelvane [OPTION]... [REPORT]\n"
       "Turn the netlist report REPORT into a command script for a circuit-board layout\n"
@@ -268,7 +285,7 @@ std::string HelpText() {
       " 2  if the command line is wrong,\n"
       " 3  if the script was written but the databases could not be saved,\n"
       " 4  if a check found questions to answer,\n"
-      " 5  if strict mode found warnings.\n"
+      " 5  if strict mode found warnings or libraries not in the catalogue.\n"
       "\n"
       "Files: the settings file SKELVANE.INI and the databases SKELVANE.ldf (the library of\n"
       "each package) and SKELVANE.pdf (the number of each named pin) lie in the home: the\n"
@@ -276,6 +293,7 @@ std::string HelpText() {
       "$XDG_CONFIG_HOME/skelvane/ (~/.config/skelvane/), which a first run creates with a\n"
       "copy of the installed share/skelvane/SKELVANE.INI. The script goes to the folder\n"
       "DestPath names, or the current folder. See skelvane(1) for the formats.\n";
+  if (!manual.empty()) text += "\nThe full manual: " + manual + "\n";
   return text;
 }
 

@@ -180,7 +180,9 @@ void InitConversionState(ConversionState& state, const std::string& home) {
 void DoneConversionState(ConversionState& state) { state.PartsDb.Done(); }
 
 std::string SettingsFileName(const ConversionState& state) {
-  return FindCompanionFile(state.ExeDir, (state.ExeBaseName + ".INI").view());
+  std::string own = FindCompanionFile(state.ExeDir, (state.ExeBaseName + ".INI").view());
+  if (!state.DefaultIniFileName.empty() && !FileExists(own)) return state.DefaultIniFileName;
+  return own;
 }
 
 std::string LibraryMapFileName(const ConversionState& state) {
@@ -189,6 +191,10 @@ std::string LibraryMapFileName(const ConversionState& state) {
 
 std::string PinDefinitionsFileName(const ConversionState& state) {
   return FindCompanionFile(state.ExeDir, (state.ExeBaseName + ".pdf").view());
+}
+
+std::string FamilyRulesFileName(const ConversionState& state) {
+  return FindCompanionFile(state.ExeDir, (state.ExeBaseName + ".rules").view());
 }
 
 bool HomeLongNames(const ConversionState& state) {
@@ -258,6 +264,8 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
   state.Committed.clear();
   Abandon(state);
   state.DatabasesNotSaved = false;
+  state.Uncatalogued.clear();
+  state.Libraries.reset();
   state.AnswersTaken = 0;
   state.StopDecided = false;
   state.KeepStopped = false;

@@ -4,11 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "conversion/ConnectivityCheck.h"
 #include "conversion/DatabaseCommit.h"
+#include "conversion/FamilyRules.h"
 #include "conversion/LeftOutParts.h"
 #include "conversion/PartRecord.h"
 #include "conversion/ReportFormat.h"
@@ -22,11 +24,15 @@
 namespace skelvane {
 
 class UserServices;
+struct Catalogue;
 
 struct ConversionState {
   ShortText ExeBaseName;      // the executable's base name, upper case: SKELVANE
   std::string ExeDir;         // where the settings file and the databases lie; ends in a separator
   std::string IniFileName;    // the settings file
+  // Read in place of the home's settings file while the home has none: the default that a first
+  // run will copy there, so that a look before that run reads the settings it will have.
+  std::string DefaultIniFileName;
   SettingsFile Settings;      // the settings file as the run read it at its start
   std::string InputFileName;  // the report to convert; empty until one is chosen
   std::string OutputFileName;
@@ -56,6 +62,15 @@ struct ConversionState {
   std::vector<CheckWarning> ReadWarnings;
   // The pin lines the wire pass of the current run wrote.
   std::int64_t PinLines = 0;
+  // The catalogue of the user's libraries (the Libraries setting) as the library pass of the
+  // last run read it; null when the setting names nothing or no pass read it.
+  std::shared_ptr<const Catalogue> Libraries;
+  // Rules for families that the front end adds to the rules file with the next run: they answer
+  // that run's packages as the file's rules do (after them), and are committed with it.
+  std::vector<FamilyRule> NewRules;
+  // The library answers of the run that the catalogue lacks and that were used anyway, in the
+  // order given, each once.
+  std::vector<std::string> Uncatalogued;
   // The script and the databases written by the current run, committed when it reaches "Done.".
   PendingFiles Pending;
   // What the passes added to the databases, for the commit to merge with other runs' additions.
@@ -86,9 +101,11 @@ void InitConversionStateFor(ConversionState& state, const std::string& exe_path,
 void DoneConversionState(ConversionState& state);
 
 // The companion files, found afresh on every call (a name that differs only in case will do).
+// The settings file is DefaultIniFileName, when set, while the home holds none.
 std::string SettingsFileName(const ConversionState& state);
 std::string LibraryMapFileName(const ConversionState& state);
 std::string PinDefinitionsFileName(const ConversionState& state);
+std::string FamilyRulesFileName(const ConversionState& state);
 
 // The LongNames setting of the home's settings file as it stands, read once: for a command that
 // is no run (the lint, a database editor). A run reads it with the rest of its settings.
