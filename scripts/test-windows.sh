@@ -27,7 +27,7 @@ start=$SECONDS
 native=()
 [[ ! -x build/skelvane ]] || native=(-DSKELVANE_NATIVE_PROGRAM="$root/build/skelvane")
 cmake -S . -B build-windows -G Ninja --toolchain cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo "${native[@]}"
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo "${native[@]}" ${SKELVANE_CMAKE_ARGS:-}
 cmake --build build-windows -j "${SKELVANE_JOBS:-4}"
 built=$((SECONDS - start))
 echo "==== Windows build: $built s"

@@ -29,9 +29,11 @@ void WriteLine(std::FILE* stream, std::string_view text) {
 // flushed whenever the user is asked something.
 class TerminalServices : public UserServices {
  public:
-  explicit TerminalServices(bool verbose) : verbose_(verbose) {}
+  TerminalServices(bool verbose, bool quiet) : verbose_(verbose), quiet_(quiet) {}
 
-  void Log(std::string_view text) override { WriteLine(stdout, text); }
+  void Log(std::string_view text) override {
+    if (!quiet_) WriteLine(stdout, text);
+  }
 
   void FileProblem(std::string_view path, std::string_view reason) override {
     FlushDebug();
@@ -68,27 +70,25 @@ class TerminalServices : public UserServices {
 
   void ClearDebug() override {}
 
-  // The context of a question goes to standard error as one note line before its prompt.
-  void Question(const QuestionContext& context) override {
-    constexpr std::string_view kNote = "skelvane: note: ";
-    std::string note = ContextNote(context, kNoteWidth - kNote.size());
-    if (!note.empty()) notes_.push_back(std::string(kNote) + note);
-  }
-
-  bool AskText(const ShortText& caption, const ShortText& prompt, ShortText* answer) override {
+  // The context of a question goes to standard error as one note line before its first prompt;
+  // a question asked again after a refused answer shows its prompt alone.
+  AskResult Ask(const Question& question, ShortText* answer) override {
     ++asked_;
-    std::string question = caption.str() + ": " + prompt.str();
     FlushDebug();
     std::fflush(stdout);
-    for (const std::string& note : notes_) WriteLine(stderr, note);
-    notes_.clear();
-    WriteLine(stderr, question);
+    if (!question.AskedAgain() && !quiet_) {
+      constexpr std::string_view kNote = "skelvane: note: ";
+      std::string note = ContextNote(question.context, kNoteWidth - kNote.size());
+      if (!note.empty()) WriteLine(stderr, std::string(kNote) + note);
+    }
+    std::string prompt = question.caption.str() + ": " + question.prompt.str();
+    WriteLine(stderr, prompt);
     std::fflush(stderr);
     if (!ReadAnswer(answer)) {
-      std::fprintf(stderr, "skelvane: no answer to \"%s\": end of input\n", question.c_str());
-      return false;
+      std::fprintf(stderr, "skelvane: no answer to \"%s\": end of input\n", prompt.c_str());
+      return AskResult::kStopped;
     }
-    return true;
+    return AskResult::kAnswered;
   }
 
  private:
@@ -112,9 +112,9 @@ class TerminalServices : public UserServices {
   static constexpr std::size_t kDebugBuffer = 1 << 16;
   static constexpr std::size_t kNoteWidth = 100;  // a note line, "skelvane: note: " included
   bool verbose_;
+  bool quiet_;
   std::unique_ptr<char[]> debug_{new char[kDebugBuffer]};
   std::size_t debug_used_ = 0;  // the bytes of debug_ not yet written
-  std::vector<std::string> notes_;  // to be written before the next prompt
   std::int64_t asked_ = 0;
 };
 
@@ -123,9 +123,9 @@ class QuestionCounter : public ForwardingServices {
  public:
   using ForwardingServices::ForwardingServices;
 
-  bool AskText(const ShortText& caption, const ShortText& prompt, ShortText* answer) override {
+  AskResult Ask(const Question& question, ShortText* answer) override {
     ++asked_;
-    return inner_.AskText(caption, prompt, answer);
+    return inner_.Ask(question, answer);
   }
 
   std::int64_t Asked() const { return asked_; }
@@ -174,7 +174,7 @@ bool ReadAnswers(const BatchOptions& options, std::vector<SheetRow>* sheet) {
       notes.push_back("note: " + at + "not asked");
     }
   }
-  if (accepted) {
+  if (accepted && !options.quiet) {
     for (const std::string& note : notes) WriteError(note);
   }
   return accepted;
@@ -201,14 +201,14 @@ int RunBatch(const BatchOptions& options) {
   static char err_buffer[1 << 16];
   std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
   std::setvbuf(stderr, err_buffer, _IOFBF, sizeof err_buffer);
-  if (!options.note.empty()) std::fprintf(stderr, "skelvane: note: %s\n", options.note.c_str());
+  if (!options.note.empty() && !options.quiet) std::fprintf(stderr, "skelvane: note: %s\n", options.note.c_str());
   std::vector<SheetRow> sheet;
   if (!options.answers.empty() && !ReadAnswers(options, &sheet)) {
     std::fflush(stderr);
     return 2;
   }
   EndRunsBySignal();  // a signal before the commit ends the run as a stop does
-  TerminalServices terminal(options.verbose);
+  TerminalServices terminal(options.verbose, options.quiet);
   SheetAnswers answers(terminal, sheet);
   QuestionCounter services(options.answers.empty() ? static_cast<UserServices&>(terminal)
                                                    : answers);
@@ -248,6 +248,7 @@ int RunBatch(const BatchOptions& options) {
 int RunCheck(const BatchOptions& options) {
   ConversionState state;
   InitConversionState(state, options.home);
+  state.DefaultIniFileName = options.default_settings;
   state.InputFileName = options.report;
   std::vector<SheetRow> rows;
   std::string failure;

@@ -8,12 +8,14 @@ namespace skelvane {
 struct BatchOptions {
   std::string home;    // where the settings file and the databases lie; empty for the executable's
   bool verbose = false;  // the debug log and the script's full path go to standard error
+  bool quiet = false;    // no progress log and no notes: warnings, errors and prompts only
   std::string output;  // the script's name instead of the one the settings give; empty for that
   std::string note;    // a line for standard error before the run (where the settings come from)
   std::string report;
   std::string answers;  // a resolution sheet whose answers the run takes; empty for none
   bool strict = false;  // a run whose check warns ends with status 5 (its files still committed)
   std::string summary;  // where the JSON summary of the run goes; empty for none
+  std::string default_settings;  // read while the home holds no settings file (RunCheck)
 };
 
 // Converts options.report. Log lines go to standard output; the note, prompts and (with verbose)

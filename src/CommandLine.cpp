@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 
 #ifndef SKELVANE_VERSION
@@ -39,6 +40,9 @@ const Option kOptions[] = {
     {"output", 'o', "FILE", "with --batch: write the script to FILE instead of the name\n"
                             "the settings give",
      [](CommandLine& line, std::string value) { line.output = std::move(value); }},
+    {"quiet", 'q', "", "with --batch: no progress log and no notes; warnings, errors\n"
+                       "and questions are still shown",
+     [](CommandLine& line, std::string) { line.quiet = true; }},
     {"strict", 0, "", "with --batch: end with exit status 5 when the check of the\n"
                        "script gives warnings (the files are written all the same)",
      [](CommandLine& line, std::string) { line.strict = true; }},
@@ -90,7 +94,9 @@ const Option* FindLong(std::string_view name, std::string_view arg, std::string*
   } else {
     *problem = "option " + Quoted(arg) + " is ambiguous; possibilities:";
     for (const Option* option : matches) {
-      *problem += " " + Quoted("--" + std::string(option->long_name));
+      *problem += " '--";
+      *problem += option->long_name;
+      *problem += '\'';
     }
   }
   return nullptr;
@@ -130,13 +136,16 @@ bool Apply(const Option& option, std::string value, CommandLine* line, std::stri
 }
 
 // Reads the options and operands, permuted as GNU programs do: options may follow operands,
-// and everything after "--" is an operand.
+// and everything after "--" is an operand. With POSIXLY_CORRECT set, as POSIX wants it: the
+// first operand ends the options.
 bool ParseArguments(int argc, char** argv, CommandLine* line, std::string* problem) {
+  const bool posix = std::getenv("POSIXLY_CORRECT") != nullptr;
   bool options_done = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (options_done || arg.size() < 2 || arg[0] != '-') {
       line->files.emplace_back(arg);
+      options_done = options_done || posix;
     } else if (arg == "--") {
       options_done = true;
     } else if (arg[1] == '-') {
@@ -203,6 +212,15 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* pro
     *problem = "--check and --lint do not go together";
     return false;
   }
+  // Qt's own options are the window's: any other mode would ignore them silently.
+  if (!line->window_options.empty() && (line->batch || line->check || line->lint)) {
+    *problem = "option " + Quoted(line->window_options.front()) + " belongs to the window";
+    return false;
+  }
+  if (line->quiet && line->verbose) {
+    *problem = "--quiet and --verbose do not go together";
+    return false;
+  }
   if (line->lint) {
     if (!line->files.empty()) {
       *problem = "--lint takes no report";
@@ -210,9 +228,9 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* pro
     }
     return true;
   }
-  if (!line->batch && (line->verbose || !line->output.empty() || !line->answers.empty() ||
-                       line->strict || !line->summary.empty())) {
-    *problem = "--verbose, --output, --answers, --strict and --summary belong to --batch";
+  if (!line->batch && (line->verbose || line->quiet || !line->output.empty() ||
+                       !line->answers.empty() || line->strict || !line->summary.empty())) {
+    *problem = "--verbose, --quiet, --output, --answers, --strict and --summary belong to --batch";
     return false;
   }
   if ((line->batch || line->check) && line->files.size() != 1) {
@@ -227,7 +245,7 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* pro
   return true;
 }
 
-std::string HelpText() {
+std::string HelpText(const std::string& manual) {
   std::string text =
       "Usage: skelvane [OPTION]... [REPORT]\n"
       "Turn the netlist report REPORT into a command script for a circuit-board layout\n"
@@ -274,6 +292,7 @@ std::string HelpText() {
       "$XDG_CONFIG_HOME/skelvane/ (~/.config/skelvane/), which a first run creates with a\n"
       "copy of the installed share/skelvane/SKELVANE.INI. The script goes to the folder\n"
       "DestPath names, or the current folder. See skelvane(1) for the formats.\n";
+  if (!manual.empty()) text += "\nThe full manual: " + manual + "\n";
   return text;
 }
 

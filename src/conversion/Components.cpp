@@ -6,7 +6,7 @@
 #include "conversion/ConversionState.h"
 #include "conversion/LibraryMap.h"
 #include "conversion/Questions.h"
-#include "conversion/ReportFormat.h"
+#include "conversion/ReportReader.h"
 #include "conversion/UserServices.h"
 #include "settings/SettingsFile.h"
 #include "support/TextIndex.h"
@@ -51,94 +51,78 @@ void WriteLibraryMap(ConversionState& state, UserServices& services, const std::
   FinishDatabase(state, services, &file, std::move(update));
 }
 
-// Asks until the answer is not empty and holds no control byte. Returns false when the user
-// stops the run.
-[[nodiscard]] bool AskLibrary(UserServices& services, const QuestionContext& context,
-                              const ShortText& form, bool long_names, ShortText* library) {
-  ShortText answer;
-  services.Question(context);
-  do {
-    if (!services.AskText("Enter Library", "Component : " + form, &answer)) return false;
-  } while (!AcceptLibraryAnswer(answer));
-  *library = StoredLibraryName(answer.view(), long_names);
-  return true;
-}
-
-// Reads on to the first line after the wire marker that is not blank: a report is wide only when
-// that line is the wide layout's column-title line. Every other report reads as narrow. Reads
-// from the first line.
-bool DetectWide(TextReader& report) {
-  std::string_view line;
-  bool in_components = false;
-  bool in_wires = false;
-  while (report.ReadLine(&line)) {
-    std::string_view t = TrimView(line);
-    if (in_wires) {
-      if (!t.empty()) return ReportFormat::IsTitleLine(line);
-    } else if (in_components) {
-      // A blank line ends the component list; the wire marker may still come later.
-      in_wires = IsMarker(t, kWireMarker);
-    } else {
-      in_components = IsMarker(t, kComponentMarker);
-    }
+// Asks for the library of form until an answer is taken. Returns false when the run stops.
+// *store is false for a question left open: *library is then a placeholder that is not stored.
+[[nodiscard]] bool AskLibrary(ConversionState& state, UserServices& services,
+                              const QuestionContext& context, const ShortText& form,
+                              ShortText* library, bool* store) {
+  Question question{context, "Enter Library", "Component : " + form, {}, {}, state.LongNames};
+  *store = true;
+  switch (AskUntilTaken(services, question, library)) {
+    case AskResult::kAnswered:
+      ++state.AnswersTaken;
+      return true;
+    case AskResult::kLeftOpen:
+      *store = false;
+      *library = "?";
+      return state.DryRun;
+    case AskResult::kStopped:
+      return false;
   }
   return false;
 }
 
-// Reads the component section into PartsDb, one record per line. Reads from the first line.
+// The warning for a line whose reference was read from the wire list.
+CheckWarning ReadFromWireList(const ReportComponent& component) {
+  CheckWarning warning;
+  warning.kind = "reference-from-wire-list";
+  std::string reference(component.fields.reference);
+  warning.text = "the value runs into the reference: read " + reference +
+                 " as in the wire list, value " + std::string(component.fields.type);
+  warning.references.push_back(reference);
+  warning.report_line = component.line;
+  return warning;
+}
+
+// Makes a record of every component line that can be placed, and marks the others.
 void ReadComponentSection(ConversionState& state) {
-  bool inside = false;
-  std::string_view line;
-  while (state.InFile.ReadLine(&line)) {
-    std::string_view t = TrimView(line);
-    if (!inside) {
-      inside = IsMarker(t, kComponentMarker);
-      continue;
+  for (const ReportComponent& component : state.Report.Components()) {
+    const ComponentFields& fields = component.fields;
+    if (component.from_wire_list) state.ReadWarnings.push_back(ReadFromWireList(component));
+    ShortText record =
+        NewPartRecord(fields.reference, fields.type, fields.form, state.LongNames);
+    if (NewRecordReference(record).empty()) {
+      state.LeftOut.AddWithoutReference(NewRecordType(record), NewRecordForm(record),
+                                        component.line);
+    } else if (NewRecordForm(record).empty()) {
+      state.LeftOut.AddWithoutPackage(NewRecordReference(record), component.line);
+    } else {
+      state.PartsDb.Add(record);
     }
-    if (t.empty() || IsMarker(t, kWireMarker)) return;
-    state.PartsDb.Add(state.Format.ComponentRecord(line));
+  }
+  if (state.LeftOut.AnyWithoutPackage()) {
+    for (std::int32_t i = 0; i < state.PartsDb.Count(); ++i) {
+      state.LeftOut.Placed(NewRecordReference(state.PartsDb.View(i)));
+    }
   }
 }
 
 }  // namespace
 
-// A long record has the wider library in front, so its later columns start further on.
-std::size_t LibraryShift(std::string_view record) {
-  return record.size() > kRecordSize ? kLongLibraryWidth - kLibraryWidth : 0;
-}
-
-std::string_view RecordLibrary(std::string_view record) {
-  return TrimView(Columns(record, kLibraryColumn, kLibraryWidth + LibraryShift(record)));
-}
-std::string_view RecordReference(std::string_view record) {
-  return TrimView(Columns(record, kReferenceColumn + LibraryShift(record), kReferenceWidth));
-}
-std::string_view RecordType(std::string_view record) {
-  return TrimView(Columns(record, kTypeColumn + LibraryShift(record), kTypeWidth));
-}
-std::string_view RecordForm(std::string_view record) {
-  return TrimView(Columns(record, kFormColumn + LibraryShift(record), kLongFormWidth));
-}
-
 bool LoadComponents(ConversionState& state, UserServices& services) {
   services.Log("Loading components ");
   ReportLayout setting =
       ParseReportLayout(ReadSetting(state.Settings, "Settings", "ReportLayout"));
-  // Under Auto the layout is read off the report first, so that every record is made in its
-  // layout at once; the report is then read again from the top.
-  bool wide = setting == ReportLayout::kWide;
-  if (setting == ReportLayout::kAuto) {
-    wide = DetectWide(state.InFile);
-    state.InFile.Rewind();
-  }
-  state.Format = ReportFormat(wide, state.LongNames);
+  state.Report.Begin(&state.InFile, setting);
+  state.Format = state.Report.Format();
+  bool wide = state.Format.wide();
   if (setting != ReportLayout::kAuto || wide) {
     services.Log(wide ? "Report layout : Wide" : "Report layout : Narrow");
   }
   ReadComponentSection(state);
+  state.Report.EndComponents();
   StringChain& parts = state.PartsDb;
   if (parts.Count() == 0) services.Log("No Parts found.");
-  state.InFile.Rewind();
   return parts.Count() > 0;
 }
 
@@ -158,31 +142,33 @@ bool ResolveLibraries(ConversionState& state, UserServices& services) {
   map.read_count = map.Forms.Count();
   bool changed = false;
   StringChain& parts = state.PartsDb;
-  // Before this pass a record is reference, type, form: the form is in columns 41-60 (or on to
-  // its end, in a long record).
-  const std::size_t form_width = FormWidth(state.LongNames);
-  auto form_of = [form_width](std::string_view record) {
-    return UpperCase(TrimView(Columns(record, kReferenceWidth + kTypeWidth + 1, form_width)));
-  };
-  ShortText record;
+  auto form_of = [](std::string_view record) { return UpperCase(NewRecordForm(record)); };
   LibraryQuestions questions;  // the context of each question, made at the first
   auto known = [&map](const ShortText& form) { return map.IndexOf(form) >= 0; };
   for (std::int32_t i = 0; i < parts.Count(); ++i) {
     ShortText form = form_of(parts.View(i));
     std::int32_t k = map.IndexOf(form);
-    if (k < 0) {
-      ShortText library;
-      if (!AskLibrary(services, questions.For(parts, i, form, known), form, state.LongNames,
-                      &library)) {
-        return false;
+    ShortText library;
+    bool store = true;
+    // The stop flag is looked at before a question and every 1024 records.
+    bool stop = k < 0 ? services.StopRequested() ||
+                            !AskLibrary(state, services, questions.For(parts, i, form, known),
+                                        form, &library, &store)
+                      : (i & 0x3FF) == 0x3FF && services.StopRequested();
+    if (stop) {
+      // A stopped run keeps the answers taken so far when its user says so.
+      if (changed && KeepAnswersOfStop(state, services)) {
+        WriteLibraryMap(state, services, name, map);
       }
+      return false;
+    }
+    if (k < 0 && store) {
       map.Add(form, library);
       changed = true;
       k = map.Forms.Count() - 1;
     }
-    record = PadRight(map.Libraries.View(k), LibraryWidth(state.LongNames));
-    record += parts.View(i);
-    parts.Put(i, record);
+    parts.Put(i, WithLibrary(k < 0 ? library.view() : map.Libraries.View(k), parts.View(i),
+                             state.LongNames));
   }
   if (changed) WriteLibraryMap(state, services, name, map);
   return true;

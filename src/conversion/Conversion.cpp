@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <iterator>
 
 #include "conversion/Components.h"
 #include "conversion/ConversionState.h"
@@ -43,7 +44,7 @@ ShortText ScriptBaseName(const ConversionState& state, std::string_view path) {
   if (ext.empty()) ext = "SCR";
   ShortText dest = Trim(ReadSetting(state.Settings, kSettings, "DestPath"));
   std::string dir = dest.empty() ? std::string() : AddBackslash(dest);
-  state.LongNames = ParseLongNames(ReadSetting(state.Settings, kSettings, "LongNames"));
+  state.LongNames = LongNamesOf(state.Settings);
   state.OutputFileName =
       !state.OutputOverride.empty()
           ? state.OutputOverride
@@ -107,12 +108,58 @@ bool ReportUnchanged(const ConversionState& state, const FileIdentity& opened) {
          FileIdentityOf(state.InputFileName, &at_path) && at_path == opened;
 }
 
+// The warnings of the run: what it noticed while reading the report and what the check of the
+// script found, in the order of their report lines.
+std::vector<CheckWarning> RunWarnings(const ConversionState& state,
+                                      std::vector<CheckWarning> checked) {
+  std::vector<CheckWarning> warnings = state.ReadWarnings;
+  state.LeftOut.AddWarnings(&warnings);
+  if (warnings.empty()) return checked;
+  auto by_line = [](const CheckWarning& a, const CheckWarning& b) {
+    return a.report_line < b.report_line;
+  };
+  std::stable_sort(warnings.begin(), warnings.end(), by_line);
+  std::vector<CheckWarning> merged;
+  merged.reserve(warnings.size() + checked.size());
+  std::merge(std::make_move_iterator(warnings.begin()), std::make_move_iterator(warnings.end()),
+             std::make_move_iterator(checked.begin()), std::make_move_iterator(checked.end()),
+             std::back_inserter(merged), by_line);
+  return merged;
+}
+
+// Commits the databases the run has written so far, and no script: a dry run that keeps its
+// databases, and a stopped run whose user keeps the answers. Returns false, with the databases
+// that could not be replaced logged and DatabasesNotSaved set, when some could not be.
+bool CommitDatabasesOnly(ConversionState& state, UserServices& services) {
+  std::vector<std::string> unread;
+  std::vector<std::string> failed = Commit(state, nullptr, &unread);
+  for (const std::string& name : failed) {
+    services.Log(Message("Couldn't create ", name));
+    if (std::find(unread.begin(), unread.end(), name) != unread.end()) {
+      services.FileProblem(name, UnreadableReason(name));
+    }
+    state.DatabasesNotSaved = true;
+  }
+  return failed.empty();
+}
+
 // Ends a run that wrote nothing: every file it began is removed.
 void Abandon(ConversionState& state) {
   state.InFile.Close();
   state.OutFile.Discard();
   state.Pending.Discard();
   state.Updates.clear();
+}
+
+// Ends a stopped run: nothing it began is committed, unless keep_answers and its user keeps the
+// answers taken, which commits the databases with them.
+RunResult Stopped(ConversionState& state, UserServices& services, bool keep_answers) {
+  state.InFile.Close();
+  state.OutFile.Discard();
+  if (keep_answers && KeepAnswersOfStop(state, services)) CommitDatabasesOnly(state, services);
+  Abandon(state);
+  services.Log("Conversion stopped.");
+  return RunResult::kStopped;
 }
 
 }  // namespace
@@ -133,7 +180,9 @@ void InitConversionState(ConversionState& state, const std::string& home) {
 void DoneConversionState(ConversionState& state) { state.PartsDb.Done(); }
 
 std::string SettingsFileName(const ConversionState& state) {
-  return FindCompanionFile(state.ExeDir, (state.ExeBaseName + ".INI").view());
+  std::string own = FindCompanionFile(state.ExeDir, (state.ExeBaseName + ".INI").view());
+  if (!state.DefaultIniFileName.empty() && !FileExists(own)) return state.DefaultIniFileName;
+  return own;
 }
 
 std::string LibraryMapFileName(const ConversionState& state) {
@@ -144,9 +193,11 @@ std::string PinDefinitionsFileName(const ConversionState& state) {
   return FindCompanionFile(state.ExeDir, (state.ExeBaseName + ".pdf").view());
 }
 
-bool ParseLongNames(std::string_view setting) {
-  ShortText value = UpperCase(TrimView(setting));
-  return value.view() == "1" || value.view() == "YES";
+bool HomeLongNames(const ConversionState& state) {
+  SettingsFile settings;
+  std::string reason;
+  (void)LoadSettings(SettingsFileName(state), &settings, &reason);
+  return LongNamesOf(settings);
 }
 
 bool SelectInputFile(ConversionState& state, UserServices& services, const std::string& name) {
@@ -157,6 +208,14 @@ bool SelectInputFile(ConversionState& state, UserServices& services, const std::
   state.InputFileName = name;
   services.Log(Message("Input File : ", name));
   return true;
+}
+
+bool KeepAnswersOfStop(ConversionState& state, UserServices& services) {
+  if (!state.StopDecided) {
+    state.StopDecided = true;
+    state.KeepStopped = state.AnswersTaken > 0 && services.KeepAnswers(state.AnswersTaken);
+  }
+  return state.KeepStopped;
 }
 
 void WriteTemplate(ConversionState& state, std::string_view section) {
@@ -201,6 +260,9 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
   state.Committed.clear();
   Abandon(state);
   state.DatabasesNotSaved = false;
+  state.AnswersTaken = 0;
+  state.StopDecided = false;
+  state.KeepStopped = false;
   state.IniFileName = SettingsFileName(state);
   // The settings are read once, here: every look-up of the run answers from this reading. A file
   // that is there but cannot be read is said so, and the run goes on with the defaults.
@@ -212,36 +274,35 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
   FileIdentity report;
   if (!state.InFile.Identity(&report)) report = FileIdentity();
   state.PartsDb.Clear();
+  state.LeftOut.Clear();
+  state.ReadWarnings.clear();
   WriteTemplate(state, "Header0");
-  bool completed = true;
-  if (LoadComponents(state, services)) {
-    completed = ResolveLibraries(state, services);
+  // Between the passes, and inside those that ask, the run looks at its stop flag.
+  auto going = [&services] { return !services.StopRequested(); };
+  bool completed = going();
+  if (completed && LoadComponents(state, services)) {
+    completed = going() && ResolveLibraries(state, services);
     if (completed) {
       SortComponents(state, services);
+      completed = going();
+    }
+    if (completed) {
       WritePlacements(state);
       WriteTemplate(state, "Footer0");
-      completed = ProcessNodes(state, services);
+      completed = going() && ProcessNodes(state, services);
       if (completed) WriteTemplate(state, "Header1");
     }
   }
-  if (completed && !ReportUnchanged(state, report)) {
-    services.FileProblem(state.InputFileName, "changed during the run");
-    completed = false;
-  }
-  if (!completed) {
-    Abandon(state);
-    services.Log("Conversion stopped.");
-    return RunResult::kStopped;
-  }
+  bool changed = completed && !ReportUnchanged(state, report);
+  if (changed) services.FileProblem(state.InputFileName, "changed during the run");
+  if (completed && !changed && !going()) completed = false;
+  if (!completed || changed) return Stopped(state, services, /*keep_answers=*/!changed);
   if (state.DryRun) {
     // A dry run writes no script; one that keeps its databases commits them as a run does.
     state.InFile.Close();
-    std::vector<std::string> unread;
-    std::vector<std::string> failed;
-    if (state.KeepDatabases) failed = Commit(state, nullptr, &unread);
+    bool committed = !state.KeepDatabases || CommitDatabasesOnly(state, services);
     Abandon(state);
-    for (const std::string& name : failed) services.Log(Message("Couldn't create ", name));
-    return failed.empty() ? RunResult::kDone : RunResult::kFailed;
+    return committed ? RunResult::kDone : RunResult::kFailed;
   }
   WriteTemplate(state, "Footer1");
   std::string script = state.OutputFileName;
@@ -252,7 +313,15 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
     return RunResult::kFailed;
   }
   // The script is checked as it will be committed; what the check finds changes nothing.
-  state.Warnings = CheckWrittenScript(state, finished, &state.Counts);
+  state.Warnings = RunWarnings(state, CheckWrittenScript(state, finished, &state.Counts));
+  if (!going()) {
+    // Stopped during the check: the finished script goes the way of an unfinished one.
+    state.Pending.Add(std::move(finished));
+    state.Pending.Withdraw(script);
+    state.Warnings.clear();
+    state.Counts = ScriptCounts();
+    return Stopped(state, services, /*keep_answers=*/true);
+  }
   std::vector<std::string> unread;
   std::vector<std::string> failed = Commit(state, &finished, &unread);
   for (const std::string& name : failed) {

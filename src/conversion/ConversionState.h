@@ -9,7 +9,10 @@
 
 #include "conversion/ConnectivityCheck.h"
 #include "conversion/DatabaseCommit.h"
+#include "conversion/LeftOutParts.h"
+#include "conversion/PartRecord.h"
 #include "conversion/ReportFormat.h"
+#include "conversion/ReportReader.h"
 #include "settings/SettingsFile.h"
 #include "support/AtomicFiles.h"
 #include "support/LineReader.h"
@@ -24,6 +27,9 @@ struct ConversionState {
   ShortText ExeBaseName;      // the executable's base name, upper case: SKELVANE
   std::string ExeDir;         // where the settings file and the databases lie; ends in a separator
   std::string IniFileName;    // the settings file
+  // Read in place of the home's settings file while the home has none: the default that a first
+  // run will copy there, so that a look before that run reads the settings it will have.
+  std::string DefaultIniFileName;
   SettingsFile Settings;      // the settings file as the run read it at its start
   std::string InputFileName;  // the report to convert; empty until one is chosen
   std::string OutputFileName;
@@ -32,10 +38,11 @@ struct ConversionState {
   std::int32_t PosIncX = 0;
   std::int32_t PosIncY = 0;
   std::int32_t PosMaxX = 0;
-  // Setting LongNames: names are kept whole instead of cut to the classic column widths (the library
+  // Setting LongNames: names are kept whole instead of cut to the fixed column widths (the library
   // to 8, the script's base name to 8, the package to 20, the pin definitions' columns).
   bool LongNames = false;
   ReportFormat Format;  // the columns of the report being read, chosen by LoadComponents
+  NetlistReader Report;  // reads InFile for the component pass and the wire pass
   // A run that only finds out what it would ask: it reads the report and the databases, asks, and
   // creates no file at all (not even a temporary one), so nothing is written or committed.
   bool DryRun = false;
@@ -46,6 +53,10 @@ struct ConversionState {
   TextWriter OutFile;
   // The component records of the last run: library, reference, type, form in fixed columns.
   StringChain PartsDb;
+  // The parts of the report that the run leaves out, and what it noticed while reading the
+  // report (a reference read from the wire list); their warnings stand with the check's.
+  PartsLeftOut LeftOut;
+  std::vector<CheckWarning> ReadWarnings;
   // The pin lines the wire pass of the current run wrote.
   std::int64_t PinLines = 0;
   // The script and the databases written by the current run, committed when it reaches "Done.".
@@ -55,6 +66,11 @@ struct ConversionState {
   // Set by a run whose answers could not all be kept: a database could not be read, written or
   // replaced. The script is still written.
   bool DatabasesNotSaved = false;
+  // The answers the current run has taken, and, once a stopped run has asked its user
+  // (KeepAnswersOfStop), whether it keeps them.
+  std::int32_t AnswersTaken = 0;
+  bool StopDecided = false;
+  bool KeepStopped = false;
   // What the check of the last finished run's script against its report found; empty for a run
   // that did not finish.
   std::vector<CheckWarning> Warnings;
@@ -73,22 +89,30 @@ void InitConversionStateFor(ConversionState& state, const std::string& exe_path,
 void DoneConversionState(ConversionState& state);
 
 // The companion files, found afresh on every call (a name that differs only in case will do).
+// The settings file is DefaultIniFileName, when set, while the home holds none.
 std::string SettingsFileName(const ConversionState& state);
 std::string LibraryMapFileName(const ConversionState& state);
 std::string PinDefinitionsFileName(const ConversionState& state);
 
-// The LongNames setting: "1" or "Yes" (any case, blanks around ignored) turn it on; anything
-// else, the empty text included, leaves it off.
-bool ParseLongNames(std::string_view setting);
+// The LongNames setting of the home's settings file as it stands, read once: for a command that
+// is no run (the lint, a database editor). A run reads it with the rest of its settings.
+bool HomeLongNames(const ConversionState& state);
 
 // Makes name the report to convert and logs "Input File : " + name when it is a regular file;
 // otherwise clears the choice and returns false.
 bool SelectInputFile(ConversionState& state, UserServices& services, const std::string& name);
 
+// Whether a run that its user stops keeps the answers it has taken: asked of the services once
+// per run (KeepAnswers), and only when there are answers to keep. A kept stop commits the
+// databases with those answers, never the script.
+bool KeepAnswersOfStop(ConversionState& state, UserServices& services);
+
 enum class RunResult {
   kDone,     // the script and the databases are written
   kFailed,   // the input could not be opened or an output not created; nothing was written
-  kStopped,  // the user stopped the run at a prompt; nothing was written
+  // the user stopped the run (at a prompt or by its stop flag), or the report changed during
+  // it; nothing was written, or only the databases when the user kept the answers
+  kStopped,
 };
 
 // Converts state.InputFileName. Progress goes to services.Log; the result says how it ended.

@@ -7,7 +7,6 @@
 #include "conversion/ConversionState.h"
 #include "conversion/LibraryMap.h"
 #include "conversion/PinDefinitionFile.h"
-#include "settings/IniReader.h"
 #include "support/ShortText.h"
 #include "support/FileSystem.h"
 #include "support/LineReader.h"
@@ -197,8 +196,7 @@ std::vector<std::string> RepairLines(const std::vector<std::string>& lines,
 bool LintDatabases(const ConversionState& state, std::vector<LintFinding>* findings,
                    std::string* unreadable) {
   findings->clear();
-  bool long_names =
-      ParseLongNames(ReadIniString(SettingsFileName(state), "Settings", "LongNames"));
+  const bool long_names = HomeLongNames(state);
   using Lint = std::vector<LintFinding> (*)(const std::string&, const std::vector<std::string>&,
                                             bool);
   const std::pair<std::string, Lint> databases[] = {

@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-#include "conversion/Components.h"
+#include "conversion/PartRecord.h"
+#include "conversion/LibraryMap.h"
 #include "conversion/PadLists.h"
 
 namespace skelvane {
@@ -11,21 +12,19 @@ namespace {
 
 std::string UpperTrim(std::string_view text) { return UpperCase(TrimView(text)).str(); }
 
-// A library map line holds the library in columns 21-28.
-constexpr std::size_t kStoredLibraryWidth = 8;
 
 }  // namespace
 
 std::string QuestionKey(QuestionKind kind, std::string_view package, std::string_view type,
                         std::string_view pin) {
-  std::string key = kind == QuestionKind::kLibrary ? "L" : "P";
-  key += '\t';
-  key += UpperTrim(package);
-  if (kind == QuestionKind::kPin) {
-    key += '\t';
-    key += UpperTrim(type);
-    key += '\t';
-    key += UpperTrim(pin);
+  std::string key;
+  switch (kind) {
+    case QuestionKind::kLibrary:
+      key = "L\t" + UpperTrim(package);
+      break;
+    case QuestionKind::kPin:
+      key = "P\t" + UpperTrim(package) + '\t' + UpperTrim(type) + '\t' + UpperTrim(pin);
+      break;
   }
   return key;
 }
@@ -39,11 +38,10 @@ const QuestionContext& LibraryQuestions::For(const StringChain& parts, std::int3
                                              const std::function<bool(const ShortText&)>& known) {
   if (!built_) {
     built_ = true;
-    // Before the library is put in front, a record is reference (1-10), type (11-40) and form
-    // (41-60).
+    // The library is not yet in front of the records.
     for (std::int32_t i = at; i < parts.Count(); ++i) {
       std::string_view record = parts.View(i);
-      ShortText f = UpperCase(TrimView(Columns(record, 41, 20)));
+      ShortText f = UpperCase(NewRecordForm(record));
       if (known(f)) continue;
       auto [it, added] = index_.try_emplace(f.str(), questions_.size());
       if (added) {
@@ -52,8 +50,7 @@ const QuestionContext& LibraryQuestions::For(const StringChain& parts, std::int3
         questions_.push_back(std::move(q));
       }
       questions_[it->second].parts.push_back(
-          {std::string(TrimView(Columns(record, 1, 10))),
-           std::string(TrimView(Columns(record, 11, 30)))});
+          {std::string(NewRecordReference(record)), std::string(NewRecordType(record))});
     }
     std::int32_t count = static_cast<std::int32_t>(questions_.size());
     for (std::int32_t n = 0; n < count; ++n) {
@@ -84,8 +81,11 @@ QuestionContext PinQuestion(ReportLayout layout, std::string_view type, std::str
 }
 
 std::string ContextNote(const QuestionContext& context, std::size_t width) {
-  if (context.kind == QuestionKind::kPin) {
-    return context.pin_field.empty() ? std::string() : "pin field " + context.pin_field;
+  switch (context.kind) {
+    case QuestionKind::kPin:
+      return context.pin_field.empty() ? std::string() : "pin field " + context.pin_field;
+    case QuestionKind::kLibrary:
+      break;
   }
   std::string note;
   if (context.count > 0) {
@@ -157,14 +157,28 @@ bool AcceptPinAnswer(std::string_view answer, bool pad_names, bool pad_lists, Sh
   return false;
 }
 
-ShortText StoredLibraryName(std::string_view answer, bool long_names) {
-  ShortText name = UpperCase(TrimView(answer));
-  return ShortText(name.view().substr(0, long_names ? kLongLibraryWidth : kStoredLibraryWidth));
+bool TakeAnswer(const QuestionContext& context, std::string_view answer, bool long_names,
+                ShortText* stored, std::string* reason) {
+  switch (context.kind) {
+    case QuestionKind::kLibrary:
+      if (!AcceptLibraryAnswer(answer, reason)) return false;
+      *stored = StoredLibraryName(answer, long_names);
+      return true;
+    case QuestionKind::kPin:
+      return AcceptPinAnswer(answer, context.pad_names, context.pad_lists, stored, reason);
+  }
+  return false;
 }
 
-std::string StoredLibraryNote(std::string_view answer, bool long_names) {
-  ShortText stored = StoredLibraryName(answer, long_names);
-  if (stored.size() == TrimView(answer).size()) return std::string();
+ShortText StoredLibraryName(std::string_view answer, bool long_names) {
+  ShortText name = UpperCase(TrimView(answer));
+  return ShortText(name.view().substr(0, long_names ? kLongLibraryWidth : kMapLibraryWidth));
+}
+
+std::string StoredNote(const QuestionContext& context, std::string_view answer, bool long_names) {
+  ShortText stored;
+  if (!TakeAnswer(context, answer, long_names, &stored)) return std::string();
+  if (stored.view() == UpperTrim(answer)) return std::string();
   return "kept as " + stored.str();
 }
 

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
+#include "conversion/LibraryMap.h"
+#include "conversion/PinDefinitionFile.h"
 #include "conversion/Questions.h"
 #include "conversion/ResolutionSheet.h"
 #include "support/ShortText.h"
-#include "support/LineReader.h"
 
 namespace skelvane {
 
@@ -13,34 +14,27 @@ namespace {
 
 std::string UpperTrim(std::string_view text) { return UpperCase(TrimView(text)).str(); }
 
-constexpr std::size_t kStoredKeyWidth = 40;  // the key column of the pin definitions
-
 }  // namespace
 
-std::vector<LibraryEntry> ReadLibraryEntries(const std::string& name) {
+std::vector<LibraryEntry> ReadLibraryEntries(const std::string& name, bool long_names) {
   std::vector<LibraryEntry> entries;
-  TextReader file;
-  if (!file.Open(name)) return entries;
-  ShortText line;
-  while (file.ReadLine(&line)) {
-    std::string_view t = TrimView(line);
-    if (t.size() <= 20) continue;
-    entries.push_back({UpperTrim(Columns(t, 1, 20)), UpperTrim(Columns(t, 21, 8))});
-  }
+  (void)ReadLibraryMap(
+      name,
+      [&entries](const LibraryMapEntry& entry) {
+        entries.push_back({entry.form.str(), entry.library.str()});
+      },
+      long_names);
   return entries;
 }
 
-std::vector<PinEntry> ReadPinEntries(const std::string& name) {
+std::vector<PinEntry> ReadPinEntries(const std::string& name, bool long_names) {
   std::vector<PinEntry> entries;
-  TextReader file;
-  if (!file.Open(name)) return entries;
-  ShortText line;
-  while (file.ReadLine(&line)) {
-    std::string_view t = TrimView(line);
-    if (t.size() < 57) continue;
-    entries.push_back(
-        {UpperTrim(Columns(t, 1, 40)), UpperTrim(Columns(t, 41, 16)), UpperTrim(Columns(t, 57, 5))});
-  }
+  (void)ReadPinDefinitionFile(
+      name,
+      [&entries](const PinDefinition& d) {
+        entries.push_back({d.key.str(), d.pin_name.str(), d.number.str()});
+      },
+      long_names);
   return entries;
 }
 
@@ -86,9 +80,9 @@ bool SuggestPin(std::string_view type, std::string_view package, std::string_vie
     if (entry.pin != name || entry.key == own || entry.key.compare(0, prefix.size(), prefix) != 0) {
       continue;
     }
-    // The file keeps 40 characters of a key: a longer key of this very package comes back cut,
-    // and is no other package.
-    if (own.size() > kStoredKeyWidth && entry.key == own.substr(0, kStoredKeyWidth)) continue;
+    // The key column keeps 40 characters of a key: a longer key of this very package may come
+    // back cut, and is no other package.
+    if (own.size() > kPinKeyWidth && entry.key == own.substr(0, kPinKeyWidth)) continue;
     if (other == nullptr) {
       other = &entry;
     } else if (other->key != entry.key) {
@@ -117,11 +111,14 @@ bool SuggestPin(std::string_view type, std::string_view package, std::string_vie
 void AddSuggestions(const std::vector<LibraryEntry>& map, const std::vector<PinEntry>& definitions,
                     std::vector<SheetRow>* rows) {
   for (SheetRow& row : *rows) {
-    if (row.kind == QuestionKind::kLibrary) {
-      SuggestLibrary(row.package, map, &row.suggestion, &row.why);
-    } else {
-      SuggestPin(row.type, row.package, row.pin, row.question.pad_names, definitions,
-                 &row.suggestion, &row.why);
+    switch (row.kind) {
+      case QuestionKind::kLibrary:
+        SuggestLibrary(row.package, map, &row.suggestion, &row.why);
+        break;
+      case QuestionKind::kPin:
+        SuggestPin(row.type, row.package, row.pin, row.question.pad_names, definitions,
+                   &row.suggestion, &row.why);
+        break;
     }
   }
 }

@@ -24,9 +24,10 @@ struct PinEntry {
   std::string number;
 };
 
-// The databases as the passes read them; a file that cannot be opened gives no entries.
-std::vector<LibraryEntry> ReadLibraryEntries(const std::string& name);
-std::vector<PinEntry> ReadPinEntries(const std::string& name);
+// The databases as the passes read them, through their line parsers and with the LongNames
+// setting of the run; a file that cannot be opened gives no entries.
+std::vector<LibraryEntry> ReadLibraryEntries(const std::string& name, bool long_names);
+std::vector<PinEntry> ReadPinEntries(const std::string& name, bool long_names);
 
 // A package name upper-cased and without blanks, "-", "_" and ".": SOT-23 and sot23 are alike.
 std::string NormalisedPackage(std::string_view package);

@@ -56,6 +56,13 @@ std::string NoSettingsNote(const std::string& looked_for) {
 
 }  // namespace
 
+// XDG's folders are POSIX paths on every platform: only one that starts with "/" counts.
+std::string FirstConfigDir(std::string_view xdg_config_dirs) {
+  if (xdg_config_dirs.empty()) return "/etc/xdg/";
+  std::string first(xdg_config_dirs.substr(0, xdg_config_dirs.find(':')));
+  return !first.empty() && first[0] == '/' ? AddBackslash(first) : std::string();
+}
+
 HomeChoice ResolveHome(const std::string& home_option, const std::string& exe_dir,
                        std::string_view base_name, const HomeEnvironment& env) {
   if (!home_option.empty()) return {AddBackslash(home_option), HomeSource::kOption};

@@ -28,6 +28,14 @@ struct HomeEnvironment {
 
 HomeEnvironment CurrentHomeEnvironment();
 
+// The first of the system's configuration folders xdg_config_dirs (separated by ':', as
+// $XDG_CONFIG_DIRS holds them), with a separator at its end, when it is an absolute path;
+// /etc/xdg/ when the list is empty; empty otherwise.
+std::string FirstConfigDir(std::string_view xdg_config_dirs);
+// The platform's part: the system's folder of configuration folders, ending with a separator;
+// empty when there is none. POSIX: FirstConfigDir($XDG_CONFIG_DIRS). Windows: %PROGRAMDATA%.
+std::string FirstConfigDir();
+
 // Chooses the home, in this order: home_option when it is not empty (with a separator added);
 // exe_dir when it holds base_name + ".INI", ".ldf" or ".pdf" (in any case of the name); the
 // per-user folder (PerUserHome). Without a user home either, exe_dir is taken as it is.

@@ -34,6 +34,8 @@ HomeEnvironment CurrentHomeEnvironment() {
   return env;
 }
 
+std::string FirstConfigDir() { return FirstConfigDir(Environment("XDG_CONFIG_DIRS")); }
+
 std::string PerUserHome(const HomeEnvironment& env) {
   if (!env.xdg_config_home.empty() && env.xdg_config_home[0] == '/') {
     return AddBackslash(env.xdg_config_home) + "skelvane/";

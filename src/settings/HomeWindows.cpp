@@ -16,6 +16,12 @@ HomeEnvironment CurrentHomeEnvironment() {
   return env;
 }
 
+std::string FirstConfigDir() {
+  std::string program_data = EnvironmentText("PROGRAMDATA");
+  if (program_data.empty() || !std::filesystem::path(program_data).is_absolute()) return {};
+  return AddBackslash(program_data);
+}
+
 std::string PerUserHome(const HomeEnvironment& env) {
   const std::string& app_data = env.xdg_config_home;
   if (!app_data.empty() && std::filesystem::path(app_data).is_absolute()) {
