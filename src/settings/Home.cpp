@@ -60,7 +60,8 @@ std::string NoSettingsNote(const std::string& looked_for) {
 std::string FirstConfigDir(std::string_view xdg_config_dirs) {
   if (xdg_config_dirs.empty()) return "/etc/xdg/";
   std::string first(xdg_config_dirs.substr(0, xdg_config_dirs.find(':')));
-  return !first.empty() && first[0] == '/' ? AddBackslash(first) : std::string();
+  if (first.empty() || first[0] != '/') return {};
+  return first.back() == '/' ? first : first + '/';
 }
 
 HomeChoice ResolveHome(const std::string& home_option, const std::string& exe_dir,
