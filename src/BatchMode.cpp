@@ -10,11 +10,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "RunSummary.h"
+#include "StreamFiles.h"
 #include "conversion/ConversionState.h"
+#include "conversion/PreviewSvg.h"
 #include "conversion/Questions.h"
 #include "conversion/ResolutionSheet.h"
 #include "conversion/UserServices.h"
-#include "RunSummary.h"
 #include "support/AtomicFiles.h"
 #include "support/FileSystem.h"
 #include "support/ShortText.h"
@@ -39,10 +41,13 @@ void WriteError(std::string_view text) {
 // escaped, so that a hostile report cannot command the terminal.
 class TerminalServices : public UserServices {
  public:
-  explicit TerminalServices(bool verbose) : verbose_(verbose) {}
+  // The log goes to log (standard error while the script goes to standard output); without
+  // input, as when the report came from standard input, every question stops the run.
+  TerminalServices(bool verbose, bool quiet, std::FILE* log, bool input)
+      : verbose_(verbose), quiet_(quiet), log_(log), input_(input) {}
 
   void Log(std::string_view text) override {
-    WriteLine(stdout, text);
+    if (!quiet_) WriteLine(log_, text);
     NoteOutputError();
   }
 
@@ -69,6 +74,7 @@ class TerminalServices : public UserServices {
   }
 
   void Note(std::string_view text) override {
+    if (quiet_) return;
     FlushDebug();
     std::fflush(stdout);
     WriteError("note: " + VisibleText(text));
@@ -101,12 +107,19 @@ class TerminalServices : public UserServices {
   void ClearDebug() override {}
 
   // The context of a question goes to standard error as one note line before its first prompt;
-  // a question asked again after a refused answer shows its prompt alone.
+  // a question asked again after a refused answer shows its prompt alone. A library that the
+  // catalogue lacks is not asked about here: the note says so, and the answer stands.
   AskResult Ask(const Question& question, ShortText* answer) override {
+    if (question.kind() == QuestionKind::kConfirm) {
+      std::fflush(stdout);
+      WriteLine(stderr, "skelvane: note: " + VisibleText(ContextNote(question.context, kNoteWidth)));
+      *answer = "Yes";
+      return AskResult::kAnswered;
+    }
     ++asked_;
     FlushDebug();
     std::fflush(stdout);
-    if (!question.AskedAgain()) {
+    if (!question.AskedAgain() && !quiet_) {
       constexpr std::string_view kNote = "skelvane: note: ";
       std::string note = ContextNote(question.context, kNoteWidth - kNote.size());
       if (!note.empty()) WriteLine(stderr, std::string(kNote) + VisibleText(note));
@@ -114,7 +127,7 @@ class TerminalServices : public UserServices {
     std::string prompt = VisibleText(question.caption.str() + ": " + question.prompt.str());
     WriteLine(stderr, prompt);
     std::fflush(stderr);
-    if (!ReadAnswer(answer)) {
+    if (!input_ || !ReadAnswer(answer)) {
       std::fprintf(stderr, "skelvane: no answer to \"%s\": end of input\n", prompt.c_str());
       return AskResult::kStopped;
     }
@@ -149,6 +162,9 @@ class TerminalServices : public UserServices {
   static constexpr std::size_t kDebugBuffer = 1 << 16;
   static constexpr std::size_t kNoteWidth = 100;  // a note line, "skelvane: note: " included
   bool verbose_;
+  bool quiet_;
+  std::FILE* log_;
+  bool input_;
   std::unique_ptr<char[]> debug_{new char[kDebugBuffer]};
   std::size_t debug_used_ = 0;  // the bytes of debug_ not yet written
   std::int64_t asked_ = 0;
@@ -161,7 +177,7 @@ class QuestionCounter : public ForwardingServices {
   using ForwardingServices::ForwardingServices;
 
   AskResult Ask(const Question& question, ShortText* answer) override {
-    ++asked_;
+    if (question.kind() != QuestionKind::kConfirm) ++asked_;
     return inner_.Ask(question, answer);
   }
 
@@ -170,7 +186,6 @@ class QuestionCounter : public ForwardingServices {
  private:
   std::int64_t asked_ = 0;
 };
-
 
 // Reads the sheet of options.answers and checks its answers against the questions of a dry
 // run. Returns the status to end with, the problems reported, when the run must not start: 2 for
@@ -214,18 +229,39 @@ int ReadAnswers(const BatchOptions& options, SheetAnswerTable* sheet) {
       accepted = false;
     }
   }
-  for (std::int32_t i = 0; accepted && checked && i < sheet->Count(); ++i) {
+  for (std::int32_t i = 0; accepted && checked && !options.quiet && i < sheet->Count(); ++i) {
     if (context_of(i) == nullptr) WriteError("note: " + at(i) + "not asked");
   }
   return accepted ? 0 : 2;
 }
 
-// Each warning of the check as one line, as compilers write them, then their count.
-void PrintWarnings(const ConversionState& state) {
+// Reads a report named "-" from standard input into folder, and points options at the copy;
+// an output named "-" becomes the folder for the script, which goes to standard output once
+// the run is done. Returns false with the problem reported when that cannot be done.
+bool PrepareStreams(BatchOptions* options, TemporaryFolder* folder) {
+  if (options->report != "-" && options->output != "-") return true;
+  std::string reason;
+  if (!folder->Create(&reason)) {
+    WriteError("cannot make a temporary folder: " + reason);
+    return false;
+  }
+  if (options->report == "-") {
+    options->report = folder->Path() + "STDIN.NET";
+    if (!CopyStreamToFile(stdin, options->report, &reason)) {
+      WriteError("standard input: " + reason);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Each warning of the check as one line, as compilers write them, then their count; report is
+// the report as the command line named it.
+void PrintWarnings(const ConversionState& state, const std::string& report) {
   if (state.Warnings.empty()) return;
   std::fflush(stdout);
   for (const CheckWarning& warning : state.Warnings) {
-    std::string line = "skelvane: warning: " + VisibleText(state.InputFileName) + ":";
+    std::string line = "skelvane: warning: " + VisibleText(report) + ":";
     if (warning.report_line > 0) line += std::to_string(warning.report_line) + ":";
     line += " " + VisibleText(warning.text);
     WriteLine(stderr, line);
@@ -236,13 +272,20 @@ void PrintWarnings(const ConversionState& state) {
 
 }  // namespace
 
-int RunBatch(const BatchOptions& options) {
+int RunBatch(const BatchOptions& given) {
   static char out_buffer[1 << 16];
   static char err_buffer[1 << 16];
   std::setvbuf(stdout, out_buffer, StandardOutputIsTerminal() ? _IOLBF : _IOFBF,
                sizeof out_buffer);
   std::setvbuf(stderr, err_buffer, _IOFBF, sizeof err_buffer);
-  if (!options.note.empty()) WriteError("note: " + VisibleText(options.note));
+  if (!given.note.empty() && !given.quiet) WriteError("note: " + VisibleText(given.note));
+  BatchOptions options = given;
+  TemporaryFolder streams;
+  if (!PrepareStreams(&options, &streams)) {
+    std::fflush(stderr);
+    return 1;
+  }
+  const bool script_to_stdout = given.output == "-";
   SheetAnswerTable sheet;
   if (!options.answers.empty()) {
     int refused = ReadAnswers(options, &sheet);
@@ -252,15 +295,23 @@ int RunBatch(const BatchOptions& options) {
     }
   }
   EndRunsBySignal();  // a signal before the commit ends the run as a stop does
-  TerminalServices terminal(options.verbose);
+  TerminalServices terminal(options.verbose, options.quiet, script_to_stdout ? stderr : stdout,
+                            given.report != "-");
   SheetAnswers answers(terminal, std::move(sheet));
   QuestionCounter services(options.answers.empty() ? static_cast<UserServices&>(terminal)
                                                    : answers);
   ConversionState state;
   InitConversionState(state, options.home);
-  state.OutputOverride = options.output;
+  if (script_to_stdout) {
+    state.OutputFolder = streams.Path();
+  } else {
+    state.OutputOverride = options.output;
+  }
+  state.MeasureBoard = options.verbose || !options.summary.empty() || !options.preview.empty();
+  // The files of this front end, which the run checks with its own before it writes anything.
   if (!options.answers.empty()) state.ExtraFiles.push_back({options.answers, "resolution sheet"});
   if (!options.summary.empty()) state.ExtraFiles.push_back({options.summary, "summary", true});
+  if (!options.preview.empty()) state.ExtraFiles.push_back({options.preview, "preview", true});
   if (!SelectInputFile(state, services, options.report)) state.InputFileName = options.report;
   RunResult result = RunConversion(state, services);
   bool not_saved = state.DatabasesNotSaved;
@@ -270,21 +321,41 @@ int RunBatch(const BatchOptions& options) {
     std::filesystem::path script = std::filesystem::absolute(state.OutputFileName, ec);
     std::string shown = ec ? state.OutputFileName : script.lexically_normal().string();
     std::fflush(stdout);
+    if (script_to_stdout) shown = "standard output";
     WriteError("note: script written to " + VisibleText(shown));
   }
-  PrintWarnings(state);
+  if (result == RunResult::kDone && options.verbose && state.Board.placed) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "skelvane: note: airwire length %lld\n",
+                 static_cast<long long>(state.Board.airwire_length));
+  }
+  bool not_copied = false;
+  if (result == RunResult::kDone && script_to_stdout) {
+    std::string reason;
+    std::fflush(stderr);
+    not_copied = !CopyFileToStream(state.OutputFileName, stdout, &reason);
+    if (not_copied) WriteError(reason);
+  }
+  PrintWarnings(state, given.report);
   // The answers lost weigh more than warnings: 3 before 5.
-  int status = result != RunResult::kDone                  ? state.FilesClash      ? 2
-                                                              : state.HomeNotLocked ? 3
-                                                                                    : 1
-               : not_saved                                 ? 3
-               : options.strict && !state.Warnings.empty() ? 5
-                                                           : 0;
+  bool doubtful = !state.Warnings.empty() || !state.Uncatalogued.empty();
+  int status = result != RunResult::kDone ? (state.FilesClash      ? 2
+                                             : state.HomeNotLocked ? 3
+                                                                   : 1)
+               : not_copied                 ? 1
+               : not_saved                  ? 3
+               : options.strict && doubtful ? 5
+                                            : 0;
   // The log is complete only once it is out: a run whose log was lost fails, and the summary
   // gives the status the run ends with.
   std::string reason;
   if (!terminal.FinishOutput(&reason)) {
     WriteError("standard output: " + reason);
+    status = 1;
+  }
+  if (!options.preview.empty() && result == RunResult::kDone &&
+      !WritePreview(options.preview, state, &reason)) {
+    WriteError(VisibleText(options.preview) + ": " + reason);
     status = 1;
   }
   if (!options.summary.empty() && !state.FilesClash) {
@@ -304,21 +375,27 @@ int RunBatch(const BatchOptions& options) {
   return status;
 }
 
-int RunCheck(const BatchOptions& options) {
+int RunCheck(const BatchOptions& given) {
+  BatchOptions options = given;
+  TemporaryFolder streams;
+  if (!PrepareStreams(&options, &streams)) {
+    std::fflush(stderr);
+    return 1;
+  }
   if (!options.note.empty()) {
     WriteError("note: " + VisibleText(options.note));
     std::fflush(stderr);
   }
   ConversionState state;
   InitConversionState(state, options.home);
-  state.DefaultSettings = options.default_settings;
+  state.DefaultIniFileName = options.default_settings;
   state.InputFileName = options.report;
   std::vector<SheetRow> rows;
   std::string failure;
   bool checked = CheckConversion(state, &rows, &failure);
   DoneConversionState(state);
   if (!checked) {
-    WriteError(failure);
+    WriteError(VisibleText(failure));
     std::fflush(stderr);
     return 1;
   }

@@ -10,11 +10,12 @@
 
 namespace skelvane {
 
-int RunLint(const std::string& home, const std::string& settings, const std::string& note) {
+int RunLint(const std::string& home, const std::string& default_settings,
+            const std::string& note) {
   if (!note.empty()) std::fprintf(stderr, "skelvane: note: %s\n", VisibleText(note).c_str());
   ConversionState state;
   InitConversionState(state, home);
-  state.DefaultSettings = settings;
+  state.DefaultIniFileName = default_settings;
   std::int64_t findings = 0;
   std::string unreadable;
   std::string reason;

@@ -15,6 +15,9 @@
 #ifndef SKELVANE_WINDOW_FROM_BIN
 #define SKELVANE_WINDOW_FROM_BIN "../libexec/skelvane"
 #endif
+#ifndef SKELVANE_DOC_FROM_BIN
+#define SKELVANE_DOC_FROM_BIN "../share/doc/skelvane"
+#endif
 
 namespace skelvane {
 
@@ -34,43 +37,49 @@ std::string FirstRegularFile(std::initializer_list<std::string> candidates) {
   return std::filesystem::path(found).lexically_normal().string();
 }
 
-bool IsAbsolutePath(const std::string& path) {
-  return !path.empty() && std::filesystem::path(path).is_absolute();
-}
-
-// The program's folder, or the empty text when its own place is unknown: nothing is then looked
-// for in the current folder instead.
+// The program's folder, or the empty text when its own place is unknown (not an absolute path):
+// nothing is then looked for in the current folder instead.
 std::string ProgramFolder(const std::string& launcher_path) {
-  return IsAbsolutePath(launcher_path) ? DirectoryOf(launcher_path) : std::string();
-}
-
-// The installed default settings of the program in exe_dir; empty when its place is unknown.
-std::string DefaultSettings(const std::string& exe_dir) {
-  if (exe_dir.empty()) return {};
-  // The build tree keeps its copy of the default in build/share/skelvane/.
-  return FirstRegularFile({exe_dir + "share/skelvane/" + kSettingsName,
-                           exe_dir + SKELVANE_DATA_FROM_BIN + "/" + kSettingsName});
+  bool absolute = !launcher_path.empty() && std::filesystem::path(launcher_path).is_absolute();
+  return absolute ? DirectoryOf(launcher_path) : std::string();
 }
 
 }  // namespace
 
-StartupLook LookUpStartup(const std::string& home_option, const std::string& launcher_path) {
+std::string DefaultSettings(const std::string& launcher_path) {
+  std::string system_dir = FirstConfigDir();
+  if (!system_dir.empty() && IsRegularFile(system_dir + "skelvane/" + kSettingsName)) {
+    return system_dir + "skelvane/" + kSettingsName;
+  }
   std::string exe_dir = ProgramFolder(launcher_path);
-  HomeChoice home = ResolveHome(home_option, exe_dir);
-  StartupLook look;
+  if (exe_dir.empty()) return {};
+  // The build tree keeps its copy of the installed default in build/share/skelvane/.
+  return FirstRegularFile({exe_dir + "share/skelvane/" + kSettingsName,
+                           exe_dir + SKELVANE_DATA_FROM_BIN + "/" + kSettingsName});
+}
+
+std::string SettingsBeforeFirstRun(const std::string& home_option,
+                                   const std::string& launcher_path) {
+  HomeChoice home = ResolveHome(home_option, ProgramFolder(launcher_path));
+  return home.source == HomeSource::kPerUser ? DefaultSettings(launcher_path) : std::string();
+}
+
+Startup LookUpStartup(const std::string& home_option, const std::string& launcher_path,
+                      std::string* default_settings) {
+  HomeChoice home = ResolveHome(home_option, ProgramFolder(launcher_path));
+  Startup look;
   look.home = home.dir;
+  *default_settings = SettingsBeforeFirstRun(home_option, launcher_path);
   if (home.dir.empty()) {
     (void)PrepareHome(home, "SKELVANE", "", &look.refusal);
     return look;
   }
   std::string settings = FindCompanionFile(home.dir, std::string(kSettingsName));
-  std::string fallback = DefaultSettings(exe_dir);
   if (IsRegularFile(settings)) {
     look.note = "settings from " + settings;
-  } else if (!FileExists(settings) && home.source == HomeSource::kPerUser &&
-             IsRegularFile(fallback)) {
-    look.settings = fallback;
-    look.note = "settings from " + fallback + " (" + settings + " is made from it at the first run)";
+  } else if (!FileExists(settings) && IsRegularFile(*default_settings)) {
+    look.note = "settings from " + *default_settings + " (" + settings +
+                " is made from it at the first run)";
   } else {
     look.note = "no settings file at " + settings +
                 ": every part is placed at (0 0), with no header or footer";
@@ -79,21 +88,34 @@ StartupLook LookUpStartup(const std::string& home_option, const std::string& lau
 }
 
 Startup PrepareStartup(const std::string& home_option, const std::string& launcher_path) {
-  std::string exe_dir = ProgramFolder(launcher_path);
-  std::string default_settings = DefaultSettings(exe_dir);
-  HomeChoice home = ResolveHome(home_option, exe_dir);
+  HomeChoice home = ResolveHome(home_option, ProgramFolder(launcher_path));
   Startup startup;
-  startup.note = PrepareHome(home, "SKELVANE", default_settings, &startup.refusal);
+  startup.note = PrepareHome(home, "SKELVANE", DefaultSettings(launcher_path), &startup.refusal);
   startup.home = home.dir;
   return startup;
 }
 
+std::string InstalledManual(const std::string& launcher_path) {
+  std::string exe_dir = ProgramFolder(launcher_path);
+  if (exe_dir.empty()) return {};
+  for (const std::string& folder :
+       {exe_dir + "share/doc/skelvane/", exe_dir + SKELVANE_DOC_FROM_BIN + "/"}) {
+    for (const char* name : {"README.md", "README.md.gz"}) {
+      if (IsRegularFile(folder + name)) {
+        return std::filesystem::path(folder + name).lexically_normal().string();
+      }
+    }
+  }
+  return {};
+}
+
 std::string WindowExecutable(const std::string& launcher_path) {
-  if (!IsAbsolutePath(launcher_path)) return {};
-  std::string exe_dir = DirectoryOf(launcher_path);
+  std::string exe_dir = ProgramFolder(launcher_path);
+  if (exe_dir.empty()) return {};
   for (const std::string& candidate :
        {exe_dir + kWindowName, exe_dir + SKELVANE_WINDOW_FROM_BIN + "/" + kWindowName}) {
-    if (IsRegularFile(candidate)) return std::filesystem::path(candidate).lexically_normal().string();
+    if (IsRegularFile(candidate))
+      return std::filesystem::path(candidate).lexically_normal().string();
   }
   return {};
 }

@@ -1,6 +1,7 @@
 // What both executables do before a run: find the home and make it ready, and find the files
 // installed beside the program (the window executable, the default settings) relative to the
-// program's own location, so that an installed tree works wherever it is unpacked.
+// program's own location, so that an installed tree works wherever it is unpacked. A program
+// that does not know its own place (no /proc) finds nothing: the current folder never stands in.
 #pragma once
 
 #include <string>
@@ -19,20 +20,29 @@ struct Startup {
 };
 
 // Resolves the home for the program at launcher_path (ResolveHome) and prepares it
-// (PrepareHome) with the installed default settings.
+// (PrepareHome) with the default settings (DefaultSettings).
 Startup PrepareStartup(const std::string& home_option, const std::string& launcher_path);
 
-// The same for a command that writes nothing (--check, --lint): the home is only looked up. The
-// settings are those a run would read: when a per-user home has no settings file yet, the first
-// run would copy the installed default into it, so settings names that default to be read in
-// its place. The note says where the settings come from.
-struct StartupLook {
-  std::string home;
-  std::string settings;  // the installed default to read in place of the home's missing file
-  std::string note;
-  std::string refusal;  // as in Startup: no home at all
-};
-StartupLook LookUpStartup(const std::string& home_option, const std::string& launcher_path);
+// The settings that a first run copies into a new per-user home: the system-wide default in the
+// first folder of $XDG_CONFIG_DIRS (/etc/xdg by default), skelvane/SKELVANE.INI, which an
+// administrator may change; else the one installed with the program at launcher_path.
+std::string DefaultSettings(const std::string& launcher_path);
+
+// The settings file that a look at the home (--check, --lint) reads in place of the home's own
+// while it has none: DefaultSettings when home_option gives the per-user home, which a first run
+// would fill with them; empty otherwise, as such a run would find no settings either.
+std::string SettingsBeforeFirstRun(const std::string& home_option,
+                                   const std::string& launcher_path);
+
+// The same look for --check and --lint: the home, the settings read in place of its own
+// (SettingsBeforeFirstRun), and one line on where the settings come from. Makes nothing.
+Startup LookUpStartup(const std::string& home_option, const std::string& launcher_path,
+                      std::string* default_settings);
+
+// The manual installed with the program at launcher_path: README.md, or README.md.gz as a
+// packager may compress it, in share/doc/skelvane/ beside it (the build tree) or in the
+// installed tree's documentation folder. Empty when there is none.
+std::string InstalledManual(const std::string& launcher_path);
 
 // The window executable of the program at launcher_path: beside it (the build tree) or in its
 // libexec folder (an installed tree). Empty when neither exists, or when launcher_path is not

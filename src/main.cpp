@@ -60,7 +60,11 @@ bool HasDisplay(const skelvane::CommandLine& line) {
 // Replaces this process with the window executable, with the same arguments. Returns only when
 // that could not be done.
 int StartWindow(char** argv, const std::string& launcher, const std::string& window) {
+#ifdef _WIN32
+  _putenv_s(skelvane::kLauncherVariable, launcher.c_str());
+#else
   setenv(skelvane::kLauncherVariable, launcher.c_str(), 1);
+#endif
   execv(window.c_str(), argv);
   std::fprintf(stderr, "skelvane: %s: %s\n", window.c_str(), std::strerror(errno));
   return 1;
@@ -71,7 +75,8 @@ int Run(int argc, char** argv) {
   std::string problem;
   if (!skelvane::ParseCommandLine(argc, argv, &line, &problem)) return UsageError(problem);
   if (line.help) {
-    std::fputs(skelvane::HelpText().c_str(), stdout);
+    std::string manual = skelvane::InstalledManual(skelvane::ExecutablePath());
+    std::fputs(skelvane::HelpText(manual).c_str(), stdout);
     return FinishStandardStreams(0);
   }
   if (line.version) {
@@ -80,19 +85,20 @@ int Run(int argc, char** argv) {
   }
   std::string launcher = skelvane::ExecutablePath();
   if (line.lint || line.check) {
-    // These write nothing, so the home is only looked up, never made ready; they read the
-    // settings a run would, and say where those come from.
-    skelvane::StartupLook look = skelvane::LookUpStartup(line.home, launcher);
+    // These write nothing, so the home is only looked up, never made ready; before a first run
+    // they read the settings that run will copy, and they say where their settings come from.
+    std::string default_settings;
+    skelvane::Startup look = skelvane::LookUpStartup(line.home, launcher, &default_settings);
     if (!look.refusal.empty()) {
       std::fprintf(stderr, "skelvane: %s\n", look.refusal.c_str());
       return FinishStandardStreams(2);
     }
     if (line.lint) {
-      return FinishStandardStreams(skelvane::RunLint(look.home, look.settings, look.note));
+      return FinishStandardStreams(skelvane::RunLint(look.home, default_settings, look.note));
     }
     skelvane::BatchOptions options;
     options.home = look.home;
-    options.default_settings = look.settings;
+    options.default_settings = default_settings;
     options.note = look.note;
     options.report = line.files.front();
     return FinishStandardStreams(skelvane::RunCheck(options));
@@ -126,10 +132,12 @@ int Run(int argc, char** argv) {
   skelvane::BatchOptions options;
   options.home = startup.home;
   options.verbose = line.verbose;
+  options.quiet = line.quiet;
   options.output = line.output;
   options.answers = line.answers;
   options.strict = line.strict;
   options.summary = line.summary;
+  options.preview = line.preview;
   options.report = line.files.front();
   options.note = startup.note;
   return skelvane::RunBatch(options);
@@ -141,7 +149,9 @@ int main(int argc, char** argv) {
   skelvane::OpenClosedStandardStreams();
   // A reader that goes away makes writes fail with EPIPE, which the end of the run reports,
   // instead of ending the process in the middle of its commit.
+#if defined(SIGPIPE)
   std::signal(SIGPIPE, SIG_IGN);
+#endif
 #if defined(SIGXFSZ)
   // A script beyond the file-size limit is then a write that fails, reported as any other.
   std::signal(SIGXFSZ, SIG_IGN);

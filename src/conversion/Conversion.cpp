@@ -2,7 +2,9 @@
 #include <chrono>
 #include <optional>
 #include <thread>
+#include <iterator>
 
+#include "conversion/Board.h"
 #include "conversion/Components.h"
 #include "conversion/ConversionState.h"
 #include "conversion/Placements.h"
@@ -69,7 +71,9 @@ std::string DerivedScriptName(const ConversionState& state) {
   ShortText ext = ReadSetting(state.Settings, kSettings, "OutputExt");
   if (ext.empty()) ext = "SCR";
   ShortText dest = Trim(ReadSetting(state.Settings, kSettings, "DestPath"));
-  std::string dir = dest.empty() ? std::string() : AddBackslash(dest);
+  std::string dir = !state.OutputFolder.empty() ? state.OutputFolder
+                    : dest.empty()               ? std::string()
+                                                 : AddBackslash(dest);
   return dir + UpperCaseFileName((ScriptBaseName(state, state.InputFileName) + "." + ext).view());
 }
 
@@ -85,7 +89,7 @@ std::string DerivedScriptName(const ConversionState& state) {
     state.InFile.Close();
     return false;
   }
-  state.LongNames = ParseLongNames(ReadSetting(state.Settings, kSettings, "LongNames"));
+  state.LongNames = LongNamesOf(state.Settings);
   state.OutputFileName =
       !state.OutputOverride.empty() ? state.OutputOverride : DerivedScriptName(state);
   services.Log(Message("Output File Name : ", state.OutputFileName));
@@ -109,6 +113,7 @@ std::string DerivedScriptName(const ConversionState& state) {
   state.PosIncX = NumericSetting(state, "PosIncX");
   state.PosIncY = NumericSetting(state, "PosIncY");
   state.PosMaxX = NumericSetting(state, "PosMaxX");
+  state.Placement = ParsePlacement(ReadSetting(state.Settings, kSettings, "Placement"));
   return true;
 }
 
@@ -205,6 +210,25 @@ bool ReportUnchanged(const ConversionState& state, const FileIdentity& opened) {
          FileIdentityOf(state.InputFileName, &at_path) && at_path == opened;
 }
 
+// The warnings of the run: what it noticed while reading the report and what the check of the
+// script found, in the order of their report lines.
+std::vector<CheckWarning> RunWarnings(const ConversionState& state,
+                                      std::vector<CheckWarning> checked) {
+  std::vector<CheckWarning> warnings = state.ReadWarnings;
+  state.LeftOut.AddWarnings(&warnings);
+  if (warnings.empty()) return checked;
+  auto by_line = [](const CheckWarning& a, const CheckWarning& b) {
+    return a.report_line < b.report_line;
+  };
+  std::stable_sort(warnings.begin(), warnings.end(), by_line);
+  std::vector<CheckWarning> merged;
+  merged.reserve(warnings.size() + checked.size());
+  std::merge(std::make_move_iterator(warnings.begin()), std::make_move_iterator(warnings.end()),
+             std::make_move_iterator(checked.begin()), std::make_move_iterator(checked.end()),
+             std::back_inserter(merged), by_line);
+  return merged;
+}
+
 // True, with the reason said, when a read of the report failed: the passes saw only part of it.
 bool ReportReadFailed(ConversionState& state, UserServices& services) {
   if (!state.InFile.Failed() || state.ReadFailed) return state.ReadFailed;
@@ -270,9 +294,9 @@ void InitConversionState(ConversionState& state, const std::string& home) {
 void DoneConversionState(ConversionState& state) { state.PartsDb.Done(); }
 
 std::string SettingsFileName(const ConversionState& state) {
-  std::string name = FindCompanionFile(state.ExeDir, (state.ExeBaseName + ".INI").view());
-  if (!state.DefaultSettings.empty() && !FileExists(name)) return state.DefaultSettings;
-  return name;
+  std::string own = FindCompanionFile(state.ExeDir, (state.ExeBaseName + ".INI").view());
+  if (!state.DefaultIniFileName.empty() && !FileExists(own)) return state.DefaultIniFileName;
+  return own;
 }
 
 std::string LibraryMapFileName(const ConversionState& state) {
@@ -287,9 +311,15 @@ bool LinkNotFollowed(const ConversionState& state, const std::string& name) {
   return state.HomeOpenToOthers && IsSymbolicLink(name);
 }
 
-bool ParseLongNames(std::string_view setting) {
-  ShortText value = UpperCase(TrimView(setting));
-  return value.view() == "1" || value.view() == "YES";
+std::string FamilyRulesFileName(const ConversionState& state) {
+  return FindCompanionFile(state.ExeDir, (state.ExeBaseName + ".rules").view());
+}
+
+bool HomeLongNames(const ConversionState& state) {
+  SettingsFile settings;
+  std::string reason;
+  (void)LoadSettings(SettingsFileName(state), &settings, &reason);
+  return LongNamesOf(settings);
 }
 
 bool SelectInputFile(ConversionState& state, UserServices& services, const std::string& name) {
@@ -367,11 +397,14 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
   state.Warnings.clear();
   state.Counts = ScriptCounts();
   state.Committed.clear();
+  state.Board = PlacedBoard();
   Abandon(state);
   state.DatabasesNotSaved = false;
   state.FilesClash = false;
   state.HomeNotLocked = false;
   state.ReadFailed = false;
+  state.Uncatalogued.clear();
+  state.Libraries.reset();
   state.AnswersTaken = 0;
   state.StopDecided = false;
   state.KeepStopped = false;
@@ -397,6 +430,8 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
   FileIdentity report;
   if (!state.InFile.Identity(&report)) report = FileIdentity();
   state.PartsDb.Clear();
+  state.LeftOut.Clear();
+  state.ReadWarnings.clear();
   WriteTemplate(state, "Header0");
   // Between the passes, and inside those that ask, the run looks at its stop flag.
   auto going = [&services] { return !services.StopRequested(); };
@@ -405,6 +440,7 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
     completed = going() && ResolveLibraries(state, services);
     if (completed) {
       SortComponents(state, services);
+      PlaceBoard(state);
       completed = going();
     }
     if (completed) {
@@ -442,7 +478,7 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
     return RunResult::kFailed;
   }
   // The script is checked as it will be committed; what the check finds changes nothing.
-  state.Warnings = CheckWrittenScript(state, finished, &state.Counts);
+  state.Warnings = RunWarnings(state, CheckWrittenScript(state, finished, &state.Counts));
   if (!going()) {
     // Stopped during the check: the finished script goes the way of an unfinished one.
     state.Pending.Add(std::move(finished));

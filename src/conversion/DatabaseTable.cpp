@@ -8,7 +8,6 @@
 #include "conversion/LibraryMap.h"
 #include "conversion/PinDefinitionFile.h"
 #include "conversion/Questions.h"
-#include "settings/IniReader.h"
 #include "support/AtomicFiles.h"
 #include "support/LineReader.h"
 #include "support/ShortText.h"
@@ -60,23 +59,17 @@ const char* DatabaseColumnTitle(DatabaseKind kind, std::size_t column) {
 DatabaseRow DatabaseRowOf(const DatabaseTable& table, std::string_view line) {
   DatabaseRow row;
   row.line = std::string(line);
-  std::string_view t = TrimView(line);
   if (table.kind == DatabaseKind::kLibraryMap) {
     LibraryMapEntry entry;
-    if (!ParseLibraryMapLine(line, &entry, table.long_names)) {
-      // An ignored line holds at most the package.
-      entry.form = UpperCase(TrimView(Columns(t, 1, kMapFormWidth)));
-      entry.library = ShortText();
-    }
+    // An ignored line holds at most the package.
+    if (!ParseLibraryMapLine(line, &entry, table.long_names)) entry = IgnoredLibraryMapLine(line);
     row.fields = {entry.form.str(), entry.library.str()};
     return row;
   }
   PinDefinition definition;
+  // A line too short for its number: the key and the pin name it has.
   if (!ParsePinDefinitionLine(line, &definition, table.long_names)) {
-    // A line too short for its number: the key and the pin name it has.
-    definition.key = UpperCase(TrimView(Columns(t, 1, kPinKeyWidth)));
-    definition.pin_name = UpperCase(TrimView(Columns(t, kPinKeyWidth + 1, kPinNameWidth)));
-    definition.number = ShortText();
+    definition = IgnoredPinDefinitionLine(line);
   }
   row.fields.resize(4);
   SplitKey(definition.key.view(), &row.fields[kPinType], &row.fields[kPinPackage]);
@@ -225,8 +218,7 @@ bool LoadDatabaseTable(DatabaseKind kind, const std::string& file, bool long_nam
 }
 
 bool OpenDatabaseTable(const ConversionState& state, DatabaseKind kind, DatabaseTable* table) {
-  const bool long_names =
-      ParseLongNames(ReadIniString(SettingsFileName(state), "Settings", "LongNames"));
+  const bool long_names = HomeLongNames(state);
   const std::string file = kind == DatabaseKind::kLibraryMap ? LibraryMapFileName(state)
                                                              : PinDefinitionsFileName(state);
   const bool read = LoadDatabaseTable(kind, file, long_names, table);

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "TestSupport.h"
 
@@ -27,6 +28,21 @@ TEST(ResolveHome, ChoosesInOrder) {
     std::string dir;
     HomeSource source;
   };
+#ifdef _WIN32
+  const Row rows[] = {
+      {"option wins", "cfg", portable.Path(), {"C:\\A", "C:\\U"}, "cfg\\", HomeSource::kOption},
+      {"option keeps its separator", "C:/a/b/", exe.Path(), {}, "C:/a/b/", HomeSource::kOption},
+      {"portable copy", "", portable.Path(), {"C:\\A", "C:\\U"}, portable.Path(),
+       HomeSource::kPortable},
+      {"app data", "", exe.Path(), {"C:\\A", "C:\\U"}, "C:\\A\\Skelvane\\",
+       HomeSource::kPerUser},
+      {"app data with separator", "", exe.Path(), {"C:\\A\\", ""}, "C:\\A\\Skelvane\\",
+       HomeSource::kPerUser},
+      {"relative app data is ignored", "", exe.Path(), {"A", "C:\\U"},
+       "C:\\U\\AppData\\Roaming\\Skelvane\\", HomeSource::kPerUser},
+      {"no home at all", "", exe.Path(), {"", ""}, exe.Path(), HomeSource::kPortable},
+  };
+#else
   const Row rows[] = {
       {"option wins", "cfg", portable.Path(), {"/xdg", "/home/u"}, "cfg/", HomeSource::kOption},
       {"option keeps its separator", "/a/b/", exe.Path(), {}, "/a/b/", HomeSource::kOption},
@@ -44,6 +60,7 @@ TEST(ResolveHome, ChoosesInOrder) {
       {"no own place", "", "", {"", "/home/u"}, "/home/u/.config/skelvane/", HomeSource::kPerUser},
       {"no own place, no home", "", "", {"", ""}, "", HomeSource::kPortable},
   };
+#endif
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     HomeChoice choice = ResolveHome(row.option, row.exe_dir, "SKELVANE", row.env);
@@ -62,6 +79,18 @@ TEST(ResolveHome, EachCompanionFileMakesAPortableCopy) {
   }
 }
 
+// The system-wide default lies in the first of $XDG_CONFIG_DIRS, and only an absolute one counts.
+TEST(FirstConfigDir, IsTheFirstAbsoluteFolderOrTheDefault) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"", "/etc/xdg/"},
+      {"/opt/xdg:/etc/xdg", "/opt/xdg/"},
+      {"/site/", "/site/"},
+      {"relative:/etc/xdg", ""},
+      {":/etc/xdg", ""},
+  };
+  for (const auto& [dirs, want] : rows) EXPECT_EQ(FirstConfigDir(dirs), want) << dirs;
+}
+
 TEST(PrepareHome, FirstRunCreatesThePrivateFolderAndCopiesTheDefault) {
   TempDir root;
   WriteFile(root.File("default.ini"), "[Settings]\r\nPosIncX=100\r\n");
@@ -73,6 +102,9 @@ TEST(PrepareHome, FirstRunCreatesThePrivateFolderAndCopiesTheDefault) {
                       root.File("default.ini") + " made now");
   EXPECT_EQ(ReadFile(home.dir + "SKELVANE.INI"), "[Settings]\r\nPosIncX=100\r\n");
   for (const std::string& dir : {root.Path() + "config", home.dir}) {
+#ifdef _WIN32
+    break;  // a folder's security is the user's profile's: there are no mode bits to check
+#endif
     struct stat info;
     ASSERT_EQ(stat(dir.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0700u) << dir;
