@@ -429,9 +429,14 @@ void TMainFrm::DebugLog(std::string_view text) {
   if ((++tick_count_ & 0xFF) == 0) run_status_->Tick();
 }
 
+// The reason goes to the status bar and, as the core says it, to the log after the line it
+// explains.
 void TMainFrm::FileProblem(std::string_view path, std::string_view reason) {
   ShowNote(ToQString(path) + QStringLiteral(": ") + ToQString(reason));
+  Log("skelvane: " + VisibleText(std::string(path) + ": " + std::string(reason)));
 }
+
+void TMainFrm::Note(std::string_view text) { ShowNote(ToQString(text)); }
 
 void TMainFrm::ClearDebug() {
   if (debug_form_ != nullptr) debug_form_->ClearDebug();

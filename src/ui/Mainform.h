@@ -56,6 +56,7 @@ class TMainFrm : public QMainWindow, public UserServices {
   void ClearDebug() override;
   // Shows the path and the system's reason in the status bar, never in a box per line.
   void FileProblem(std::string_view path, std::string_view reason) override;
+  void Note(std::string_view text) override;
   // The input box, with the question's context and what the answer will be kept as.
   [[nodiscard]] AskResult Ask(const Question& question, ShortText* answer) override;
   // A library answer taken is offered as completion of the later library questions.
