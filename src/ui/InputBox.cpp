@@ -38,7 +38,7 @@ InputBoxResult InputBox(QWidget* parent, const QString& caption, const QString& 
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     edit->setCompleter(completer);
   }
-  auto* refusal = new QLabel(QDialog::tr("Not taken: %1. Asked again.").arg(help.refusal), &dialog);
+  auto* refusal = new QLabel(help.refusal, &dialog);
   refusal->setObjectName("RefusalNote");
   refusal->setWordWrap(true);
   refusal->setVisible(!help.refusal.isEmpty());

@@ -8,6 +8,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QStyledItemDelegate>
@@ -90,7 +91,7 @@ SheetDialog::SheetDialog(ConversionState& state, std::vector<SheetRow> rows, QSt
   message_->setObjectName("SheetMessage");
   message_->setWordWrap(true);
 
-  take_ = new QPushButton(tr("Take &suggestion"), this);
+  take_ = new QPushButton(tr("Take s&uggestion"), this);
   take_->setObjectName("TakeSuggestion");
   take_all_ = new QPushButton(tr("Take &all suggestions"), this);
   take_all_->setObjectName("TakeAllSuggestions");
@@ -105,7 +106,8 @@ SheetDialog::SheetDialog(ConversionState& state, std::vector<SheetRow> rows, QSt
 
   buttons_ = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
   connect(buttons_, &QDialogButtonBox::accepted, this, &SheetDialog::SaveClick);
-  connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(buttons_, &QDialogButtonBox::rejected, this, &SheetDialog::reject);
+  buttons_->button(QDialogButtonBox::Save)->setText(tr("&Save"));
   connect(model_, &SheetModel::AnswersChanged, this, &SheetDialog::AnswersChanged);
 
   auto* top = new QHBoxLayout;
@@ -135,19 +137,46 @@ void SheetDialog::AnswersChanged() {
   save->setToolTip(refused ? tr("A marked answer is refused; its tool tip says why.") : QString());
 }
 
-void SheetDialog::ShowMessage(const QString& message) {
+void SheetDialog::ShowMessage(const QString& message, bool failure) {
+  message_->setStyleSheet(failure ? QStringLiteral("color: #b00000;") : QString());
   message_->setText(message);
   message_->setToolTip(message);
 }
 
+// The answered rows are stored, the rest stay open for a later check; a save that failed says
+// what was not saved and why, and the dialog stays open with every answer typed.
 void SheetDialog::SaveClick() {
   if (model_->HasRefusals()) return;
   std::string failure;
-  if (!SaveSheetAnswers(state_, model_->Rows(), &failure)) {
-    ShowMessage(tr("Nothing was saved: %1").arg(ToQString(failure)));
+  std::int32_t open = 0;
+  if (!SaveSheetAnswers(state_, model_->Rows(), &failure, &open)) {
+    ShowMessage(tr("The answers were not saved: %1").arg(ToQString(failure)), /*failure=*/true);
     return;
   }
+  saved_note_ = open == 0   ? tr("The answers of the sheet are saved.")
+                : open == 1 ? tr("The answers of the sheet are saved; 1 question is left open.")
+                            : tr("The answers of the sheet are saved; %1 questions are left open.")
+                                  .arg(open);
   accept();
+}
+
+// Answers typed are not thrown away without a word.
+void SheetDialog::reject() {
+  const std::int32_t typed = model_->AnswerCount();
+  if (typed > 0) {
+    QMessageBox box(QMessageBox::Question, tr("Resolution Sheet"),
+                    typed == 1 ? tr("Discard the 1 answer typed in the sheet?")
+                               : tr("Discard the %1 answers typed in the sheet?").arg(typed),
+                    QMessageBox::NoButton, this);
+    box.setObjectName("DiscardSheetBox");
+    QPushButton* discard = box.addButton(tr("&Discard"), QMessageBox::DestructiveRole);
+    QPushButton* keep = box.addButton(tr("&Keep Editing"), QMessageBox::RejectRole);
+    box.setDefaultButton(keep);
+    box.setEscapeButton(keep);
+    box.exec();
+    if (box.clickedButton() != discard) return;
+  }
+  QDialog::reject();
 }
 
 void SheetDialog::TakeSuggestionClick() {
@@ -159,7 +188,7 @@ void SheetDialog::TakeAllSuggestionsClick() { model_->TakeAllSuggestions(); }
 
 bool SheetDialog::SaveSheetTo(const QString& file) {
   if (WriteSheetFile(FileNameFromQString(file), model_->Rows())) return true;
-  ShowMessage(tr("Could not write %1.").arg(file));
+  ShowMessage(tr("Could not write %1.").arg(file), /*failure=*/true);
   return false;
 }
 
@@ -167,7 +196,7 @@ bool SheetDialog::LoadSheetFrom(const QString& file) {
   std::vector<SheetRow> sheet;
   std::string error;
   if (!ReadSheetFile(FileNameFromQString(file), &sheet, &error)) {
-    ShowMessage(file + ":" + ToQString(error));
+    ShowMessage(file + ":" + ToQString(error), /*failure=*/true);
     return false;
   }
   const int unused = model_->TakeAnswers(sheet);

@@ -44,11 +44,16 @@ class SheetDialog : public QDialog {
   void LoadSheetClick();
 
   const SheetModel& Model() const { return *model_; }
+  // What a Save that closed the dialog stored: whether questions were left open.
+  const QString& SavedNote() const { return saved_note_; }
+
+  // Cancel and Escape: with answers typed, asks first.
+  void reject() override;
 
  private:
   // The counts, and whether Save can be pressed: not while an answer is refused.
   void AnswersChanged();
-  void ShowMessage(const QString& message);
+  void ShowMessage(const QString& message, bool failure = false);
 
   ConversionState& state_;
   SheetModel* model_;
@@ -62,6 +67,7 @@ class SheetDialog : public QDialog {
   QPushButton* save_sheet_;
   QPushButton* load_sheet_;
   QDialogButtonBox* buttons_;
+  QString saved_note_;
 };
 
 }  // namespace skelvane

@@ -110,6 +110,12 @@ int SheetModel::TakeAnswers(const std::vector<SheetRow>& sheet) {
   return unused;
 }
 
+std::int32_t SheetModel::AnswerCount() const {
+  std::int32_t n = 0;
+  for (const SheetRow& row : rows_) n += row.answer.empty() ? 0 : 1;
+  return n;
+}
+
 bool SheetModel::HasRefusals() const {
   for (const SheetRow& row : rows_) {
     if (!RowRefusal(row).empty()) return true;

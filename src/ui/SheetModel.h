@@ -34,6 +34,8 @@ class SheetModel : public QAbstractTableModel {
   int TakeAllSuggestions();
   // Copies the answers of a sheet read from a file; returns how many of its answers match no row.
   int TakeAnswers(const std::vector<SheetRow>& sheet);
+  // The rows with an answer.
+  std::int32_t AnswerCount() const;
   // True when some answer is one that its prompt refuses.
   bool HasRefusals() const;
 

@@ -157,7 +157,7 @@ class TestSheet : public QObject {
 
     // Convert asks nothing now.
     ModalDriver none({});
-    form.MIConvertClick();
+    QVERIFY(RunToTheEnd(form));
     QCOMPARE(none.Unexpected(), 0);
     QCOMPARE(LastLine(form), QString("Done."));
   }
@@ -169,18 +169,28 @@ class TestSheet : public QObject {
     const std::vector<std::string> before = {home.LibraryMap(), home.PinDefinitions()};
 
     {
+      // With answers typed, Escape asks first: Keep Editing leaves the sheet open, Discard goes.
+      bool open_after_keep = false;
+      QString question;
       ModalDriver driver({[&](QWidget* w) {
-        auto* dialog = qobject_cast<SheetDialog*>(w);
-        QVERIFY(dialog != nullptr);
-        QTest::mouseClick(dialog->findChild<QPushButton*>("TakeAllSuggestions"), Qt::LeftButton);
-        SetAnswer(dialog, 0, "OPAMP");
-        SetAnswer(dialog, 2, "7");
-        QCOMPARE(Counts(dialog), QString("0 packages and 0 pins to answer"));
-        QTest::keyClick(dialog, Qt::Key_Escape);
-      }});
+                            auto* dialog = qobject_cast<SheetDialog*>(w);
+                            QVERIFY(dialog != nullptr);
+                            QTest::mouseClick(dialog->findChild<QPushButton*>("TakeAllSuggestions"),
+                                              Qt::LeftButton);
+                            SetAnswer(dialog, 0, "OPAMP");
+                            SetAnswer(dialog, 2, "7");
+                            QCOMPARE(Counts(dialog), QString("0 packages and 0 pins to answer"));
+                            QTest::keyClick(dialog, Qt::Key_Escape);
+                            open_after_keep = dialog->isVisible();
+                            QTest::keyClick(dialog, Qt::Key_Escape);
+                          },
+                          Press("&Keep Editing", &question), Press("&Discard")},
+                         /*nested=*/true);
       form.MICheckClick();
       QVERIFY(driver.Finished());
       QCOMPARE(driver.Unexpected(), 0);
+      QVERIFY(open_after_keep);
+      QCOMPARE(question, QString("Discard the 3 answers typed in the sheet?"));
     }
     QCOMPARE(home.LibraryMap(), before[0]);
     QCOMPARE(home.PinDefinitions(), before[1]);
@@ -188,7 +198,7 @@ class TestSheet : public QObject {
     // The questions are still asked.
     QStringList prompts;
     ModalDriver asked({Stop(&prompts)});
-    form.MIConvertClick();
+    QVERIFY(RunToTheEnd(form));
     QCOMPARE(prompts, QStringList{"Enter Library|Component : SO8"});
   }
 
@@ -223,11 +233,13 @@ class TestSheet : public QObject {
     TMainFrm form({}, home.dir.Path());
     QVERIFY(form.ChooseReport(Q(home.report)));
     ModalDriver driver({[&](QWidget* w) {
-      auto* dialog = qobject_cast<SheetDialog*>(w);
-      QVERIFY(dialog != nullptr);
-      QCOMPARE(Answers(*dialog), (std::vector<std::string>{"OPAMP", "", "x"}));
-      dialog->reject();
-    }});
+                          auto* dialog = qobject_cast<SheetDialog*>(w);
+                          QVERIFY(dialog != nullptr);
+                          QCOMPARE(Answers(*dialog), (std::vector<std::string>{"OPAMP", "", "x"}));
+                          dialog->reject();
+                        },
+                        Press("&Discard")},
+                       /*nested=*/true);
     QVERIFY(form.OpenSheet(Q(file)));
     QCOMPARE(driver.Unexpected(), 0);
   }
@@ -265,7 +277,7 @@ class TestSheet : public QObject {
            QTest::keyClicks(edit, "7");
            QTest::keyClick(edit, Qt::Key_Return);
          }});
-    form.MIConvertClick();
+    QVERIFY(RunToTheEnd(form));
     QVERIFY(driver.Finished());
     QCOMPARE(driver.Unexpected(), 0);
     QCOMPARE(prompts,
