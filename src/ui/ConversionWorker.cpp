@@ -112,7 +112,8 @@ ConversionWorker::~ConversionWorker() { Abort(); }
 void ConversionWorker::Start(ConversionState* state, bool wants_debug) {
   services_ = std::make_unique<Services>(this, wants_debug);
   Services* services = services_.get();
-  thread_ = QThread::create([this, state, services] { result_ = RunConversion(*state, *services); });
+  thread_ =
+      QThread::create([this, state, services] { result_ = RunConversion(*state, *services); });
   thread_->setObjectName("ConversionRun");
   connect(thread_, &QThread::finished, this, &ConversionWorker::Finished);
   thread_->start();

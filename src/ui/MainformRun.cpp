@@ -112,7 +112,8 @@ void TMainFrm::ShowRunEnd(RunResult result) {
       const QFileInfo script(QStringFromFileName(state_.OutputFileName));
       const QString where = QDir::toNativeSeparators(script.absoluteFilePath());
       if (state_.DatabasesNotSaved) {
-        const QString note = tr("Script written, but the answers were not saved: %1").arg(not_saved);
+        const QString note =
+            tr("Script written, but the answers were not saved: %1").arg(not_saved);
         ShowNote(note, /*failure=*/true);
         Log(FromQString(tr("The answers were not saved: %1").arg(not_saved)));
         if (!failure_shown_) {
@@ -227,8 +228,9 @@ bool TMainFrm::KeepAnswers(std::int32_t answers) {
                                : tr("Keep the %1 answers given so far?").arg(answers),
                   QMessageBox::NoButton, this);
   box.setObjectName("KeepAnswersBox");
-  box.setInformativeText(tr("Keep saves them, so that the next conversion does not ask them "
-                            "again. No script is written either way."));
+  box.setInformativeText(
+      tr("Keep saves them, so that the next conversion does not ask them "
+         "again. No script is written either way."));
   QPushButton* keep = box.addButton(tr("&Keep"), QMessageBox::AcceptRole);
   QPushButton* discard = box.addButton(tr("&Discard"), QMessageBox::DestructiveRole);
   box.setDefaultButton(keep);

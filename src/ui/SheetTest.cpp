@@ -2,6 +2,7 @@
 // suggestions, Save into the databases, Cancel, the sheet file) and the input box's context.
 #include <QAbstractItemModel>
 #include <QCompleter>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -200,6 +201,67 @@ class TestSheet : public QObject {
     ModalDriver asked({Stop(&prompts)});
     QVERIFY(RunToTheEnd(form));
     QCOMPARE(prompts, QStringList{"Enter Library|Component : SO8"});
+  }
+
+  // Save stores the answered rows and leaves the rest open, saying how many; Alt+S is Save. A
+  // save that fails says what was not saved and why, and keeps the sheet open with its answers.
+  void HalfASheetIsSavedAndAFailedSaveSaysWhy_data() {
+    QTest::addColumn<bool>("writable");
+    QTest::newRow("saved") << true;
+    QTest::newRow("the library map cannot be written") << false;
+  }
+  void HalfASheetIsSavedAndAFailedSaveSaysWhy() {
+    QFETCH(bool, writable);
+    SheetHome home;
+    if (!writable) {
+      std::remove(home.dir.File("SKELVANE.ldf").c_str());
+      QVERIFY(QDir().mkdir(Q(home.dir.File("SKELVANE.ldf"))));
+    }
+    TMainFrm form({}, home.dir.Path());
+    QVERIFY(form.ChooseReport(Q(home.report)));
+    QString message;
+    bool open_after_save = false;
+    {
+      ModalDriver driver(
+          {[&](QWidget* w) {
+            auto* dialog = qobject_cast<SheetDialog*>(w);
+            QVERIFY(dialog != nullptr);
+            SetAnswer(dialog, 0, "OPAMP");  // SO8; the other package and the pin stay open
+            QVERIFY(QTest::qWaitForWindowActive(dialog));
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_S, Qt::AltModifier);
+            auto* shown = dialog->findChild<QLabel*>("SheetMessage");
+            QTRY_VERIFY(!dialog->isVisible() || !shown->text().isEmpty());  // the button's click
+            open_after_save = dialog->isVisible();
+            message = shown->text();
+            if (open_after_save) {
+              QCOMPARE(Answers(*dialog)[0], std::string("OPAMP"));
+              dialog->done(QDialog::Rejected);
+            }
+          }},
+          /*nested=*/true);
+      QVERIFY(form.OpenSheet());
+      QCOMPARE(driver.Unexpected(), 0);
+    }
+    if (writable) {
+      QVERIFY(!open_after_save);
+      QCOMPARE(form.Note(),
+               QString("The answers of the sheet are saved; 2 questions are left open."));
+      QCOMPARE(Q(home.LibraryMap()),
+               Q(CrLf({Padded("SOT-23", 20) + "TRANS", Padded("SO8", 20) + "OPAMP"})));
+      QCOMPARE(home.PinDefinitions(), std::string("<missing>"));
+      // A later run asks only what was left open.
+      QStringList prompts;
+      ModalDriver asked({Answer(&prompts, "TRANS"), Answer(&prompts, "7")});
+      QVERIFY(RunToTheEnd(form));
+      QCOMPARE(prompts, (QStringList{"Enter Library|Component : SOT23",
+                                     "Enter PIN number|Pin 'OUT' U1 (LM358 SO8)"}));
+    } else {
+      QVERIFY(open_after_save);
+      QVERIFY2(
+          message.startsWith("The answers were not saved: " + Q(home.dir.File("SKELVANE.ldf"))),
+          qPrintable(message));
+      QVERIFY2(message.contains("directory"), qPrintable(message));
+    }
   }
 
   void SheetFilesRoundTripAndASavedSheetCanBeLoaded() {

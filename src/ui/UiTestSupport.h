@@ -107,7 +107,7 @@ inline ModalDriver::Step Press(const QString& text, QString* message = nullptr) 
       *message = texts.join(" | ");
     }
     for (QPushButton* button : box->findChildren<QPushButton*>()) {
-      if (button->text() == text) {
+      if (button->text().remove('&') == QString(text).remove('&')) {
         button->click();
         return;
       }
