@@ -5,7 +5,7 @@
 #include "conversion/ConversionState.h"
 #include "conversion/PadLists.h"
 #include "conversion/PinDefinitions.h"
-#include "conversion/ReportFormat.h"
+#include "conversion/ReportReader.h"
 #include "conversion/ScriptWriter.h"
 #include "conversion/UserServices.h"
 #include "support/AtomicFiles.h"
@@ -13,22 +13,6 @@
 namespace skelvane {
 
 namespace {
-
-// The name of the net a header line opens: the text after its first "]". A bare header such as
-// "[00007]" is named by the text inside its brackets, so that its pins are not lost.
-std::string_view NetName(std::string_view header, std::size_t close) {
-  std::string_view name = TrimView(header.substr(close + 1));
-  if (!name.empty()) return name;
-  std::string_view inside = header.substr(0, close);
-  if (!inside.empty() && inside[0] == '[') inside.remove_prefix(1);
-  return TrimView(inside);
-}
-
-// The position of the "]" of a header line (one that does not start with a blank), or npos for
-// any other line.
-std::size_t HeaderClose(std::string_view line) {
-  return line[0] == ' ' ? std::string_view::npos : line.find(']');
-}
 
 // The wire pass, one line of the wire section at a time.
 class WireSection {
@@ -42,21 +26,20 @@ class WireSection {
     open_ = false;
   }
 
-  // Handles a line that follows the wire marker. Returns false when the user stopped the run.
-  [[nodiscard]] bool Line(std::string_view text) {
-    if (TrimView(text).empty()) return true;
-    std::size_t close = HeaderClose(text);
-    if (close != std::string_view::npos) {
+  // Handles a line of the wire section. Returns false when the user stopped the run.
+  [[nodiscard]] bool Line(const WireLine& line) {
+    if (line.kind == WireLine::kNet) {
       if (open_) script_.EndSignal();
       // A net without any name is skipped with its pins.
-      std::string_view name = NetName(text, close);
-      open_ = !name.empty();
-      if (open_) script_.Signal(name);
+      open_ = !line.name.empty();
+      if (open_) script_.Signal(line.name);
       return true;
     }
     if (!open_) return true;
-    PinFields pin = state_.Format.SplitPin(text);
-    if (state_.Format.wide() && IsWholePadList(pin.number)) return PadLines(pin);
+    const PinFields& pin = line.pin;
+    // The pins of a part that is not placed are left out.
+    if (state_.LeftOut.TakesPin(pin.reference)) return true;
+    if (line.pad_list) return PadLines(pin);
     if (!GetPin(state_, services_, pins_, pin.reference, pin.number, pin.name, &number_)) {
       return false;
     }
@@ -97,14 +80,9 @@ bool ProcessNodes(ConversionState& state, UserServices& services) {
   PinDefinitionState pins;
   ResetPinDefinitions(pins);
   WireSection section(state, services, pins);
-  std::string_view line;
-  bool inside = false;
-  while (!inside && state.InFile.ReadLine(&line)) {
-    std::string_view trimmed = TrimView(line);
-    inside = !trimmed.empty() && IsMarker(trimmed, kWireMarker);
-  }
+  WireLine line;
   // The stop flag is looked at every 256 lines; a stop at a prompt comes from the line itself.
-  for (std::uint32_t n = 1; inside && state.InFile.ReadLine(&line); ++n) {
+  for (std::uint32_t n = 1; state.Report.NextWireLine(&line); ++n) {
     if (((n & 0xFF) == 0 && services.StopRequested()) || !section.Line(line)) {
       // A stopped run keeps the answers taken so far when its user says so.
       if (pins.Modified && KeepAnswersOfStop(state, services)) {

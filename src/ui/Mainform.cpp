@@ -1,5 +1,6 @@
 #include "ui/Mainform.h"
 
+#include <QMessageBox>
 #include <QAction>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -478,7 +479,7 @@ void TMainFrm::dropEvent(QDropEvent* event) {
 // log from selecting lines: only Shift or Ctrl selects with the mouse.
 bool TMainFrm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == log_list_->viewport()) {
-    constexpr Qt::KeyboardModifiers kSelecting = Qt::ShiftModifier | Qt::ControlModifier;
+    static constexpr Qt::KeyboardModifiers kSelecting = Qt::ShiftModifier | Qt::ControlModifier;
     switch (event->type()) {
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonDblClick:
