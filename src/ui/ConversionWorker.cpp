@@ -5,7 +5,10 @@
 #include <QThread>
 #include <functional>
 #include <mutex>
+#include <unordered_map>
 #include <utility>
+
+#include "conversion/ResolutionSheet.h"
 
 namespace skelvane {
 
@@ -14,8 +17,9 @@ namespace skelvane {
 // with a million debug lines costs the window a few turns of its loop.
 class ConversionWorker::Services : public UserServices {
  public:
-  Services(ConversionWorker* worker, bool wants_debug)
-      : worker_(worker), wants_debug_(wants_debug) {}
+  Services(ConversionWorker* worker, bool wants_debug, const ConversionState& state,
+           std::string home)
+      : worker_(worker), wants_debug_(wants_debug), state_(state), home_(std::move(home)) {}
 
   void Log(std::string_view text) override { Add(RunLine::Kind::kLog, text, {}); }
   void DebugLog(std::string_view text) override {
@@ -28,8 +32,9 @@ class ConversionWorker::Services : public UserServices {
   }
 
   AskResult Ask(const Question& question, ShortText* answer) override {
+    const RunFront::Place place = PlaceOf(question.context);
     AskResult result = AskResult::kStopped;
-    OnWindow([&] { result = worker_->front_->AskOnWindow(question, answer); });
+    OnWindow([&] { result = worker_->front_->AskOnWindow(question, place, answer); });
     return result;
   }
   void Answered(const Question& question, const ShortText& stored) override {
@@ -57,6 +62,33 @@ class ConversionWorker::Services : public UserServices {
       lines->push_back({entry.kind, all.substr(entry.start, entry.size),
                         all.substr(entry.start + entry.size, entry.reason_size)});
     }
+  }
+
+  // Where a question stands among those of its kind. The questions are found once, at the
+  // first: a check of the report as the run began it (the databases hold nothing of this run
+  // yet), which costs a board that asks nothing nothing at all.
+  RunFront::Place PlaceOf(const QuestionContext& context) {
+    if (!checked_) {
+      checked_ = true;
+      ConversionState check;
+      InitConversionState(check, home_);
+      check.InputFileName = state_.InputFileName;
+      check.OutputOverride = state_.OutputOverride;
+      std::vector<SheetRow> rows;
+      if (CheckConversion(check, &rows)) {
+        std::unordered_map<int, std::int32_t> counts;  // by kind
+        for (const SheetRow& row : rows) {
+          const int kind = static_cast<int>(row.kind);
+          places_.try_emplace(QuestionKey(row.question), RunFront::Place{++counts[kind], 0});
+        }
+        for (const SheetRow& row : rows) {
+          places_[QuestionKey(row.question)].count = counts[static_cast<int>(row.kind)];
+        }
+      }
+      DoneConversionState(check);
+    }
+    auto it = places_.find(QuestionKey(context));
+    return it == places_.end() ? RunFront::Place{} : it->second;
   }
 
   // Set on the window's thread when the window goes: questions are then answered with a stop.
@@ -99,6 +131,10 @@ class ConversionWorker::Services : public UserServices {
 
   ConversionWorker* worker_;
   const bool wants_debug_;
+  const ConversionState& state_;  // the run's, read on the worker's thread only
+  const std::string home_;
+  bool checked_ = false;
+  std::unordered_map<std::string, RunFront::Place> places_;  // question key -> place
   std::mutex mutex_;
   std::string text_;  // the texts of entries_, one after another
   std::vector<Entry> entries_;
@@ -109,8 +145,8 @@ ConversionWorker::ConversionWorker(RunFront* front, QObject* window)
 
 ConversionWorker::~ConversionWorker() { Abort(); }
 
-void ConversionWorker::Start(ConversionState* state, bool wants_debug) {
-  services_ = std::make_unique<Services>(this, wants_debug);
+void ConversionWorker::Start(ConversionState* state, bool wants_debug, const std::string& home) {
+  services_ = std::make_unique<Services>(this, wants_debug, *state, home);
   Services* services = services_.get();
   thread_ =
       QThread::create([this, state, services] { result_ = RunConversion(*state, *services); });

@@ -31,7 +31,14 @@ class RunFront {
  public:
   virtual ~RunFront() = default;
   virtual void RunLines(const std::vector<RunLine>& lines) = 0;
-  [[nodiscard]] virtual AskResult AskOnWindow(const Question& question, ShortText* answer) = 0;
+  // place is where the question stands among the run's questions of its kind: "2 of 9"; both
+  // are 0 when that is not known.
+  struct Place {
+    std::int32_t number = 0;
+    std::int32_t count = 0;
+  };
+  [[nodiscard]] virtual AskResult AskOnWindow(const Question& question, Place place,
+                                              ShortText* answer) = 0;
   virtual void AnsweredOnWindow(const Question& question, const ShortText& stored) = 0;
   virtual bool KeepAnswersOnWindow(std::int32_t answers) = 0;
   // The run has ended; every line it said has been handed over.
@@ -47,8 +54,10 @@ class ConversionWorker : public QObject {
   ~ConversionWorker() override;  // stops a run and waits for its end
 
   // Runs RunConversion(*state, ...) on a new thread. Requires: !Running(); state is left alone
-  // by the window until RunFinished.
-  void Start(ConversionState* state, bool wants_debug);
+  // by the window until RunFinished. At its first question the run finds out, by a check of the
+  // report with the settings and databases of home, which questions it will ask, so that each
+  // can be told as "n of N".
+  void Start(ConversionState* state, bool wants_debug, const std::string& home);
   bool Running() const { return thread_ != nullptr; }
   // Raises the run's stop flag: the run ends within a few lines (or at its question).
   void Stop();

@@ -64,6 +64,8 @@ class TMainFrm : public QMainWindow, public UserServices, public RunFront {
   void FileProblem(std::string_view path, std::string_view reason) override;
   // The input box, with the question's context and what the answer will be kept as.
   [[nodiscard]] AskResult Ask(const Question& question, ShortText* answer) override;
+  // The same, with where the question stands among those of its kind ("2 of 9").
+  [[nodiscard]] AskResult AskInBox(const Question& question, Place place, ShortText* answer);
   // A library answer taken is offered as completion of the later library questions.
   void Answered(const Question& question, const ShortText& stored) override;
   // "Keep the N answers given so far?", with Keep the default.
@@ -127,7 +129,7 @@ class TMainFrm : public QMainWindow, public UserServices, public RunFront {
 
   // RunFront: the calls of the run, on the window's thread.
   void RunLines(const std::vector<RunLine>& lines) override;
-  AskResult AskOnWindow(const Question& question, ShortText* answer) override;
+  AskResult AskOnWindow(const Question& question, Place place, ShortText* answer) override;
   void AnsweredOnWindow(const Question& question, const ShortText& stored) override;
   bool KeepAnswersOnWindow(std::int32_t answers) override;
   void RunFinished(RunResult result) override;

@@ -42,7 +42,7 @@ void TMainFrm::MIConvertClick() {
   warnings_->ShowWarnings({}, state_.InputFileName);
   ShowNote(QString());
   run_status_->Start();
-  worker_->Start(&state_, debug_form_ != nullptr);
+  worker_->Start(&state_, debug_form_ != nullptr, home_);
   EnableCommands();
 }
 
@@ -78,9 +78,9 @@ void TMainFrm::RunLines(const std::vector<RunLine>& lines) {
   flush_debug();
 }
 
-AskResult TMainFrm::AskOnWindow(const Question& question, ShortText* answer) {
+AskResult TMainFrm::AskOnWindow(const Question& question, Place place, ShortText* answer) {
   run_status_->SetWaiting(true);
-  const AskResult result = Ask(question, answer);
+  const AskResult result = AskInBox(question, place, answer);
   run_status_->SetWaiting(false);
   return result;
 }
@@ -185,6 +185,10 @@ void TMainFrm::ClearDebug() {
 // The input box shows the context of its question and, when it asks again, why; a library
 // answer is completed from the libraries known, and the box says what an answer is kept as.
 AskResult TMainFrm::Ask(const Question& question, ShortText* answer) {
+  return AskInBox(question, Place{}, answer);
+}
+
+AskResult TMainFrm::AskInBox(const Question& question, Place place, ShortText* answer) {
   constexpr std::size_t kNoteWidth = 80;
   InputBoxHelp help;
   help.note = ToQString(ContextNote(question.context, kNoteWidth));
@@ -193,6 +197,11 @@ AskResult TMainFrm::Ask(const Question& question, ShortText* answer) {
       help.completions = libraries_;
       break;
     case QuestionKind::kPin:
+      // A library question tells its place in its context; a pin question's is found by the run.
+      if (place.count > 0) {
+        const QString at = tr("%1 of %2").arg(place.number).arg(place.count);
+        help.note = help.note.isEmpty() ? at : at + QStringLiteral(": ") + help.note;
+      }
       break;
     case QuestionKind::kConfirm: {
       // A library the catalogue lacks: Yes keeps it, No asks for the library again.

@@ -1,6 +1,8 @@
 // The resolution sheet in the window (counts, filter, answers typed or taken from the
 // suggestions, Save into the databases, Cancel, the sheet file) and the input box's context.
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCompleter>
 #include <QDir>
 #include <QLabel>
@@ -306,6 +308,53 @@ class TestSheet : public QObject {
     QCOMPARE(driver.Unexpected(), 0);
   }
 
+  // Enter on a completion takes the answer in one press, and what is typed ahead after it does
+  // not land in the next prompt; an empty OK says why the prompt asks again; the context wraps
+  // and is shown whole.
+  void InputBoxTakesACompletionInOnePressAndSaysWhyItAsksAgain() {
+    SheetHome home;
+    TMainFrm form({}, home.dir.Path());
+    QVERIFY(form.ChooseReport(Q(home.report)));
+    QStringList prompts;
+    QString refusal;
+    bool context_whole = false;
+    ModalDriver driver(
+        {[&](QWidget* box) {
+           auto* edit = box->findChild<QLineEdit*>();
+           QTest::keyClicks(edit, "tr");
+           QAbstractItemView* popup = edit->completer()->popup();
+           QTRY_VERIFY(popup->isVisible());
+           QTest::keyClick(popup, Qt::Key_Down);
+           QTest::keyClick(popup, Qt::Key_Return);
+           QTRY_VERIFY(!box->isVisible());  // one Enter: the completion and the answer
+           if (QWidget* focus = QApplication::focusWidget()) QTest::keyClicks(focus, "typed ahead");
+         },
+         [&](QWidget* box) {
+           prompts << PromptOf(box);
+           QVERIFY(box->findChild<QLineEdit*>()->text().isEmpty());
+           QVERIFY(!box->findChild<QLabel*>("RefusalNote")->isVisible());
+           QTest::keyClick(box->findChild<QLineEdit*>(), Qt::Key_Return);  // empty
+         },
+         [&](QWidget* box) {
+           auto* why = box->findChild<QLabel*>("RefusalNote");
+           refusal = why->isVisible() ? why->text() : QString();
+           auto* note = box->findChild<QLabel*>("ContextNote");
+           context_whole = note->height() >= note->heightForWidth(note->width());
+           Answer(&prompts, "trans")(box);
+         },
+         Answer(&prompts, "7")});
+    QVERIFY(RunToTheEnd(form));
+    QVERIFY(driver.Finished());
+    QCOMPARE(driver.Unexpected(), 0);
+    QCOMPARE(prompts, (QStringList{"Enter Library|Component : SOT23", "Enter Library|Component : SOT23",
+                                   "Enter PIN number|Pin 'OUT' U1 (LM358 SO8)"}));
+    QCOMPARE(refusal, QString("Not taken: no library given."));
+    QVERIFY(context_whole);
+    QCOMPARE(LastLine(form), QString("Done."));
+    QCOMPARE(Q(home.LibraryMap()), Q(CrLf({Padded("SOT-23", 20) + "TRANS", Padded("SO8", 20) + "TRANS",
+                                           Padded("SOT23", 20) + "TRANS"})));
+  }
+
   void InputBoxShowsTheContextCompletesAndSaysWhatIsKept() {
     SheetHome home;
     TMainFrm form({}, home.dir.Path());
@@ -348,7 +397,7 @@ class TestSheet : public QObject {
     QCOMPARE(notes,
              (QStringList{"1 of 2, used by 2 parts: U1 (LM358), U2 (LM358)",
                           "2 of 2: Q1 (BC547); suggested TRANS (like package SOT-23)",
-                          "<hidden>"}));
+                          "1 of 1"}));
     QCOMPARE(LastLine(form), QString("Done."));
     QCOMPARE(Q(home.LibraryMap()),
              Q(CrLf({Padded("SOT-23", 20) + "TRANS", Padded("SO8", 20) + "MCU_NXP_",
