@@ -29,6 +29,9 @@ class SheetModel : public QAbstractTableModel {
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
   const std::vector<SheetRow>& Rows() const { return rows_; }
+  // A row whole, in a few lines: what it asks, the report's pin field, every part with its value,
+  // the suggestion.
+  QString Details(int row) const;
   // Takes the suggestion of one row, or of every row without an answer.
   bool TakeSuggestion(int row);
   int TakeAllSuggestions();
@@ -47,6 +50,7 @@ class SheetModel : public QAbstractTableModel {
 
   std::vector<SheetRow> rows_;
   QStringList titles_;
+  QStringList references_;  // each row's references with their values, as shown
 };
 
 }  // namespace skelvane

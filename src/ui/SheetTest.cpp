@@ -266,6 +266,55 @@ class TestSheet : public QObject {
     }
   }
 
+  // On a real report: the answer column stays on screen beside a long list of references,
+  // which is elided and read whole in the details; a pin row shows the report's pin field and
+  // the parts' values; an answer is completed from the answers typed in other rows.
+  void SheetOfABigReportKeepsTheAnswerInView() {
+    SheetHome home;
+    skelvane::ConversionState state;
+    skelvane::InitConversionState(state, home.dir.Path());
+    std::vector<SheetRow> rows(3);
+    rows[0].package = "CONN-HEADER-2X20-PITCH-2.54MM";
+    for (int i = 1; i <= 300; ++i) {
+      rows[0].references.push_back("J" + std::to_string(i));
+      rows[0].question.parts.push_back({"J" + std::to_string(i), "HEADER 2X20"});
+    }
+    rows[1].package = "SO8";
+    rows[2] = SheetRow();
+    rows[2].kind = skelvane::QuestionKind::kPin;
+    rows[2].package = "GT-USB-7082B";
+    rows[2].type = "GT-USB-7082B";
+    rows[2].pin = "VBUS";
+    rows[2].references = {"J5"};
+    rows[2].question = skelvane::PinQuestion(skelvane::ReportLayout::kWide, "GT-USB-7082B",
+                                             "GT-USB-7082B", "VBUS", "J5", "A4,B4,A");
+    for (skelvane::QuestionPart& part : rows[2].question.parts) part.value = "USB-C";
+    SheetDialog dialog(state, rows, {"CONN"});
+    dialog.resize(760, 420);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTableView* view = ViewOf(&dialog);
+    const int answer_at = view->columnViewportPosition(SheetModel::kAnswer);
+    QVERIFY2(answer_at >= 0 && answer_at + 40 <= view->viewport()->width(),
+             qPrintable(QString::number(answer_at)));
+    QAbstractItemModel* model = view->model();
+    QCOMPARE(model->index(2, SheetModel::kPin).data().toString(), QString("VBUS [A4,B4,A]"));
+    QCOMPARE(model->index(2, SheetModel::kReferences).data().toString(), QString("J5 (USB-C)"));
+    const QString all = model->index(0, SheetModel::kReferences).data(Qt::ToolTipRole).toString();
+    QVERIFY(all.endsWith("J300 (HEADER 2X20)"));
+    view->setCurrentIndex(model->index(0, SheetModel::kPackage));
+    auto* details = dialog.findChild<QLabel*>("SheetDetails");
+    QVERIFY2(details->text().contains("300 parts: J1 (HEADER 2X20)") && details->text().contains(all),
+             qPrintable(details->text().left(200)));
+    view->setCurrentIndex(model->index(2, SheetModel::kPackage));
+    QVERIFY(details->text().contains("The report's pin field: A4,B4,A"));
+
+    SetAnswer(&dialog, 0, "conn_hdr");
+    QCOMPARE(dialog.CompletionsFor(1), (QStringList{"CONN", "conn_hdr"}));
+    QCOMPARE(dialog.CompletionsFor(2), QStringList());
+    dialog.done(QDialog::Rejected);
+  }
+
   void SheetFilesRoundTripAndASavedSheetCanBeLoaded() {
     SheetHome home;
     skelvane::ConversionState state;
