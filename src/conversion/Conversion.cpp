@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "conversion/Board.h"
 #include "conversion/Components.h"
 #include "conversion/ConversionState.h"
 #include "conversion/Placements.h"
@@ -69,6 +70,7 @@ ShortText ScriptBaseName(const ConversionState& state, std::string_view path) {
   state.PosIncX = NumericSetting(state, "PosIncX");
   state.PosIncY = NumericSetting(state, "PosIncY");
   state.PosMaxX = NumericSetting(state, "PosMaxX");
+  state.Placement = ParsePlacement(ReadSetting(state.Settings, kSettings, "Placement"));
   return true;
 }
 
@@ -279,6 +281,7 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
   state.Warnings.clear();
   state.Counts = ScriptCounts();
   state.Committed.clear();
+  state.Board = PlacedBoard();
   Abandon(state);
   state.DatabasesNotSaved = false;
   state.NotSaved.clear();
@@ -308,6 +311,7 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
     completed = going() && ResolveLibraries(state, services);
     if (completed) {
       SortComponents(state, services);
+      PlaceBoard(state);
       completed = going();
     }
     if (completed) {
