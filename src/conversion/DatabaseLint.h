@@ -39,11 +39,6 @@ std::vector<LintFinding> LintPinDefinitions(const std::string& file,
                                             const std::vector<std::string>& lines,
                                             bool long_names);
 
-// The lines without the findings': each found line is dropped or replaced by its rewrite; every
-// other line stays exactly as it was, in order. Requires: findings of these lines.
-std::vector<std::string> RepairLines(const std::vector<std::string>& lines,
-                                     const std::vector<LintFinding>& findings);
-
 // Lints both databases of a home (found as a run finds them, read with its LongNames setting), the
 // library map first. A missing database has no findings. Returns false when a database exists but
 // cannot be read; *unreadable then names it and the findings stop there.
