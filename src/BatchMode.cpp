@@ -11,10 +11,12 @@
 #include "RunSummary.h"
 #include "StreamFiles.h"
 #include "conversion/ConversionState.h"
+#include "conversion/PreviewSvg.h"
 #include "conversion/Questions.h"
 #include "conversion/ResolutionSheet.h"
 #include "conversion/UserServices.h"
 #include "support/AtomicFiles.h"
+#include "support/FileSystem.h"
 #include "support/ShortText.h"
 
 namespace skelvane {
@@ -75,8 +77,15 @@ class TerminalServices : public UserServices {
   void ClearDebug() override {}
 
   // The context of a question goes to standard error as one note line before its first prompt;
-  // a question asked again after a refused answer shows its prompt alone.
+  // a question asked again after a refused answer shows its prompt alone. A library that the
+  // catalogue lacks is not asked about here: the note says so, and the answer stands.
   AskResult Ask(const Question& question, ShortText* answer) override {
+    if (question.kind() == QuestionKind::kConfirm) {
+      std::fflush(stdout);
+      WriteLine(stderr, "skelvane: note: " + ContextNote(question.context, kNoteWidth));
+      *answer = "Yes";
+      return AskResult::kAnswered;
+    }
     ++asked_;
     FlushDebug();
     std::fflush(stdout);
@@ -130,7 +139,7 @@ class QuestionCounter : public ForwardingServices {
   using ForwardingServices::ForwardingServices;
 
   AskResult Ask(const Question& question, ShortText* answer) override {
-    ++asked_;
+    if (question.kind() != QuestionKind::kConfirm) ++asked_;
     return inner_.Ask(question, answer);
   }
 
@@ -220,6 +229,30 @@ void PrintWarnings(const ConversionState& state, const std::string& report) {
   WriteLine(stderr, "skelvane: " + std::to_string(n) + (n == 1 ? " warning" : " warnings"));
 }
 
+// True when both names are one file: the same text, or names of one existing file.
+bool SameName(const std::string& a, const std::string& b) {
+  return !a.empty() && !b.empty() && (a == b || SameFile(a, b));
+}
+
+// What the preview would overwrite among the files the run reads or writes, as a phrase for
+// "is also the ..."; empty when it is none of them. Before the run (state null) only the names
+// given on the command line are known.
+std::string PreviewClash(const BatchOptions& options, const ConversionState* state) {
+  const std::string& preview = options.preview;
+  if (SameName(preview, options.report)) return "report";
+  if (SameName(preview, options.summary)) return "summary";
+  if (SameName(preview, options.answers)) return "answer sheet";
+  if (SameName(preview, options.output)) return "script";
+  if (state == nullptr) return {};
+  if (SameName(preview, state->OutputFileName)) return "script";
+  if (SameName(preview, SettingsFileName(*state))) return "settings file";
+  if (SameName(preview, LibraryMapFileName(*state)) ||
+      SameName(preview, PinDefinitionsFileName(*state))) {
+    return "database";
+  }
+  return {};
+}
+
 }  // namespace
 
 int RunBatch(const BatchOptions& given) {
@@ -237,6 +270,12 @@ int RunBatch(const BatchOptions& given) {
     return 1;
   }
   const bool script_to_stdout = given.output == "-";
+  std::string clash = options.preview.empty() ? std::string() : PreviewClash(options, nullptr);
+  if (!clash.empty()) {
+    WriteError(options.preview + ": is also the " + clash);
+    std::fflush(stderr);
+    return 2;
+  }
   std::vector<SheetRow> sheet;
   if (!options.answers.empty() && !ReadAnswers(options, &sheet)) {
     std::fflush(stderr);
@@ -255,6 +294,7 @@ int RunBatch(const BatchOptions& given) {
   } else {
     state.OutputOverride = options.output;
   }
+  state.MeasureBoard = options.verbose || !options.summary.empty() || !options.preview.empty();
   if (!SelectInputFile(state, services, options.report)) state.InputFileName = options.report;
   RunResult result = RunConversion(state, services);
   bool not_saved = state.DatabasesNotSaved;
@@ -267,6 +307,11 @@ int RunBatch(const BatchOptions& given) {
     if (script_to_stdout) shown = "standard output";
     std::fprintf(stderr, "skelvane: note: script written to %s\n", shown.c_str());
   }
+  if (result == RunResult::kDone && options.verbose && state.Board.placed) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "skelvane: note: airwire length %lld\n",
+                 static_cast<long long>(state.Board.airwire_length));
+  }
   bool not_copied = false;
   if (result == RunResult::kDone && script_to_stdout) {
     std::string reason;
@@ -276,10 +321,21 @@ int RunBatch(const BatchOptions& given) {
   }
   PrintWarnings(state, given.report);
   // The answers lost weigh more than warnings: 3 before 5.
-  int status = result != RunResult::kDone || not_copied    ? 1
-               : not_saved                                 ? 3
-               : options.strict && !state.Warnings.empty() ? 5
-                                                           : 0;
+  bool doubtful = !state.Warnings.empty() || !state.Uncatalogued.empty();
+  int status = result != RunResult::kDone || not_copied ? 1
+               : not_saved                              ? 3
+               : options.strict && doubtful             ? 5
+                                                        : 0;
+  if (!options.preview.empty() && result == RunResult::kDone) {
+    std::string reason;
+    clash = PreviewClash(options, &state);
+    if (!clash.empty()) reason = "is also the " + clash;
+    if (!clash.empty() || !WritePreview(options.preview, state, &reason)) {
+      std::fflush(stdout);
+      WriteError(options.preview + ": " + reason);
+      status = 1;
+    }
+  }
   if (!options.summary.empty()) {
     RunFacts facts{result, status, services.Asked(), services.Asked() - terminal.Asked()};
     std::string reason;

@@ -11,13 +11,7 @@ prog=$(realpath "$1")
 testdata=$(realpath "$2")
 failed=0
 
-# The answer a program fills in for a row: its suggestion, or a library named after the row's
-# number, or pin number 1.
-fill() {
-  awk -F'\t' 'BEGIN { OFS = "\t" }
-    NR == 1 { print; next }
-    { $8 = $6 != "" ? $6 : ($1 == "library" ? "LIB" NR : "1"); print }' "$1"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/TestSupport.sh"  # fill
 
 # The prompt line that a row stands for.
 prompts() {
@@ -97,7 +91,7 @@ expect "no header" 2 \
 printf '%s\n# comment\nlibrary\tSOIC8\t\t\t\t\t\tIC\nlibrary\tres\t\t\t\t\t\tRESC\n' "$header" > extra.tsv
 printf 'CAPC\nIC\n' | "$prog" --batch --home home --answers extra.tsv r.net > out 2> err
 expect "row not asked" 0 "skelvane: note: extra.tsv:3: not asked
-skelvane: note: 2 of 3: C1 (22nF), C2 (10nF)
+skelvane: note: 2 of 3, used by 2 parts: C1 (22nF), C2 (10nF)
 Enter Library: Component : CAP
 skelvane: note: 3 of 3: U2 (LM555)
 Enter Library: Component : 555

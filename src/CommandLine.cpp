@@ -44,8 +44,12 @@ const Option kOptions[] = {
                        "and questions are still shown",
      [](CommandLine& line, std::string) { line.quiet = true; }},
     {"strict", 0, "", "with --batch: end with exit status 5 when the check of the\n"
-                       "script gives warnings (the files are written all the same)",
+                       "script gives warnings or an answer names a library the\n"
+                       "catalogue lacks (the files are written all the same)",
      [](CommandLine& line, std::string) { line.strict = true; }},
+    {"preview", 0, "FILE", "with --batch: draw the placed board with its airwires as an\n"
+                           "SVG picture in FILE",
+     [](CommandLine& line, std::string value) { line.preview = std::move(value); }},
     {"summary", 0, "FILE", "with --batch: write a JSON summary of the run to FILE",
      [](CommandLine& line, std::string value) { line.summary = std::move(value); }},
     {"verbose", 'v', "", "with --batch: the debug log, and the full path of the\n"
@@ -229,8 +233,11 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* pro
     return true;
   }
   if (!line->batch && (line->verbose || line->quiet || !line->output.empty() ||
-                       !line->answers.empty() || line->strict || !line->summary.empty())) {
-    *problem = "--verbose, --quiet, --output, --answers, --strict and --summary belong to --batch";
+                       !line->answers.empty() || line->strict || !line->summary.empty() ||
+                       !line->preview.empty())) {
+    *problem =
+        "--verbose, --quiet, --output, --answers, --strict, --summary and --preview belong to "
+        "--batch";
     return false;
   }
   if ((line->batch || line->check) && line->files.size() != 1) {
@@ -299,7 +306,7 @@ std::string HelpText(const std::string& manual) {
       "    would refuse, or the window is not installed or has no display,\n"
       " 3  if the script was written but the databases could not be saved,\n"
       " 4  if --check found questions to answer,\n"
-      " 5  if --strict found warnings.\n"
+      " 5  if --strict found warnings or libraries not in the catalogue.\n"
       "\n"
       "Files: the settings file SKELVANE.INI and the databases SKELVANE.ldf (the library of\n"
       "each package) and SKELVANE.pdf (the number of each named pin) lie in the home: the\n"

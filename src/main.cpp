@@ -102,6 +102,7 @@ int Run(int argc, char** argv) {
   options.answers = line.answers;
   options.strict = line.strict;
   options.summary = line.summary;
+  options.preview = line.preview;
   options.report = line.files.front();
   options.note = startup.note;
   return FinishStandardStreams(skelvane::RunBatch(options));
@@ -113,7 +114,9 @@ int main(int argc, char** argv) {
   skelvane::OpenClosedStandardStreams();
   // A reader that goes away makes writes fail with EPIPE, which the end of the run reports,
   // instead of ending the process in the middle of its commit.
+#if defined(SIGPIPE)
   std::signal(SIGPIPE, SIG_IGN);
+#endif
 #if defined(SIGXFSZ)
   // A script beyond the file-size limit is then a write that fails, reported as any other.
   std::signal(SIGXFSZ, SIG_IGN);
