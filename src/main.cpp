@@ -125,6 +125,7 @@ int Run(int argc, char** argv) {
   options.answers = line.answers;
   options.strict = line.strict;
   options.summary = line.summary;
+  options.preview = line.preview;
   options.report = line.files.front();
   options.note = startup.note;
   return FinishStandardStreams(skelvane::RunBatch(options));

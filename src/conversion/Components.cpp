@@ -1,12 +1,16 @@
 #include "conversion/Components.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "conversion/Catalogue.h"
 #include "conversion/ConversionState.h"
 #include "conversion/LibraryMap.h"
+#include "conversion/LibrarySources.h"
 #include "conversion/Questions.h"
 #include "conversion/ReportReader.h"
+#include "conversion/Suggestions.h"
 #include "conversion/UserServices.h"
 #include "settings/SettingsFile.h"
 #include "support/TextIndex.h"
@@ -51,25 +55,54 @@ void WriteLibraryMap(ConversionState& state, UserServices& services, const std::
   FinishDatabase(state, services, &file, std::move(update));
 }
 
-// Asks for the library of form until an answer is taken. Returns false when the run stops.
-// *store is false for a question left open: *library is then a placeholder that is not stored.
+// Asks for the library of form until an answer is taken and, when the catalogue of the user's
+// libraries lacks it, confirmed (a library not confirmed is asked for again). Returns false when
+// the run stops. *store is false for a question left open: *library is then a placeholder that
+// is not stored.
 [[nodiscard]] bool AskLibrary(ConversionState& state, UserServices& services,
                               const QuestionContext& context, const ShortText& form,
                               ShortText* library, bool* store) {
   Question question{context, "Enter Library", "Component : " + form, {}, {}, state.LongNames};
   *store = true;
-  switch (AskUntilTaken(services, question, library)) {
-    case AskResult::kAnswered:
-      ++state.AnswersTaken;
-      return true;
-    case AskResult::kLeftOpen:
-      *store = false;
-      *library = "?";
-      return state.DryRun;
-    case AskResult::kStopped:
-      return false;
+  for (;;) {
+    switch (AskUntilTaken(services, question, library)) {
+      case AskResult::kAnswered:
+        break;
+      case AskResult::kLeftOpen:
+        *store = false;
+        *library = "?";
+        return state.DryRun;
+      case AskResult::kStopped:
+        return false;
+    }
+    if (state.Libraries == nullptr || state.Libraries->HasLibrary(library->view())) break;
+    QuestionContext confirm = ConfirmQuestion(form.view(), library->view());
+    Question confirming{confirm, "Confirm Library", NotInCatalogueQuestion(library->view()),
+                        {}, {}, state.LongNames};
+    ShortText reply;
+    AskResult result = AskUntilTaken(services, confirming, &reply);
+    if (result == AskResult::kStopped) return false;
+    // A dry run that leaves the confirmation open takes the answer, as it would be typed.
+    if (result == AskResult::kLeftOpen || ConfirmedReply(reply.view())) {
+      std::vector<std::string>& used = state.Uncatalogued;
+      if (std::find(used.begin(), used.end(), library->str()) == used.end()) {
+        used.push_back(library->str());
+      }
+      break;
+    }
+    question.text = *library;
+    question.refusal = NotInCatalogueNote(library->view());
   }
-  return false;
+  ++state.AnswersTaken;
+  return true;
+}
+
+// The trail line of a package that a rule answered.
+std::string RuleTrail(const ShortText& form, const FamilyRule& rule, const std::string& file) {
+  std::string line = "Library : \"" + form.str() + "\"  Rule \"" + rule.pattern.str() + "\"  (";
+  line += rule.line > 0 ? file + ":" + std::to_string(rule.line) : std::string("added");
+  line += ")  ->  " + rule.library.str();
+  return line;
 }
 
 // The warning for a line whose reference was read from the wire list.
@@ -91,11 +124,12 @@ void ReadComponentSection(ConversionState& state) {
     if (component.from_wire_list) state.ReadWarnings.push_back(ReadFromWireList(component));
     ShortText record =
         NewPartRecord(fields.reference, fields.type, fields.form, state.LongNames);
-    if (NewRecordReference(record).empty()) {
-      state.LeftOut.AddWithoutReference(NewRecordType(record), NewRecordForm(record),
-                                        component.line);
-    } else if (NewRecordForm(record).empty()) {
-      state.LeftOut.AddWithoutPackage(NewRecordReference(record), component.line);
+    std::string_view reference = NewRecordReference(record);
+    std::string_view form = NewRecordForm(record);
+    if (reference.empty()) {
+      state.LeftOut.AddWithoutReference(NewRecordType(record), form, component.line);
+    } else if (form.empty()) {
+      state.LeftOut.AddWithoutPackage(reference, component.line);
     } else {
       state.PartsDb.Add(record);
     }
@@ -140,21 +174,51 @@ bool ResolveLibraries(ConversionState& state, UserServices& services) {
     map.read_ok = false;
   }
   map.read_count = map.Forms.Count();
+  state.Libraries = LoadCatalogue(state, services);
+  PassRules rules;
+  LoadPassRules(state, services, &rules);
   bool changed = false;
   StringChain& parts = state.PartsDb;
   auto form_of = [](std::string_view record) { return UpperCase(NewRecordForm(record)); };
   LibraryQuestions questions;  // the context of each question, made at the first
-  auto known = [&map](const ShortText& form) { return map.IndexOf(form) >= 0; };
+  auto known = [&map, &rules](const ShortText& form) {
+    return map.IndexOf(form) >= 0 || rules.Match(form) >= 0;
+  };
+  // What the suggestions draw on: the map as read, and what this run learned (a dry run's
+  // answers are placeholders, and teach nothing).
+  std::vector<LibraryEntry> learned;
+  bool learned_made = false;
   for (std::int32_t i = 0; i < parts.Count(); ++i) {
     ShortText form = form_of(parts.View(i));
     std::int32_t k = map.IndexOf(form);
+    // After the map's exact entries, the rules for families.
+    const std::int32_t rule = k < 0 ? rules.Match(form) : -1;
+    if (rule >= 0 && services.WantsDebugLog() && rules.FirstMatch(form)) {
+      services.DebugLog(RuleTrail(form, rules.rules.Rule(rule), rules.name));
+    }
+    const bool ask = k < 0 && rule < 0;
     ShortText library;
     bool store = true;
     // The stop flag is looked at before a question and every 1024 records.
-    bool stop = k < 0 ? services.StopRequested() ||
-                            !AskLibrary(state, services, questions.For(parts, i, form, known),
-                                        form, &library, &store)
-                      : (i & 0x3FF) == 0x3FF && services.StopRequested();
+    bool stop = false;
+    if (!ask) {
+      stop = (i & 0x3FF) == 0x3FF && services.StopRequested();
+    } else if (services.StopRequested()) {
+      stop = true;
+    } else {
+      if (!learned_made) {
+        learned_made = true;
+        for (std::int32_t n = 0; n < map.Forms.Count(); ++n) {
+          learned.push_back({map.Forms.Get(n).str(), map.Libraries.Get(n).str()});
+        }
+      }
+      QuestionContext context = questions.For(parts, i, form, known);
+      SuggestLibrary(form.view(), learned, state.Libraries.get(), &context.suggestion,
+                     &context.why, &context.choices);
+      context.family_pattern = FamilyPattern(form.view());
+      context.catalogue = state.Libraries;
+      stop = !AskLibrary(state, services, context, form, &library, &store);
+    }
     if (stop) {
       // A stopped run keeps the answers taken so far when its user says so.
       if (changed && KeepAnswersOfStop(state, services)) {
@@ -162,15 +226,19 @@ bool ResolveLibraries(ConversionState& state, UserServices& services) {
       }
       return false;
     }
-    if (k < 0 && store) {
+    if (ask && store) {
       map.Add(form, library);
+      if (!state.DryRun) learned.push_back({form.str(), library.str()});
       changed = true;
       k = map.Forms.Count() - 1;
     }
-    parts.Put(i, WithLibrary(k < 0 ? library.view() : map.Libraries.View(k), parts.View(i),
-                             state.LongNames));
+    std::string_view library_of_part = k >= 0    ? map.Libraries.View(k)
+                                       : rule >= 0 ? rules.rules.Library(rule)
+                                                   : library.view();
+    parts.Put(i, WithLibrary(library_of_part, parts.View(i), state.LongNames));
   }
   if (changed) WriteLibraryMap(state, services, name, map);
+  WritePassRules(state, services, rules);
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "conversion/Board.h"
 #include "conversion/Components.h"
 #include "conversion/ConversionState.h"
 #include "conversion/Placements.h"
@@ -43,7 +44,9 @@ ShortText ScriptBaseName(const ConversionState& state, std::string_view path) {
   ShortText ext = ReadSetting(state.Settings, kSettings, "OutputExt");
   if (ext.empty()) ext = "SCR";
   ShortText dest = Trim(ReadSetting(state.Settings, kSettings, "DestPath"));
-  std::string dir = dest.empty() ? std::string() : AddBackslash(dest);
+  std::string dir = !state.OutputFolder.empty() ? state.OutputFolder
+                    : dest.empty()               ? std::string()
+                                                 : AddBackslash(dest);
   state.LongNames = LongNamesOf(state.Settings);
   state.OutputFileName =
       !state.OutputOverride.empty()
@@ -61,6 +64,7 @@ ShortText ScriptBaseName(const ConversionState& state, std::string_view path) {
   state.PosIncX = NumericSetting(state, "PosIncX");
   state.PosIncY = NumericSetting(state, "PosIncY");
   state.PosMaxX = NumericSetting(state, "PosMaxX");
+  state.Placement = ParsePlacement(ReadSetting(state.Settings, kSettings, "Placement"));
   return true;
 }
 
@@ -193,6 +197,10 @@ std::string PinDefinitionsFileName(const ConversionState& state) {
   return FindCompanionFile(state.ExeDir, (state.ExeBaseName + ".pdf").view());
 }
 
+std::string FamilyRulesFileName(const ConversionState& state) {
+  return FindCompanionFile(state.ExeDir, (state.ExeBaseName + ".rules").view());
+}
+
 bool HomeLongNames(const ConversionState& state) {
   SettingsFile settings;
   std::string reason;
@@ -258,8 +266,11 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
   state.Warnings.clear();
   state.Counts = ScriptCounts();
   state.Committed.clear();
+  state.Board = PlacedBoard();
   Abandon(state);
   state.DatabasesNotSaved = false;
+  state.Uncatalogued.clear();
+  state.Libraries.reset();
   state.AnswersTaken = 0;
   state.StopDecided = false;
   state.KeepStopped = false;
@@ -284,6 +295,7 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
     completed = going() && ResolveLibraries(state, services);
     if (completed) {
       SortComponents(state, services);
+      PlaceBoard(state);
       completed = going();
     }
     if (completed) {

@@ -4,11 +4,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "conversion/Board.h"
 #include "conversion/ConnectivityCheck.h"
 #include "conversion/DatabaseCommit.h"
+#include "conversion/FamilyRules.h"
 #include "conversion/LeftOutParts.h"
 #include "conversion/PartRecord.h"
 #include "conversion/ReportFormat.h"
@@ -22,6 +25,7 @@
 namespace skelvane {
 
 class UserServices;
+struct Catalogue;
 
 struct ConversionState {
   ShortText ExeBaseName;      // the executable's base name, upper case: SKELVANE
@@ -34,6 +38,7 @@ struct ConversionState {
   std::string InputFileName;  // the report to convert; empty until one is chosen
   std::string OutputFileName;
   std::string OutputOverride;  // when not empty, the script's name instead of the derived one
+  std::string OutputFolder;    // when not empty, the derived name's folder instead of DestPath
   ShortText Rotation;
   std::int32_t PosIncX = 0;
   std::int32_t PosIncY = 0;
@@ -41,6 +46,10 @@ struct ConversionState {
   // Setting LongNames: names are kept whole instead of cut to the fixed column widths (the library
   // to 8, the script's base name to 8, the package to 20, the pin definitions' columns).
   bool LongNames = false;
+  PlacementKind Placement = PlacementKind::kGrid;  // the setting Placement
+  // Set by a front end that shows the board or its airwire length: the run then reads the nets
+  // and measures the board even in the grid order (PlaceBoard).
+  bool MeasureBoard = false;
   ReportFormat Format;  // the columns of the report being read, chosen by LoadComponents
   NetlistReader Report;  // reads InFile for the component pass and the wire pass
   // A run that only finds out what it would ask: it reads the report and the databases, asks, and
@@ -57,8 +66,19 @@ struct ConversionState {
   // report (a reference read from the wire list); their warnings stand with the check's.
   PartsLeftOut LeftOut;
   std::vector<CheckWarning> ReadWarnings;
+  // Where the placement pass put the parts of PartsDb, with the nets between them.
+  PlacedBoard Board;
   // The pin lines the wire pass of the current run wrote.
   std::int64_t PinLines = 0;
+  // The catalogue of the user's libraries (the Libraries setting) as the library pass of the
+  // last run read it; null when the setting names nothing or no pass read it.
+  std::shared_ptr<const Catalogue> Libraries;
+  // Rules for families that the front end adds to the rules file with the next run: they answer
+  // that run's packages as the file's rules do (after them), and are committed with it.
+  std::vector<FamilyRule> NewRules;
+  // The library answers of the run that the catalogue lacks and that were used anyway, in the
+  // order given, each once.
+  std::vector<std::string> Uncatalogued;
   // The script and the databases written by the current run, committed when it reaches "Done.".
   PendingFiles Pending;
   // What the passes added to the databases, for the commit to merge with other runs' additions.
@@ -93,6 +113,7 @@ void DoneConversionState(ConversionState& state);
 std::string SettingsFileName(const ConversionState& state);
 std::string LibraryMapFileName(const ConversionState& state);
 std::string PinDefinitionsFileName(const ConversionState& state);
+std::string FamilyRulesFileName(const ConversionState& state);
 
 // The LongNames setting of the home's settings file as it stands, read once: for a command that
 // is no run (the lint, a database editor). A run reads it with the rest of its settings.

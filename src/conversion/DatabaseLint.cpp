@@ -4,9 +4,12 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "conversion/Catalogue.h"
 #include "conversion/ConversionState.h"
+#include "conversion/FamilyRules.h"
 #include "conversion/LibraryMap.h"
 #include "conversion/PinDefinitionFile.h"
+#include "settings/SettingsFile.h"
 #include "support/ShortText.h"
 #include "support/FileSystem.h"
 #include "support/LineReader.h"
@@ -36,6 +39,7 @@ std::string ControlReason(char c) {
 }
 
 std::string LineNumber(std::size_t index) { return std::to_string(index + 1); }
+std::string Column(std::size_t column) { return std::to_string(column); }
 
 LintFinding Found(const std::string& file, std::size_t index, std::string reason, LintKind kind,
                   std::string rewrite = {}) {
@@ -52,10 +56,10 @@ std::vector<LintFinding> LintLibraryMap(const std::string& file,
     std::string_view t = TrimView(lines[i]);
     LibraryMapEntry entry;
     if (!ParseLibraryMapLine(lines[i], &entry, long_names)) {
-      findings.push_back(Found(file, i,
-                               t.empty() ? "blank line: ignored"
-                                         : "no library after column 20: ignored",
-                               LintKind::kIgnored));
+      std::string reason = t.empty()
+                               ? std::string("blank line: ignored")
+                               : "no library after column " + Column(kMapFormWidth) + ": ignored";
+      findings.push_back(Found(file, i, std::move(reason), LintKind::kIgnored));
       continue;
     }
     std::size_t control = ControlByte(t, 2);
@@ -71,13 +75,10 @@ std::vector<LintFinding> LintLibraryMap(const std::string& file,
                                LintKind::kHidden));
       continue;
     }
-    std::string_view fields[2];
-    bool is_long = SplitLongLine(t, 2, fields);
-    std::size_t read_to = kMapFormWidth + (long_names ? kMaxTextLength : kMapLibraryWidth);
-    if (!is_long && t.size() > read_to) {
+    if (LibraryMapLineIsCut(lines[i], long_names)) {
       findings.push_back(Found(file, i,
-                               "text after column 28 is not read: library read as '" +
-                                   entry.library.str() + "'",
+                               "text after column " + Column(kMapFormWidth + kMapLibraryWidth) +
+                                   " is not read: library read as '" + entry.library.str() + "'",
                                LintKind::kCut, LibraryMapLine(entry).str()));
     }
   }
@@ -107,10 +108,10 @@ std::vector<LintFinding> LintPinDefinitions(const std::string& file,
   for (std::size_t i = 0; i < lines.size(); ++i) {
     std::string_view t = TrimView(lines[i]);
     if (!read[i].taken) {
-      findings.push_back(Found(file, i,
-                               t.empty() ? "blank line: ignored"
-                                         : "no pin number column (shorter than 57): ignored",
-                               LintKind::kIgnored));
+      std::string reason = t.empty() ? std::string("blank line: ignored")
+                                     : "no pin number column (shorter than " +
+                                           Column(kPinNumberColumn) + "): ignored";
+      findings.push_back(Found(file, i, std::move(reason), LintKind::kIgnored));
       continue;
     }
     std::size_t control = ControlByte(t, 3);
@@ -124,23 +125,24 @@ std::vector<LintFinding> LintPinDefinitions(const std::string& file,
                                LintKind::kNeverMatches));
       continue;
     }
-    std::string_view fields[3];
-    bool is_long = SplitLongLine(t, 3, fields);
     std::string text = d.key.str();
     text += '\0';
     text += d.pin_name.str();
     const std::vector<std::size_t>& same = holders[text];
-    // A key that fills its 40 columns and whose pin was stored again was cut when written: the
+    // A key that fills its columns and whose pin was stored again was cut when written: the
     // cut key matched nothing, so the pin was asked again and stored again, on every run.
-    if (!is_long && d.key.size() == kPinKeyWidth && same.size() > 1) {
+    if (PinDefinitionKeyFillsColumns(lines[i], d) && same.size() > 1) {
       findings.push_back(Found(file, i,
-                               "key fills its 40 columns and its pin was stored again: cut, "
-                               "never matches",
+                               "key fills its " + Column(kPinKeyWidth) +
+                                   " columns and its pin was stored again: cut, never matches",
                                LintKind::kNeverMatches));
       continue;
     }
     if (d.number.empty()) {
-      findings.push_back(Found(file, i, "pin number columns 57-61 blank: never answers",
+      findings.push_back(Found(file, i,
+                               "pin number columns " + Column(kPinNumberColumn) + "-" +
+                                   Column(kPinNumberColumn + kPinNumberWidth - 1) +
+                                   " blank: never answers",
                                LintKind::kNoAnswer));
       continue;
     }
@@ -166,16 +168,70 @@ std::vector<LintFinding> LintPinDefinitions(const std::string& file,
                                LintKind::kNoNumber));
       continue;
     }
-    std::size_t read_to = kPinNumberColumn - 1 + (long_names ? kMaxTextLength : kPinNumberWidth);
-    if (!is_long && t.size() > read_to) {
+    if (PinDefinitionLineIsCut(lines[i], long_names)) {
       findings.push_back(Found(file, i,
-                               "text after column 61 is not read: pin number read as " +
-                                   d.number.str(),
+                               "text after column " +
+                                   Column(kPinNumberColumn + kPinNumberWidth - 1) +
+                                   " is not read: pin number read as " + d.number.str(),
                                LintKind::kCut,
                                PinDefinitionLine(d.key, d.pin_name, d.number).str()));
     }
   }
   return findings;
+}
+
+std::vector<LintFinding> LintFamilyRules(const std::string& file,
+                                         const std::vector<std::string>& lines, bool long_names) {
+  std::vector<LintFinding> findings;
+  std::unordered_map<std::string, std::size_t> first;  // pattern -> index of its first line
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string_view t = TrimView(lines[i]);
+    if (t.empty() || t[0] == '#') continue;
+    FamilyRule rule;
+    std::string reason;
+    if (!ParseFamilyRuleLine(lines[i], long_names, &rule, &reason)) {
+      findings.push_back(Found(file, i, reason + ": no rule", LintKind::kNoRule));
+      continue;
+    }
+    auto [it, added] = first.emplace(rule.pattern.str(), i);
+    if (!added) {
+      findings.push_back(Found(file, i,
+                               "pattern " + rule.pattern.str() + " already on line " +
+                                   LineNumber(it->second) + ": hidden",
+                               LintKind::kHidden));
+    }
+  }
+  return findings;
+}
+
+void LintAgainstCatalogue(const Catalogue& catalogue, const std::string& file,
+                          const std::vector<std::string>& lines, bool map, bool long_names,
+                          std::vector<LintFinding>* findings) {
+  std::vector<LintFinding> merged;
+  std::size_t f = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (f < findings->size() && static_cast<std::size_t>((*findings)[f].line) == i + 1) {
+      merged.push_back(std::move((*findings)[f++]));
+      continue;
+    }
+    ShortText library;
+    bool taken = false;
+    if (map) {
+      LibraryMapEntry entry;
+      taken = ParseLibraryMapLine(lines[i], &entry, long_names);
+      library = entry.library;
+    } else {
+      FamilyRule rule;
+      std::string reason;
+      taken = ParseFamilyRuleLine(lines[i], long_names, &rule, &reason);
+      library = rule.library;
+    }
+    if (taken && !catalogue.HasLibrary(library.view())) {
+      merged.push_back(Found(file, i, "library not in the catalogue", LintKind::kNotInCatalogue));
+    }
+  }
+  while (f < findings->size()) merged.push_back(std::move((*findings)[f++]));
+  *findings = std::move(merged);
 }
 
 std::vector<std::string> RepairLines(const std::vector<std::string>& lines,
@@ -184,7 +240,8 @@ std::vector<std::string> RepairLines(const std::vector<std::string>& lines,
   std::size_t f = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     while (f < findings.size() && static_cast<std::size_t>(findings[f].line) < i + 1) ++f;
-    if (f < findings.size() && static_cast<std::size_t>(findings[f].line) == i + 1) {
+    if (f < findings.size() && static_cast<std::size_t>(findings[f].line) == i + 1 &&
+        findings[f].kind != LintKind::kNotInCatalogue) {
       if (!findings[f].rewrite.empty()) repaired.push_back(findings[f].rewrite);
       continue;
     }
@@ -196,21 +253,39 @@ std::vector<std::string> RepairLines(const std::vector<std::string>& lines,
 bool LintDatabases(const ConversionState& state, std::vector<LintFinding>* findings,
                    std::string* unreadable) {
   findings->clear();
-  const bool long_names = HomeLongNames(state);
+  SettingsFile settings;
+  std::string reason;
+  (void)LoadSettings(SettingsFileName(state), &settings, &reason);
+  const bool long_names = LongNamesOf(settings);
+  // The catalogue as a run reads it; a place that cannot be read leaves the others.
+  Catalogue catalogue;
+  std::vector<CatalogueProblem> problems;
+  ReadCatalogue(ReadSetting(settings, "Settings", "Libraries").view(), state.ExeDir, long_names,
+                &catalogue, &problems);
   using Lint = std::vector<LintFinding> (*)(const std::string&, const std::vector<std::string>&,
                                             bool);
-  const std::pair<std::string, Lint> databases[] = {
-      {LibraryMapFileName(state), &LintLibraryMap},
-      {PinDefinitionsFileName(state), &LintPinDefinitions},
+  struct Database {
+    std::string name;
+    Lint lint;
+    bool map;
+    bool libraries;  // its lines name libraries that the catalogue should have
   };
-  for (const auto& [name, lint] : databases) {
+  const Database databases[] = {
+      {LibraryMapFileName(state), &LintLibraryMap, true, true},
+      {PinDefinitionsFileName(state), &LintPinDefinitions, false, false},
+      {FamilyRulesFileName(state), &LintFamilyRules, false, true},
+  };
+  for (const Database& database : databases) {
     bool exists = false;
     std::vector<std::string> lines;
-    if (!ReadDatabaseLines(name, &exists, &lines)) {
-      *unreadable = name;
+    if (!ReadDatabaseLines(database.name, &exists, &lines)) {
+      *unreadable = database.name;
       return false;
     }
-    std::vector<LintFinding> found = lint(name, lines, long_names);
+    std::vector<LintFinding> found = database.lint(database.name, lines, long_names);
+    if (catalogue.set && database.libraries) {
+      LintAgainstCatalogue(catalogue, database.name, lines, database.map, long_names, &found);
+    }
     findings->insert(findings->end(), found.begin(), found.end());
   }
   return true;

@@ -2,8 +2,9 @@
 
 #include <cstdint>
 
-#include "conversion/PartRecord.h"
+#include "conversion/Catalogue.h"
 #include "conversion/LibraryMap.h"
+#include "conversion/PartRecord.h"
 #include "conversion/PadLists.h"
 
 namespace skelvane {
@@ -24,6 +25,9 @@ std::string QuestionKey(QuestionKind kind, std::string_view package, std::string
       break;
     case QuestionKind::kPin:
       key = "P\t" + UpperTrim(package) + '\t' + UpperTrim(type) + '\t' + UpperTrim(pin);
+      break;
+    case QuestionKind::kConfirm:
+      key = "C\t" + UpperTrim(package);
       break;
   }
   return key;
@@ -84,6 +88,8 @@ std::string ContextNote(const QuestionContext& context, std::size_t width) {
   switch (context.kind) {
     case QuestionKind::kPin:
       return context.pin_field.empty() ? std::string() : "pin field " + context.pin_field;
+    case QuestionKind::kConfirm:
+      return NotInCatalogueNote(context.library);
     case QuestionKind::kLibrary:
       break;
   }
@@ -92,6 +98,16 @@ std::string ContextNote(const QuestionContext& context, std::size_t width) {
     note = std::to_string(context.number) + " of " + std::to_string(context.count);
   }
   const std::vector<QuestionPart>& parts = context.parts;
+  if (parts.size() > 1) note += (note.empty() ? "" : ", ") + UsedByNote(parts.size());
+  // The suggestion ends the line, so the parts get what room it leaves.
+  std::string advice;
+  if (!context.suggestion.empty()) {
+    advice = "; suggested " + context.suggestion;
+    if (!context.why.empty()) advice += " (" + context.why + ")";
+  } else if (!context.why.empty()) {
+    advice = "; " + context.why;
+  }
+  width = width > advice.size() ? width - advice.size() : 0;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     std::string part = parts[i].reference;
     if (!parts[i].value.empty()) part += " (" + parts[i].value + ")";
@@ -102,11 +118,28 @@ std::string ContextNote(const QuestionContext& context, std::size_t width) {
     std::string after_this = note + joint + part;
     if (after_this.size() + tail.size() > width && i > 0) {
       note += " and " + std::to_string(parts.size() - i) + " more";
-      return note;
+      return note + advice;
     }
     note = std::move(after_this);
   }
-  return note;
+  return note + advice;
+}
+
+QuestionContext ConfirmQuestion(std::string_view package, std::string_view library) {
+  QuestionContext q;
+  q.kind = QuestionKind::kConfirm;
+  q.package = std::string(package);
+  q.library = std::string(library);
+  return q;
+}
+
+bool ConfirmedReply(std::string_view reply) {
+  ShortText t = UpperCase(TrimView(reply));
+  return t.view() == "Y" || t.view() == "YES";
+}
+
+std::string UsedByNote(std::size_t parts) {
+  return "used by " + std::to_string(parts) + (parts == 1 ? " part" : " parts");
 }
 
 bool AcceptLibraryAnswer(std::string_view answer, std::string* reason) {
@@ -166,6 +199,10 @@ bool TakeAnswer(const QuestionContext& context, std::string_view answer, bool lo
       return true;
     case QuestionKind::kPin:
       return AcceptPinAnswer(answer, context.pad_names, context.pad_lists, stored, reason);
+    case QuestionKind::kConfirm:
+      // Every reply is taken: one that does not confirm asks for the library again.
+      *stored = UpperCase(TrimView(answer));
+      return true;
   }
   return false;
 }
