@@ -7,6 +7,7 @@
 
 #include "conversion/ConversionState.h"
 #include "support/AtomicFiles.h"
+#include "support/FileNames.h"
 #include "support/Utf8Text.h"
 
 namespace skelvane {
@@ -41,11 +42,7 @@ bool IsUtf8(std::string_view bytes) {
 
 // A file name as text: a name of this platform is UTF-8 (on Windows code page 1252, as texts).
 std::string FileNameText(std::string_view name) {
-#ifdef _WIN32
-  return Utf8(name);
-#else
-  return IsUtf8(name) ? std::string(name) : Utf8(name);
-#endif
+  return FileNamesAreUtf8() && IsUtf8(name) ? std::string(name) : Utf8(name);
 }
 
 nlohmann::json Texts(const std::vector<std::string>& texts) {

@@ -171,6 +171,7 @@ bool ResolveLibraries(ConversionState& state, UserServices& services) {
   if (LinkNotFollowed(state, name)) {
     services.FileProblem(name, kLinkNotFollowed);
     state.DatabasesNotSaved = true;
+    state.NotSaved.push_back(name + ": " + std::string(kLinkNotFollowed));
     map.read_ok = false;
   } else if (!ReadLibraryMap(
           name, [&map](const LibraryMapEntry& entry) { map.Add(entry.form, entry.library); },

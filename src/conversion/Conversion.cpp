@@ -32,6 +32,12 @@ std::string Message(std::string_view text, std::string_view name) {
   return line;
 }
 
+// Marks the run's answers as not all kept, with the database and why.
+void NotSaved(ConversionState& state, const std::string& name, std::string_view reason) {
+  state.DatabasesNotSaved = true;
+  state.NotSaved.push_back(name + ": " + std::string(reason.empty() ? "cannot be written" : reason));
+}
+
 std::int32_t NumericSetting(const ConversionState& state, std::string_view key) {
   return RealSettingToInt(ReadSetting(state.Settings, kSettings, key));
 }
@@ -72,8 +78,8 @@ std::string DerivedScriptName(const ConversionState& state) {
   if (ext.empty()) ext = "SCR";
   ShortText dest = Trim(ReadSetting(state.Settings, kSettings, "DestPath"));
   std::string dir = !state.OutputFolder.empty() ? state.OutputFolder
-                    : dest.empty()               ? std::string()
-                                                 : AddBackslash(dest);
+                    : dest.empty()              ? std::string()
+                                                : AddBackslash(dest);
   return dir + UpperCaseFileName((ScriptBaseName(state, state.InputFileName) + "." + ext).view());
 }
 
@@ -253,7 +259,8 @@ bool CommitDatabasesOnly(ConversionState& state, UserServices& services) {
   std::vector<FileFailure> failed;
   bool locked = Commit(state, services, nullptr, &failed);
   ReportFailures(services, failed);
-  if (!locked || !failed.empty()) state.DatabasesNotSaved = true;
+  if (!locked) state.DatabasesNotSaved = true;  // nothing committed: the lock's reason was said
+  for (const FileFailure& failure : failed) NotSaved(state, failure.name, failure.reason);
   return locked && failed.empty();
 }
 
@@ -361,7 +368,7 @@ bool CreateDatabase(ConversionState& state, UserServices& services, const std::s
   if (read_ok && !FileExists(state.ExeDir) && !MakeDirectory(state.ExeDir, &unmade)) {
     services.Log(Message("Couldn't create ", name));
     services.FileProblem(state.ExeDir, unmade);
-    state.DatabasesNotSaved = true;
+    NotSaved(state, name, state.ExeDir + ": " + unmade);
     return false;
   }
   if (read_ok && writer->Create(name)) {
@@ -372,10 +379,11 @@ bool CreateDatabase(ConversionState& state, UserServices& services, const std::s
     return true;
   }
   services.Log(Message("Couldn't create ", name));
-  services.FileProblem(name, read_ok                       ? writer->Reason()
-                             : LinkNotFollowed(state, name) ? std::string(kLinkNotFollowed)
-                                                            : UnreadableReason(name));
-  state.DatabasesNotSaved = true;
+  std::string reason = read_ok                       ? writer->Reason()
+                       : LinkNotFollowed(state, name) ? std::string(kLinkNotFollowed)
+                                                      : UnreadableReason(name);
+  services.FileProblem(name, reason);
+  NotSaved(state, name, reason);
   return false;
 }
 
@@ -388,7 +396,7 @@ void FinishDatabase(ConversionState& state, UserServices& services, TextWriter* 
   } else {
     services.Log(Message("Couldn't create ", update.name));
     services.FileProblem(update.name, writer->Reason());
-    state.DatabasesNotSaved = true;
+    NotSaved(state, update.name, writer->Reason());
   }
 }
 
@@ -403,6 +411,7 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
   state.FilesClash = false;
   state.HomeNotLocked = false;
   state.ReadFailed = false;
+  state.NotSaved.clear();
   state.Uncatalogued.clear();
   state.Libraries.reset();
   state.AnswersTaken = 0;
@@ -491,7 +500,7 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
   bool script_failed = !Commit(state, services, &finished, &failed);
   ReportFailures(services, failed);
   for (const FileFailure& failure : failed) {
-    if (failure.name != script) state.DatabasesNotSaved = true;
+    if (failure.name != script) NotSaved(state, failure.name, failure.reason);
     if (failure.name == script) script_failed = true;
   }
   if (script_failed) {

@@ -206,6 +206,7 @@ void LoadPinDefinitions(ConversionState& state, PinDefinitionState& pins) {
   if (LinkNotFollowed(state, name)) {
     pins.link_refused = true;
     state.DatabasesNotSaved = true;
+    state.NotSaved.push_back(name + ": " + std::string(kLinkNotFollowed));
     pins.read_ok = false;
   } else if (!ReadPinDefinitionFile(
           name,
@@ -247,14 +248,12 @@ void SavePinDefinitions(ConversionState& state, UserServices& services, PinDefin
   if (pins.Loaded) ResetPinDefinitions(pins);
 }
 
-std::string_view FindPartForm(const ConversionState&, const PinDefinitionState& pins,
-                              std::string_view reference) {
+std::string_view FindPartForm(const PinDefinitionState& pins, std::string_view reference) {
   const PinDefinitionState::PartKind* part = FindPart(pins, reference);
   return part == nullptr ? std::string_view() : std::string_view(part->form);
 }
 
-std::string_view FindPartType(const ConversionState&, const PinDefinitionState& pins,
-                              std::string_view reference) {
+std::string_view FindPartType(const PinDefinitionState& pins, std::string_view reference) {
   const PinDefinitionState::PartKind* part = FindPart(pins, reference);
   return part == nullptr ? std::string_view() : std::string_view(part->type);
 }
@@ -292,8 +291,8 @@ bool GetPin(ConversionState& state, UserServices& services, PinDefinitionState& 
       return false;
     }
     ShortText upper_reference = UpperCase(TrimView(reference));
-    std::string_view form = FindPartForm(state, pins, upper_reference);
-    std::string_view type = FindPartType(state, pins, upper_reference);
+    std::string_view form = FindPartForm(pins, upper_reference);
+    std::string_view type = FindPartType(pins, upper_reference);
     entry.Add("Form=\"");
     entry.Add(form);
     entry.Add("\"  Type=\"");

@@ -461,8 +461,17 @@ bool SaveSheetAnswers(ConversionState& state, const std::vector<SheetRow>& rows,
   state.DryRun = false;
   state.KeepDatabases = false;
   if (left_open != nullptr) *left_open = static_cast<std::int32_t>(user.open.size());
-  if (result == RunResult::kDone) return true;
-  if (failure != nullptr) *failure = user.last_log;
+  if (result == RunResult::kDone && !state.DatabasesNotSaved) return true;
+  if (failure != nullptr) {
+    *failure = user.last_log;
+    if (state.DatabasesNotSaved) {
+      failure->clear();
+      for (const std::string& why : state.NotSaved) {
+        if (!failure->empty()) *failure += "; ";
+        *failure += why;
+      }
+    }
+  }
   return false;
 }
 
@@ -547,7 +556,7 @@ std::vector<std::string> KnownLibraries(const ConversionState& state) {
 }
 
 SheetAnswers::SheetAnswers(UserServices& inner, const std::vector<SheetRow>& rows)
-    : ForwardingServices(inner), rows_(&rows) {
+    : ForwardingServices(inner) {
   for (std::size_t i = 0; i < rows.size(); ++i) answers_.Add(rows[i], static_cast<std::int32_t>(i));
   // A later answer to the same question is never found: the first stands.
   std::int32_t twice = 0;
@@ -576,17 +585,6 @@ AskResult SheetAnswers::Ask(const Question& question, ShortText* answer) {
   used_[static_cast<std::size_t>(row)] = true;
   *answer = answers_.Answer(row);
   return AskResult::kAnswered;
-}
-
-std::vector<const SheetRow*> SheetAnswers::Unused() const {
-  std::vector<std::int32_t> places;
-  for (std::int32_t i = 0; i < answers_.Count(); ++i) {
-    if (!used_[static_cast<std::size_t>(i)]) places.push_back(answers_.Tag(i));
-  }
-  std::sort(places.begin(), places.end());
-  std::vector<const SheetRow*> unused;
-  for (std::int32_t place : places) unused.push_back(&(*rows_)[static_cast<std::size_t>(place)]);
-  return unused;
 }
 
 }  // namespace skelvane

@@ -21,14 +21,6 @@ std::size_t NameStart(std::string_view path) {
 
 }  // namespace
 
-char PlatformSeparator() {
-#ifdef _WIN32
-  return '\\';
-#else
-  return '/';
-#endif
-}
-
 FileNameParts SplitFileName(std::string_view path) {
   std::size_t start = NameStart(path);
   std::size_t dot = path.find('.', start);
@@ -59,38 +51,6 @@ ShortText ExtractBaseName(std::string_view path) { return SplitFileName(path).na
 ShortText ExtractWholeBaseName(std::string_view path) {
   std::string_view name = path.substr(NameStart(path));
   return name.substr(0, name.find('.'));
-}
-
-std::string UpperCaseFileName(std::string_view name) {
-#ifdef _WIN32
-  return UpperCase(name).str();
-#else
-  std::string upper(name);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-#endif
-}
-
-std::string_view WholeCharacters(std::string_view name) {
-#ifdef _WIN32
-  return name;
-#else
-  // Back over the continuation bytes (10xxxxxx) at the end to the byte that starts their
-  // sequence; its first bits say how long the sequence must be.
-  std::size_t start = name.size();
-  std::size_t back = 0;
-  while (start > 0 && back < 4 && (static_cast<unsigned char>(name[start - 1]) & 0xC0) == 0x80) {
-    --start;
-    ++back;
-  }
-  if (start == 0) return name;
-  unsigned char lead = static_cast<unsigned char>(name[start - 1]);
-  std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-  if (lead < 0x80 || length == 0) return name;  // no sequence, or none that UTF-8 starts so
-  return back + 1 < length ? name.substr(0, start - 1) : name;
-#endif
 }
 
 std::string AddBackslash(std::string_view s) {
