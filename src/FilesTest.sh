@@ -144,25 +144,34 @@ wait $holder 2>/dev/null
 passed "no commit without the lock"
 
 # ---- Links planted in a home others may write ---------------------------------------------------
+# the home's mode, owner and group; whether its link is followed
 dir=$work/planted
-lay_out "$dir"
-printf 'the victim file\r\n' >"$dir/victim"
-rm "$dir/h/SKELVANE.ldf"
-ln -s ../victim "$dir/h/SKELVANE.ldf"
-chmod 1777 "$dir/h"
-answers=$'ttl\nresc\n3\n'  # the library map is not read: DIP14 is asked too
-run_in "$dir" -b --home h B.NET
-((status == 3)) || fail "a planted link: status $status, not 3"
-err_has "$dir" "skelvane: note: h/ may be written by other users: its symbolic links are not followed" "a planted link"
-err_has "$dir" "skelvane: h/SKELVANE.ldf: a symbolic link in a folder other users may write: not followed" "a planted link"
-[[ $(cat "$dir/victim") == $'the victim file\r' && -L $dir/h/SKELVANE.ldf ]] ||
-  fail "a planted link: the link or its target changed"
-# The same link in a folder only the user may write is followed, as it always was.
-chmod 700 "$dir/h"
-run_in "$dir" -b --home h B.NET
-((status == 0)) && grep -q '^0805' "$dir/victim" && [[ -L $dir/h/SKELVANE.ldf ]] ||
-  fail "a link in a private home: status $status"
-answers=$'resc\n3\n'
+planted_cases=(
+  "1777 root root|refused" "0777 root root|refused" "0770 root nogroup|refused"
+  "0700 nobody root|refused" "0770 root root|followed" "0700 root root|followed"
+)
+for row in "${planted_cases[@]}"; do
+  read -r mode owner group <<<"${row%%|*}"
+  lay_out "$dir"
+  printf 'the victim file\r\n' >"$dir/victim"
+  rm "$dir/h/SKELVANE.ldf"
+  ln -s ../victim "$dir/h/SKELVANE.ldf"
+  chown "$owner:$group" "$dir/h" && chmod "$mode" "$dir/h" || { fail "cannot make a home $row"; continue; }
+  answers=$'ttl\nresc\n3\n'  # the victim is no library map: DIP14 is asked too
+  run_in "$dir" -b --home h B.NET
+  answers=$'resc\n3\n'
+  if [[ ${row#*|} == refused ]]; then
+    ((status == 3)) || fail "a planted link, home $row: status $status, not 3"
+    err_has "$dir" "skelvane: note: h/ may be written by other users: its symbolic links are not followed" "home $row"
+    err_has "$dir" "skelvane: h/SKELVANE.ldf: a symbolic link in a folder other users may write: not followed" "home $row"
+    [[ $(cat "$dir/victim") == $'the victim file\r' && -L $dir/h/SKELVANE.ldf ]] ||
+      fail "a planted link, home $row: the link or its target changed"
+  else
+    # Shared on purpose: the link is followed as it always was.
+    ((status == 0)) && grep -q '^0805' "$dir/victim" && [[ -L $dir/h/SKELVANE.ldf ]] ||
+      fail "a link in a home $row: status $status, or not followed"
+  fi
+done
 passed "no links planted by others"
 
 # ---- Without the program's own place ------------------------------------------------------------
