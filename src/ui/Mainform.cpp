@@ -446,6 +446,7 @@ AskResult TMainFrm::Ask(const Question& question, ShortText* answer) {
   switch (question.kind()) {
     case QuestionKind::kLibrary:
       help.completions = libraries_;
+      help.family_pattern = ToQString(question.context.family_pattern);
       break;
     case QuestionKind::kPin:
       break;
@@ -463,9 +464,12 @@ AskResult TMainFrm::Ask(const Question& question, ShortText* answer) {
     return ToQString(StoredNote(question.context, FromQString(typed), question.long_names));
   };
   QString text;
+  QString apply_to;
+  if (question.apply_to != nullptr) help.apply_to = &apply_to;
   InputBoxResult result =
       InputBox(this, ToQString(question.caption), ToQString(question.prompt), &text, help);
   *answer = FromQString(text);
+  if (question.apply_to != nullptr) *question.apply_to = FromQString(apply_to);
   return result == InputBoxResult::kStop ? AskResult::kStopped : AskResult::kAnswered;
 }
 
