@@ -55,7 +55,8 @@ QToolButton* ButtonFor(QAction* action, QWidget* parent) {
 
 DatabaseEditor::DatabaseEditor(DatabaseTable table, QWidget* parent)
     : QDialog(parent), stack_(new QUndoStack(this)) {
-  const bool map = table.kind == DatabaseKind::kLibraryMap;
+  const bool map = table.kind != DatabaseKind::kPinDefinitions;  // two columns
+  const bool rules = table.kind == DatabaseKind::kFamilyRules;
   const bool read_only = table.read_only;
   const QString file = QDir::toNativeSeparators(QStringFromFileName(table.file));
   QString note;
@@ -68,7 +69,8 @@ DatabaseEditor::DatabaseEditor(DatabaseTable table, QWidget* parent)
   model_ = new DatabaseModel(std::move(table), stack_, this);
   proxy_ = new QSortFilterProxyModel(this);
   setObjectName("DatabaseEditor");
-  setWindowTitle((map ? tr("Libraries") : tr("Pin Definitions")) + QStringLiteral(" - ") + file);
+  setWindowTitle((rules ? tr("Library Rules") : map ? tr("Libraries") : tr("Pin Definitions")) +
+                 QStringLiteral(" - ") + file);
 
   filter_ = new QLineEdit(this);
   filter_->setObjectName("DatabaseFilter");
@@ -87,7 +89,9 @@ DatabaseEditor::DatabaseEditor(DatabaseTable table, QWidget* parent)
 
   view_ = new QTableView(this);
   view_->setObjectName("DatabaseView");
-  view_->setAccessibleName(map ? tr("Library map") : tr("Pin definitions"));
+  view_->setAccessibleName(rules ? tr("Rules for families")
+                           : map ? tr("Library map")
+                                 : tr("Pin definitions"));
   view_->setModel(proxy_);
   view_->setSortingEnabled(true);
   view_->sortByColumn(-1, Qt::AscendingOrder);  // the file's order until a column is chosen

@@ -211,6 +211,9 @@ void TMainFrm::BuildInfoMenu() {
   MiLog->setObjectName("MiLog");
   libraries_action_ = MMInfo->addAction(tr("Li&braries..."), this, &TMainFrm::MiLibrariesClick);
   libraries_action_->setObjectName("MiLibraries");
+  rules_action_ =
+      MMInfo->addAction(tr("Library &Rules..."), this, &TMainFrm::MiLibraryRulesClick);
+  rules_action_->setObjectName("MiLibraryRules");
   pin_definitions_action_ =
       MMInfo->addAction(tr("Pin &Definitions..."), this, &TMainFrm::MiPinDefinitionsClick);
   pin_definitions_action_->setObjectName("MiPinDefinitions");
@@ -368,6 +371,8 @@ void TMainFrm::MiLogClick() {
 }
 
 void TMainFrm::MiLibrariesClick() { OpenDatabaseEditor(DatabaseKind::kLibraryMap); }
+
+void TMainFrm::MiLibraryRulesClick() { OpenDatabaseEditor(DatabaseKind::kFamilyRules); }
 
 void TMainFrm::MiPinDefinitionsClick() { OpenDatabaseEditor(DatabaseKind::kPinDefinitions); }
 
