@@ -43,7 +43,9 @@ ShortText ScriptBaseName(const ConversionState& state, std::string_view path) {
   ShortText ext = ReadSetting(state.Settings, kSettings, "OutputExt");
   if (ext.empty()) ext = "SCR";
   ShortText dest = Trim(ReadSetting(state.Settings, kSettings, "DestPath"));
-  std::string dir = dest.empty() ? std::string() : AddBackslash(dest);
+  std::string dir = !state.OutputFolder.empty() ? state.OutputFolder
+                    : dest.empty()               ? std::string()
+                                                 : AddBackslash(dest);
   state.LongNames = LongNamesOf(state.Settings);
   state.OutputFileName =
       !state.OutputOverride.empty()

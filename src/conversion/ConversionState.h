@@ -37,6 +37,7 @@ struct ConversionState {
   std::string InputFileName;  // the report to convert; empty until one is chosen
   std::string OutputFileName;
   std::string OutputOverride;  // when not empty, the script's name instead of the derived one
+  std::string OutputFolder;    // when not empty, the derived name's folder instead of DestPath
   ShortText Rotation;
   std::int32_t PosIncX = 0;
   std::int32_t PosIncY = 0;
