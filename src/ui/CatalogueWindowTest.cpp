@@ -1,15 +1,19 @@
 // The catalogue of libraries and the rules for families in the window: the input box offers the
 // family's pattern and the catalogue's libraries, a library the catalogue lacks is confirmed with
 // Yes or No, and the sheet applies an answer to every package matching a pattern.
+#include <QAction>
 #include <QCheckBox>
 #include <QCompleter>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QStringListModel>
+#include <QStyleOptionViewItem>
+#include <QTableView>
 #include <QTest>
 #include <string>
 #include <vector>
 
+#include "ui/DatabaseEditor.h"
 #include "ui/Mainform.h"
 #include "ui/SheetDialog.h"
 #include "ui/SheetModel.h"
@@ -90,6 +94,37 @@ class TestCatalogueWindow : public QObject {
     QCOMPARE(Q(ReadFile(home.dir.File("SKELVANE.rules"))), Q(CrLf({"C0402_0.55MM_*\tC"})));
     QCOMPARE(Q(ReadFile(home.dir.File("SKELVANE.ldf"))),
              Q(CrLf({Padded("C0402_0.55MM_HD", 20) + "C", Padded("R0805", 20) + "R"})));
+  }
+
+  void TheRulesAreASecondTableWhoseLibrariesComplete() {
+    CatalogueHome home;
+    TMainFrm form({}, home.dir.Path());
+    QString title;
+    QStringList offered;
+    ModalDriver driver({[&](QWidget* w) {
+      auto* editor = qobject_cast<skelvane::DatabaseEditor*>(w);
+      QVERIFY(editor != nullptr);
+      title = editor->windowTitle();
+      editor->AddRowClick();
+      auto* view = editor->findChild<QTableView*>("DatabaseView");
+      QWidget* field = view->itemDelegate()->createEditor(view, QStyleOptionViewItem(),
+                                                          view->model()->index(0, 1));
+      auto* edit = qobject_cast<QLineEdit*>(field);
+      QVERIFY(edit != nullptr && edit->completer() != nullptr);
+      offered = qobject_cast<QStringListModel*>(edit->completer()->model())->stringList();
+      delete field;
+      QAbstractItemModel* shown = view->model();
+      QVERIFY(shown->setData(shown->index(0, 0), "c0402*"));
+      QVERIFY(shown->setData(shown->index(0, 1), "c"));
+      QVERIFY(editor->SaveClick());
+      editor->reject();
+    }});
+    form.findChild<QAction*>("MiLibraryRules")->trigger();
+    QVERIFY(driver.Finished());
+    QCOMPARE(driver.Unexpected(), 0);
+    QVERIFY(title.startsWith("Library Rules - "));
+    QCOMPARE(offered, (QStringList{"C", "R"}));
+    QCOMPARE(Q(ReadFile(home.dir.File("SKELVANE.rules"))), Q(CrLf({"C0402*\tC"})));
   }
 
   void TheSheetAppliesAnAnswerToEveryPackageMatching() {

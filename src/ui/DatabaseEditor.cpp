@@ -1,6 +1,7 @@
 #include "ui/DatabaseEditor.h"
 
 #include <QAction>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QHBoxLayout>
@@ -29,17 +30,29 @@ namespace skelvane {
 
 namespace {
 
-// Edits a field in a line that takes no more than one ShortText.
+// Edits a field in a line that takes no more than one ShortText; the library column of the
+// library map and of the rules completes from the libraries known.
 class FieldDelegate : public QStyledItemDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  FieldDelegate(int library_column, QObject* parent)
+      : QStyledItemDelegate(parent), library_column_(library_column) {}
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                        const QModelIndex&) const override {
+                        const QModelIndex& index) const override {
     auto* edit = new QLineEdit(parent);
     edit->setMaxLength(static_cast<int>(kMaxTextLength));
+    if (index.column() == library_column_ && !libraries.isEmpty()) {
+      auto* completer = new QCompleter(libraries, edit);
+      completer->setCaseSensitivity(Qt::CaseInsensitive);
+      edit->setCompleter(completer);
+    }
     return edit;
   }
+
+  QStringList libraries;
+
+ private:
+  int library_column_;  // -1 for none
 };
 
 QToolButton* ButtonFor(QAction* action, QWidget* parent) {
@@ -97,7 +110,8 @@ DatabaseEditor::DatabaseEditor(DatabaseTable table, QWidget* parent)
   view_->sortByColumn(-1, Qt::AscendingOrder);  // the file's order until a column is chosen
   view_->setSelectionBehavior(QAbstractItemView::SelectRows);
   view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  view_->setItemDelegate(new FieldDelegate(view_));
+  delegate_ = new FieldDelegate(map ? static_cast<int>(kMapLibrary) : -1, view_);
+  view_->setItemDelegate(delegate_);
   view_->setEditTriggers(read_only ? QAbstractItemView::NoEditTriggers
                                    : QAbstractItemView::DoubleClicked |
                                          QAbstractItemView::EditKeyPressed |
@@ -169,6 +183,10 @@ DatabaseEditor::DatabaseEditor(DatabaseTable table, QWidget* parent)
 }
 
 // The view goes after this part of the editor: its selection must no longer reach it.
+void DatabaseEditor::SetLibraries(const QStringList& libraries) {
+  static_cast<FieldDelegate*>(delegate_)->libraries = libraries;
+}
+
 DatabaseEditor::~DatabaseEditor() {
   disconnect(view_->selectionModel(), nullptr, this, nullptr);
 }

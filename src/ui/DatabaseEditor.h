@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 
 #include "conversion/DatabaseTable.h"
 
@@ -12,6 +13,7 @@ class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
 class QSortFilterProxyModel;
+class QStyledItemDelegate;
 class QTableView;
 class QUndoStack;
 
@@ -27,6 +29,9 @@ class DatabaseEditor : public QDialog {
   // changed or saved.
   explicit DatabaseEditor(DatabaseTable table, QWidget* parent = nullptr);
   ~DatabaseEditor() override;
+
+  // The libraries offered as completion in the library column (the map's and the rules').
+  void SetLibraries(const QStringList& libraries);
 
   // The commands.
   void AddRowClick();
@@ -57,6 +62,7 @@ class DatabaseEditor : public QDialog {
   QAction* delete_;
   QAction* repair_;
   QDialogButtonBox* buttons_;
+  QStyledItemDelegate* delegate_;
 };
 
 }  // namespace skelvane

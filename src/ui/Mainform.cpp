@@ -386,6 +386,9 @@ bool TMainFrm::OpenDatabaseEditor(DatabaseKind kind) {
   DatabaseTable table;
   (void)OpenDatabaseTable(state_, kind, &table);  // a file that cannot be read opens read-only
   DatabaseEditor editor(std::move(table), this);
+  QStringList libraries;
+  for (const std::string& library : KnownLibraries(state_)) libraries << ToQString(library);
+  editor.SetLibraries(libraries);
   editor.exec();
   return true;
 }
