@@ -83,7 +83,7 @@ class TestCatalogueWindow : public QObject {
           QTest::keyClick(edit, Qt::Key_Return);
         },
     });
-    form.MIConvertClick();
+    QVERIFY(RunToTheEnd(form));
     QVERIFY(driver.Finished());
     QCOMPARE(driver.Unexpected(), 0);
     QCOMPARE(pattern, QString("C0402_0.55MM_*"));
