@@ -101,30 +101,45 @@ class TestCatalogueWindow : public QObject {
     TMainFrm form({}, home.dir.Path());
     QString title;
     QStringList offered;
-    ModalDriver driver({[&](QWidget* w) {
-      auto* editor = qobject_cast<skelvane::DatabaseEditor*>(w);
-      QVERIFY(editor != nullptr);
-      title = editor->windowTitle();
-      editor->AddRowClick();
-      auto* view = editor->findChild<QTableView*>("DatabaseView");
-      QWidget* field = view->itemDelegate()->createEditor(view, QStyleOptionViewItem(),
-                                                          view->model()->index(0, 1));
-      auto* edit = qobject_cast<QLineEdit*>(field);
-      QVERIFY(edit != nullptr && edit->completer() != nullptr);
-      offered = qobject_cast<QStringListModel*>(edit->completer()->model())->stringList();
-      delete field;
-      QAbstractItemModel* shown = view->model();
-      QVERIFY(shown->setData(shown->index(0, 0), "c0402*"));
-      QVERIFY(shown->setData(shown->index(0, 1), "c"));
-      QVERIFY(editor->SaveClick());
-      editor->reject();
-    }});
-    form.findChild<QAction*>("MiLibraryRules")->trigger();
-    QVERIFY(driver.Finished());
-    QCOMPARE(driver.Unexpected(), 0);
+    {
+      ModalDriver driver({[&](QWidget* w) {
+        auto* editor = qobject_cast<skelvane::DatabaseEditor*>(w);
+        QVERIFY(editor != nullptr);
+        title = editor->windowTitle();
+        editor->AddRowClick();
+        auto* view = editor->findChild<QTableView*>("DatabaseView");
+        QWidget* field = view->itemDelegate()->createEditor(view, QStyleOptionViewItem(),
+                                                            view->model()->index(0, 1));
+        auto* edit = qobject_cast<QLineEdit*>(field);
+        QVERIFY(edit != nullptr && edit->completer() != nullptr);
+        offered = qobject_cast<QStringListModel*>(edit->completer()->model())->stringList();
+        delete field;
+        QAbstractItemModel* shown = view->model();
+        QVERIFY(shown->setData(shown->index(0, 0), "c0402*"));
+        QVERIFY(shown->setData(shown->index(0, 1), "c"));
+        QVERIFY(editor->SaveClick());
+        editor->reject();
+      }});
+      form.findChild<QAction*>("MiLibraryRules")->trigger();
+      QVERIFY(driver.Finished());
+      QCOMPARE(driver.Unexpected(), 0);
+    }
     QVERIFY(title.startsWith("Library Rules - "));
     QCOMPARE(offered, (QStringList{"C", "R"}));
     QCOMPARE(Q(ReadFile(home.dir.File("SKELVANE.rules"))), Q(CrLf({"C0402*\tC"})));
+
+    // Info/Libraries offers the rules as its second table.
+    QString second;
+    ModalDriver libraries({[&](QWidget* w) {
+      auto* button = w->findChild<QPushButton*>("DatabaseSecondTable");
+      QVERIFY(button != nullptr && !button->isHidden());
+      second = button->text();
+      qobject_cast<QDialog*>(w)->reject();
+    }});
+    form.findChild<QAction*>("MiLibraries")->trigger();
+    QVERIFY(libraries.Finished());
+    QCOMPARE(libraries.Unexpected(), 0);
+    QCOMPARE(second, QString("&Rules for Families..."));
   }
 
   void TheSheetAppliesAnAnswerToEveryPackageMatching() {

@@ -171,6 +171,10 @@ DatabaseEditor::DatabaseEditor(DatabaseTable table, QWidget* parent)
   commands->addWidget(ButtonFor(delete_, this));
   commands->addWidget(ButtonFor(repair_, this));
   commands->addStretch(1);
+  second_table_ = new QPushButton(this);
+  second_table_->setObjectName("DatabaseSecondTable");
+  second_table_->setVisible(false);
+  commands->addWidget(second_table_);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addWidget(view_, 1);
@@ -183,6 +187,12 @@ DatabaseEditor::DatabaseEditor(DatabaseTable table, QWidget* parent)
 }
 
 // The view goes after this part of the editor: its selection must no longer reach it.
+void DatabaseEditor::SetSecondTable(const QString& caption, std::function<void()> open) {
+  second_table_->setText(caption);
+  second_table_->setVisible(true);
+  connect(second_table_, &QPushButton::clicked, this, std::move(open));
+}
+
 void DatabaseEditor::SetLibraries(const QStringList& libraries) {
   static_cast<FieldDelegate*>(delegate_)->libraries = libraries;
 }

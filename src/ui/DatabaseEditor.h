@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <functional>
 
 #include "conversion/DatabaseTable.h"
 
@@ -12,6 +13,7 @@ class QAction;
 class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QSortFilterProxyModel;
 class QStyledItemDelegate;
 class QTableView;
@@ -32,6 +34,9 @@ class DatabaseEditor : public QDialog {
 
   // The libraries offered as completion in the library column (the map's and the rules').
   void SetLibraries(const QStringList& libraries);
+  // A button, captioned caption, that opens a second table beside this one (the rules for
+  // families beside the library map).
+  void SetSecondTable(const QString& caption, std::function<void()> open);
 
   // The commands.
   void AddRowClick();
@@ -63,6 +68,7 @@ class DatabaseEditor : public QDialog {
   QAction* repair_;
   QDialogButtonBox* buttons_;
   QStyledItemDelegate* delegate_;
+  QPushButton* second_table_;
 };
 
 }  // namespace skelvane

@@ -412,6 +412,16 @@ bool TMainFrm::OpenDatabaseEditor(DatabaseKind kind) {
   QStringList libraries;
   for (const std::string& library : KnownLibraries(state_)) libraries << ToQString(library);
   editor.SetLibraries(libraries);
+  // The rules for families are the second table of the libraries.
+  if (kind == DatabaseKind::kLibraryMap) {
+    editor.SetSecondTable(tr("&Rules for Families..."), [this, &editor, libraries] {
+      DatabaseTable rules;
+      (void)OpenDatabaseTable(state_, DatabaseKind::kFamilyRules, &rules);
+      DatabaseEditor second(std::move(rules), &editor);
+      second.SetLibraries(libraries);
+      second.exec();
+    });
+  }
   editor.exec();
   return true;
 }

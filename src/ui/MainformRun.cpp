@@ -194,7 +194,13 @@ AskResult TMainFrm::AskInBox(const Question& question, Place place, ShortText* a
   help.note = ToQString(ContextNote(question.context, kNoteWidth));
   switch (question.kind()) {
     case QuestionKind::kLibrary:
-      help.completions = libraries_;
+      // The libraries the catalogue lists the package under come first.
+      for (const std::string& choice : question.context.choices) {
+        help.completions << ToQString(choice);
+      }
+      for (const QString& library : libraries_) {
+        if (!help.completions.contains(library)) help.completions << library;
+      }
       help.family_pattern = ToQString(question.context.family_pattern);
       break;
     case QuestionKind::kPin:
