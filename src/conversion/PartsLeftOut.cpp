@@ -1,4 +1,4 @@
-#include "conversion/LeftOutParts.h"
+#include "conversion/PartsLeftOut.h"
 
 #include <algorithm>
 
