@@ -6,6 +6,7 @@
 #include "conversion/ConversionState.h"
 #include "conversion/DatabaseLint.h"
 #include "conversion/LibraryMap.h"
+#include "conversion/PartRecord.h"
 #include "conversion/PinDefinitionFile.h"
 #include "conversion/Questions.h"
 #include "support/AtomicFiles.h"
@@ -97,7 +98,7 @@ void SetDatabaseField(DatabaseTable* table, std::size_t row_index, std::size_t c
     if (column == kMapLibrary) {
       value = StoredLibraryName(value.view(), !cut);
     } else if (cut) {
-      value = ShortText(value.view().substr(0, kMapFormWidth));
+      value = ShortText(value.view().substr(0, FormWidth(false)));
     }
   } else if (column == kPinNumber) {
     std::int32_t n = 0;
