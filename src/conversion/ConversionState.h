@@ -11,7 +11,7 @@
 #include "conversion/ConnectivityCheck.h"
 #include "conversion/DatabaseCommit.h"
 #include "conversion/FamilyRules.h"
-#include "conversion/PartsLeftOut.h"
+#include "conversion/LeftOutParts.h"
 #include "conversion/PartRecord.h"
 #include "conversion/ReportFormat.h"
 #include "conversion/ReportReader.h"

@@ -1,4 +1,4 @@
-#include "conversion/PartsLeftOut.h"
+#include "conversion/LeftOutParts.h"
 
 #include <algorithm>
 
