@@ -8,12 +8,15 @@
 #include <unordered_map>
 #include <vector>
 
+#include "RunSummary.h"
+#include "StreamFiles.h"
 #include "conversion/ConversionState.h"
+#include "conversion/PreviewSvg.h"
 #include "conversion/Questions.h"
 #include "conversion/ResolutionSheet.h"
 #include "conversion/UserServices.h"
-#include "RunSummary.h"
 #include "support/AtomicFiles.h"
+#include "support/FileSystem.h"
 #include "support/ShortText.h"
 
 namespace skelvane {
@@ -29,10 +32,13 @@ void WriteLine(std::FILE* stream, std::string_view text) {
 // flushed whenever the user is asked something.
 class TerminalServices : public UserServices {
  public:
-  TerminalServices(bool verbose, bool quiet) : verbose_(verbose), quiet_(quiet) {}
+  // The log goes to log (standard error while the script goes to standard output); without
+  // input, as when the report came from standard input, every question stops the run.
+  TerminalServices(bool verbose, bool quiet, std::FILE* log, bool input)
+      : verbose_(verbose), quiet_(quiet), log_(log), input_(input) {}
 
   void Log(std::string_view text) override {
-    if (!quiet_) WriteLine(stdout, text);
+    if (!quiet_) WriteLine(log_, text);
   }
 
   void FileProblem(std::string_view path, std::string_view reason) override {
@@ -91,7 +97,7 @@ class TerminalServices : public UserServices {
     std::string prompt = question.caption.str() + ": " + question.prompt.str();
     WriteLine(stderr, prompt);
     std::fflush(stderr);
-    if (!ReadAnswer(answer)) {
+    if (!input_ || !ReadAnswer(answer)) {
       std::fprintf(stderr, "skelvane: no answer to \"%s\": end of input\n", prompt.c_str());
       return AskResult::kStopped;
     }
@@ -120,6 +126,8 @@ class TerminalServices : public UserServices {
   static constexpr std::size_t kNoteWidth = 100;  // a note line, "skelvane: note: " included
   bool verbose_;
   bool quiet_;
+  std::FILE* log_;
+  bool input_;
   std::unique_ptr<char[]> debug_{new char[kDebugBuffer]};
   std::size_t debug_used_ = 0;  // the bytes of debug_ not yet written
   std::int64_t asked_ = 0;
@@ -140,7 +148,6 @@ class QuestionCounter : public ForwardingServices {
  private:
   std::int64_t asked_ = 0;
 };
-
 
 void WriteError(std::string_view text) {
   std::fwrite("skelvane: ", 1, 10, stderr);
@@ -187,12 +194,33 @@ bool ReadAnswers(const BatchOptions& options, std::vector<SheetRow>* sheet) {
   return accepted;
 }
 
-// Each warning of the check as one line, as compilers write them, then their count.
-void PrintWarnings(const ConversionState& state) {
+// Reads a report named "-" from standard input into folder, and points options at the copy;
+// an output named "-" becomes the folder for the script, which goes to standard output once
+// the run is done. Returns false with the problem reported when that cannot be done.
+bool PrepareStreams(BatchOptions* options, TemporaryFolder* folder) {
+  if (options->report != "-" && options->output != "-") return true;
+  std::string reason;
+  if (!folder->Create(&reason)) {
+    WriteError("cannot make a temporary folder: " + reason);
+    return false;
+  }
+  if (options->report == "-") {
+    options->report = folder->Path() + "STDIN.NET";
+    if (!CopyStreamToFile(stdin, options->report, &reason)) {
+      WriteError("standard input: " + reason);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Each warning of the check as one line, as compilers write them, then their count; report is
+// the report as the command line named it.
+void PrintWarnings(const ConversionState& state, const std::string& report) {
   if (state.Warnings.empty()) return;
   std::fflush(stdout);
   for (const CheckWarning& warning : state.Warnings) {
-    std::string line = "skelvane: warning: " + state.InputFileName + ":";
+    std::string line = "skelvane: warning: " + report + ":";
     if (warning.report_line > 0) line += std::to_string(warning.report_line) + ":";
     line += " " + warning.text;
     WriteLine(stderr, line);
@@ -201,27 +229,72 @@ void PrintWarnings(const ConversionState& state) {
   WriteLine(stderr, "skelvane: " + std::to_string(n) + (n == 1 ? " warning" : " warnings"));
 }
 
+// True when both names are one file: the same text, or names of one existing file.
+bool SameName(const std::string& a, const std::string& b) {
+  return !a.empty() && !b.empty() && (a == b || SameFile(a, b));
+}
+
+// What the preview would overwrite among the files the run reads or writes, as a phrase for
+// "is also the ..."; empty when it is none of them. Before the run (state null) only the names
+// given on the command line are known.
+std::string PreviewClash(const BatchOptions& options, const ConversionState* state) {
+  const std::string& preview = options.preview;
+  if (SameName(preview, options.report)) return "report";
+  if (SameName(preview, options.summary)) return "summary";
+  if (SameName(preview, options.answers)) return "answer sheet";
+  if (SameName(preview, options.output)) return "script";
+  if (state == nullptr) return {};
+  if (SameName(preview, state->OutputFileName)) return "script";
+  if (SameName(preview, SettingsFileName(*state))) return "settings file";
+  if (SameName(preview, LibraryMapFileName(*state)) ||
+      SameName(preview, PinDefinitionsFileName(*state))) {
+    return "database";
+  }
+  return {};
+}
+
 }  // namespace
 
-int RunBatch(const BatchOptions& options) {
+int RunBatch(const BatchOptions& given) {
   static char out_buffer[1 << 16];
   static char err_buffer[1 << 16];
   std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
   std::setvbuf(stderr, err_buffer, _IOFBF, sizeof err_buffer);
-  if (!options.note.empty() && !options.quiet) std::fprintf(stderr, "skelvane: note: %s\n", options.note.c_str());
+  if (!given.note.empty() && !given.quiet) {
+    std::fprintf(stderr, "skelvane: note: %s\n", given.note.c_str());
+  }
+  BatchOptions options = given;
+  TemporaryFolder streams;
+  if (!PrepareStreams(&options, &streams)) {
+    std::fflush(stderr);
+    return 1;
+  }
+  const bool script_to_stdout = given.output == "-";
+  std::string clash = options.preview.empty() ? std::string() : PreviewClash(options, nullptr);
+  if (!clash.empty()) {
+    WriteError(options.preview + ": is also the " + clash);
+    std::fflush(stderr);
+    return 2;
+  }
   std::vector<SheetRow> sheet;
   if (!options.answers.empty() && !ReadAnswers(options, &sheet)) {
     std::fflush(stderr);
     return 2;
   }
   EndRunsBySignal();  // a signal before the commit ends the run as a stop does
-  TerminalServices terminal(options.verbose, options.quiet);
+  TerminalServices terminal(options.verbose, options.quiet, script_to_stdout ? stderr : stdout,
+                            given.report != "-");
   SheetAnswers answers(terminal, sheet);
   QuestionCounter services(options.answers.empty() ? static_cast<UserServices&>(terminal)
                                                    : answers);
   ConversionState state;
   InitConversionState(state, options.home);
-  state.OutputOverride = options.output;
+  if (script_to_stdout) {
+    state.OutputFolder = streams.Path();
+  } else {
+    state.OutputOverride = options.output;
+  }
+  state.MeasureBoard = options.verbose || !options.summary.empty() || !options.preview.empty();
   if (!SelectInputFile(state, services, options.report)) state.InputFileName = options.report;
   RunResult result = RunConversion(state, services);
   bool not_saved = state.DatabasesNotSaved;
@@ -231,15 +304,38 @@ int RunBatch(const BatchOptions& options) {
     std::filesystem::path script = std::filesystem::absolute(state.OutputFileName, ec);
     std::string shown = ec ? state.OutputFileName : script.lexically_normal().string();
     std::fflush(stdout);
+    if (script_to_stdout) shown = "standard output";
     std::fprintf(stderr, "skelvane: note: script written to %s\n", shown.c_str());
   }
-  PrintWarnings(state);
+  if (result == RunResult::kDone && options.verbose && state.Board.placed) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "skelvane: note: airwire length %lld\n",
+                 static_cast<long long>(state.Board.airwire_length));
+  }
+  bool not_copied = false;
+  if (result == RunResult::kDone && script_to_stdout) {
+    std::string reason;
+    std::fflush(stderr);
+    not_copied = !CopyFileToStream(state.OutputFileName, stdout, &reason);
+    if (not_copied) WriteError(reason);
+  }
+  PrintWarnings(state, given.report);
   // The answers lost weigh more than warnings: 3 before 5.
   bool doubtful = !state.Warnings.empty() || !state.Uncatalogued.empty();
-  int status = result != RunResult::kDone ? 1
-               : not_saved                ? 3
-               : options.strict && doubtful ? 5
-                                            : 0;
+  int status = result != RunResult::kDone || not_copied ? 1
+               : not_saved                              ? 3
+               : options.strict && doubtful             ? 5
+                                                        : 0;
+  if (!options.preview.empty() && result == RunResult::kDone) {
+    std::string reason;
+    clash = PreviewClash(options, &state);
+    if (!clash.empty()) reason = "is also the " + clash;
+    if (!clash.empty() || !WritePreview(options.preview, state, &reason)) {
+      std::fflush(stdout);
+      WriteError(options.preview + ": " + reason);
+      status = 1;
+    }
+  }
   if (!options.summary.empty()) {
     RunFacts facts{result, status, services.Asked(), services.Asked() - terminal.Asked()};
     std::string reason;
@@ -253,7 +349,13 @@ int RunBatch(const BatchOptions& options) {
   return status;
 }
 
-int RunCheck(const BatchOptions& options) {
+int RunCheck(const BatchOptions& given) {
+  BatchOptions options = given;
+  TemporaryFolder streams;
+  if (!PrepareStreams(&options, &streams)) {
+    std::fflush(stderr);
+    return 1;
+  }
   ConversionState state;
   InitConversionState(state, options.home);
   state.DefaultIniFileName = options.default_settings;

@@ -47,6 +47,9 @@ const Option kOptions[] = {
                        "script gives warnings or an answer names a library the\n"
                        "catalogue lacks (the files are written all the same)",
      [](CommandLine& line, std::string) { line.strict = true; }},
+    {"preview", 0, "FILE", "with --batch: draw the placed board with its airwires as an\n"
+                           "SVG picture in FILE",
+     [](CommandLine& line, std::string value) { line.preview = std::move(value); }},
     {"summary", 0, "FILE", "with --batch: write a JSON summary of the run to FILE",
      [](CommandLine& line, std::string value) { line.summary = std::move(value); }},
     {"verbose", 'v', "", "with --batch: the debug log, and the full path of the\n"
@@ -230,8 +233,11 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* pro
     return true;
   }
   if (!line->batch && (line->verbose || line->quiet || !line->output.empty() ||
-                       !line->answers.empty() || line->strict || !line->summary.empty())) {
-    *problem = "--verbose, --quiet, --output, --answers, --strict and --summary belong to --batch";
+                       !line->answers.empty() || line->strict || !line->summary.empty() ||
+                       !line->preview.empty())) {
+    *problem =
+        "--verbose, --quiet, --output, --answers, --strict, --summary and --preview belong to "
+        "--batch";
     return false;
   }
   if ((line->batch || line->check) && line->files.size() != 1) {
@@ -243,6 +249,18 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* pro
     *problem = "give at most one report";
     return false;
   }
+  // A report from standard input has no name to make the script's from.
+  if (!line->files.empty() && line->files.front() == "-") {
+    if (!line->batch && !line->check) {
+      *problem = "a report from standard input (-) is for --batch and --check";
+      return false;
+    }
+    if (line->batch && line->output.empty()) {
+      *problem =
+          "a report from standard input (-) needs --output FILE, or -o - for standard output";
+      return false;
+    }
+  }
   return true;
 }
 
@@ -253,7 +271,9 @@ std::string HelpText(const std::string& manual) {
       "editor. Without --batch the main window opens, with REPORT chosen when it exists.\n"
       "\n"
       "In batch mode the progress log goes to standard output, each question to standard\n"
-      "error, and the answers are read from standard input, one per line.\n"
+      "error, and the answers are read from standard input, one per line. A REPORT of -\n"
+      "is read from standard input (the answers then come only from --answers); an\n"
+      "output FILE of - is standard output (the log then goes to standard error).\n"
       "\n";
   constexpr std::size_t kColumn = 24;
   for (const Option& option : kOptions) {
@@ -279,19 +299,21 @@ std::string HelpText(const std::string& manual) {
   text +=
       "\n"
       "Exit status:\n"
-      " 0  if the conversion is done,\n"
-      " 1  if the report could not be opened, the script could not be created, or the run\n"
-      "    was stopped (end of input at a question),\n"
-      " 2  if the command line is wrong,\n"
+      " 0  if the conversion is done, --check would ask nothing, or --lint found nothing,\n"
+      " 1  if the report could not be opened, the script could not be created, the run\n"
+      "    was stopped (end of input at a question), or --lint found lines to look at,\n"
+      " 2  if the command line is wrong, a sheet of --answers holds an answer its prompt\n"
+      "    would refuse, or the window is not installed or has no display,\n"
       " 3  if the script was written but the databases could not be saved,\n"
-      " 4  if a check found questions to answer,\n"
-      " 5  if strict mode found warnings or libraries not in the catalogue.\n"
+      " 4  if --check found questions to answer,\n"
+      " 5  if --strict found warnings or libraries not in the catalogue.\n"
       "\n"
       "Files: the settings file SKELVANE.INI and the databases SKELVANE.ldf (the library of\n"
       "each package) and SKELVANE.pdf (the number of each named pin) lie in the home: the\n"
       "--home folder; else the program's own folder when it holds one of them; else\n"
       "$XDG_CONFIG_HOME/skelvane/ (~/.config/skelvane/), which a first run creates with a\n"
-      "copy of the installed share/skelvane/SKELVANE.INI. The script goes to the folder\n"
+      "copy of the system-wide /etc/xdg/skelvane/SKELVANE.INI, or else of the installed\n"
+      "share/skelvane/SKELVANE.INI. The script goes to the folder\n"
       "DestPath names, or the current folder. See skelvane(1) for the formats.\n";
   if (!manual.empty()) text += "\nThe full manual: " + manual + "\n";
   return text;

@@ -53,6 +53,8 @@ cases=(
   "-b --home ex -q -o quiet.scr BOARD.NET|0|"
   "-bq --home ex --verbose BOARD.NET|2|--quiet and --verbose do not go together"
   "-b --home ex -stylesheet x.qss BOARD.NET|2|option '-stylesheet' belongs to the window"
+  "-b --home ex -|2|a report from standard input (-) needs --output FILE, or -o - for"
+  "-|2|a report from standard input (-) is for --batch and --check"
   "-h|0|Usage: skelvane [OPTION]... [REPORT]"
   "--he|0|Usage: skelvane [OPTION]... [REPORT]"
   "-V|0|License MIT"
@@ -67,7 +69,7 @@ cases=(
   "-b --home= BOARD.NET|2|skelvane: option '--home' needs a non-empty DIR"
   "-b|2|--batch needs a report"
   "-b BOARD.NET -- -dash.NET|2|--batch takes one report"
-  "-v BOARD.NET|2|--verbose, --quiet, --output, --answers, --strict and --summary belong to --batch"
+  "-v BOARD.NET|2|--verbose, --quiet, --output, --answers, --strict, --summary and --preview belong to --batch"
   "BOARD.NET -- -dash.NET|2|give at most one report"
 )
 for row in "${cases[@]}"; do
@@ -141,6 +143,46 @@ done
   </dev/null >"$tmp/out" 2>"$tmp/err"
 [[ $? == 1 && ! -s $tmp/out ]] && grep -q '^Enter Library' "$tmp/err" ||
   { fail "--quiet hid the question"; cat "$tmp/out" "$tmp/err"; }
+# "-": the report from standard input, the script to standard output (the log then goes to
+# standard error); the same script as from the files. A question stops a run whose report is
+# standard input, as the end of input would. No temporary folder is left.
+mkdir "$tmp/tmpdir"
+export TMPDIR=$tmp/tmpdir
+(cd "$tmp/work" && "$prog" -b --home ex -o - - <BOARD.NET >"$tmp/stdout.scr" 2>"$tmp/err")
+status=$?
+(cd "$tmp/work" && "$prog" -b --home ex -o file.scr BOARD.NET) </dev/null >/dev/null 2>&1
+[[ $status == 0 ]] && cmp -s "$tmp/stdout.scr" "$tmp/work/file.scr" && grep -qx 'Done.' "$tmp/err" ||
+  { fail "-o - -: status $status"; cat "$tmp/err"; }
+(cd "$tmp/work" && "$prog" -b --home ex -o stdin.scr - <BOARD.NET) >/dev/null 2>&1
+cmp -s "$tmp/work/stdin.scr" "$tmp/work/file.scr" || fail "- -o stdin.scr: not the same script"
+(cd "$tmp/work" && "$prog" --check --home ex - <BOARD.NET) >/dev/null 2>&1 || fail "--check -"
+(cd "$tmp/work" && cat BOARD.NET - <"$tmp/answers" | "$prog" -b --home "$tmp/empty" -o q.scr -) \
+  >/dev/null 2>"$tmp/err"
+[[ $? == 1 ]] && grep -qF 'end of input' "$tmp/err" && [[ ! -e $tmp/work/q.scr ]] ||
+  { fail "a question with the report on standard input"; cat "$tmp/err"; }
+[[ -z $(ls -A "$TMPDIR") ]] || fail "a temporary folder was left behind"
+unset TMPDIR
+
+# The manual page's examples run as written, in a home that knows the board.
+mkdir -p "$tmp/examples/project" "$tmp/examples/out" "$tmp/examples-home/.config/skelvane"
+cp "$tmp/work/ex/SKELVANE.ldf" "$tmp/work/ex/SKELVANE.pdf" "$tmp/examples-home/.config/skelvane/"
+cp "$tmp/work/BOARD.NET" "$tmp/examples/"
+cp "$tmp/work/BOARD.NET" "$tmp/work/ex/SKELVANE.ldf" "$tmp/work/ex/SKELVANE.pdf" "$tmp/examples/project/"
+cp "$tmp/answers" "$tmp/examples/answers.txt"
+zcat "$tmp/root/share/man/man1/skelvane.1.gz" | sed -n '/^\.SH EXAMPLES/,/^\.SH [^E]/p' |
+  sed -n '/^\.EX$/,/^\.EE$/p' | grep -v '^\.E[XE]$' |
+  sed -e 's/\\-/-/g' -e 's/\\e/\\/g' >"$tmp/examples.sh"
+while IFS= read -r example; do
+  rm -f "$tmp/examples/BOARD.SCR"
+  (cd "$tmp/examples" && PATH=$tmp/root/bin:$PATH HOME=$tmp/examples-home bash -c "$example") \
+    </dev/null >/dev/null 2>"$tmp/err"
+  [[ $? == 0 ]] || { fail "example: $example"; cat "$tmp/err"; }
+  [[ $example != *"> BOARD.SCR" ]] || grep -q "^Add 0805 'R1'" "$tmp/examples/BOARD.SCR" ||
+    fail "example: $example: not the script"
+done <"$tmp/examples.sh"
+[[ $(wc -l <"$tmp/examples.sh") -ge 5 && -s $tmp/examples/out/board.scr ]] ||
+  fail "the examples were not run"
+
 # POSIXLY_CORRECT: the first operand ends the options.
 (cd "$tmp/work" && POSIXLY_CORRECT=1 "$prog" -b --home ex BOARD.NET -v) </dev/null >/dev/null 2>"$tmp/err"
 [[ $? == 2 ]] && grep -qF 'takes one report' "$tmp/err" || { fail "POSIXLY_CORRECT"; cat "$tmp/err"; }

@@ -1229,9 +1229,11 @@ ScriptSections SectionsOf(const ConversionState& state) {
   sections.header1 = lines_of("Header1");
   // A Use line before each run of parts of one library (none for a first run without one), an
   // Add and a Value line for each part.
+  // The parts come in the order the placement pass wrote them.
+  const std::vector<std::int32_t>& order = state.Board.order;
   std::string_view library;
   for (std::int32_t i = 0; i < parts; ++i) {
-    std::string_view next = RecordLibrary(state.PartsDb.View(i));
+    std::string_view next = RecordLibrary(state.PartsDb.View(order.empty() ? i : order[i]));
     if (next != library) ++sections.placements;
     library = next;
   }
