@@ -1,6 +1,8 @@
 #include "BatchMode.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -28,8 +30,15 @@ void WriteLine(std::FILE* stream, std::string_view text) {
   std::fputc('\n', stream);
 }
 
-// The user services on the terminal. Both streams are block-buffered for speed on big boards and
-// flushed whenever the user is asked something.
+void WriteError(std::string_view text) {
+  std::fwrite("skelvane: ", 1, 10, stderr);
+  WriteLine(stderr, text);
+}
+
+// The user services on the terminal. Both streams are block-buffered for speed on big boards
+// (standard output line by line on a terminal) and flushed whenever the user is asked something.
+// Every text of the report or of an answer that goes to standard error shows its control bytes
+// escaped, so that a hostile report cannot command the terminal.
 class TerminalServices : public UserServices {
  public:
   // The log goes to log (standard error while the script goes to standard output); without
@@ -39,16 +48,37 @@ class TerminalServices : public UserServices {
 
   void Log(std::string_view text) override {
     if (!quiet_) WriteLine(log_, text);
+    NoteOutputError();
+  }
+
+  bool LogIntact() override {
+    std::fflush(stdout);
+    NoteOutputError();
+    return output_error_.empty();
+  }
+
+  // Flushes standard output; false with the reason of its first failed write when one failed.
+  bool FinishOutput(std::string* reason) {
+    bool intact = LogIntact();
+    *reason = output_error_;
+    return intact;
   }
 
   void FileProblem(std::string_view path, std::string_view reason) override {
     FlushDebug();
     std::fflush(stdout);
-    std::string line = "skelvane: ";
-    line += path;
+    std::string line = VisibleText(path);
     line += ": ";
-    line += reason;
-    WriteLine(stderr, line);
+    line += VisibleText(reason);
+    WriteError(line);
+  }
+
+  void Note(std::string_view text) override {
+    if (quiet_) return;
+    FlushDebug();
+    std::fflush(stdout);
+    WriteError("note: " + VisibleText(text));
+    std::fflush(stderr);
   }
 
   // On a big board the debug log is a line per pin: it is gathered here and written in large
@@ -82,7 +112,7 @@ class TerminalServices : public UserServices {
   AskResult Ask(const Question& question, ShortText* answer) override {
     if (question.kind() == QuestionKind::kConfirm) {
       std::fflush(stdout);
-      WriteLine(stderr, "skelvane: note: " + ContextNote(question.context, kNoteWidth));
+      WriteLine(stderr, "skelvane: note: " + VisibleText(ContextNote(question.context, kNoteWidth)));
       *answer = "Yes";
       return AskResult::kAnswered;
     }
@@ -92,9 +122,9 @@ class TerminalServices : public UserServices {
     if (!question.AskedAgain() && !quiet_) {
       constexpr std::string_view kNote = "skelvane: note: ";
       std::string note = ContextNote(question.context, kNoteWidth - kNote.size());
-      if (!note.empty()) WriteLine(stderr, std::string(kNote) + note);
+      if (!note.empty()) WriteLine(stderr, std::string(kNote) + VisibleText(note));
     }
-    std::string prompt = question.caption.str() + ": " + question.prompt.str();
+    std::string prompt = VisibleText(question.caption.str() + ": " + question.prompt.str());
     WriteLine(stderr, prompt);
     std::fflush(stderr);
     if (!input_ || !ReadAnswer(answer)) {
@@ -122,6 +152,13 @@ class TerminalServices : public UserServices {
     return true;
   }
 
+  // Keeps the reason of the first write to standard output that failed.
+  void NoteOutputError() {
+    if (output_error_.empty() && std::ferror(stdout)) {
+      output_error_ = errno != 0 ? std::strerror(errno) : "write error";
+    }
+  }
+
   static constexpr std::size_t kDebugBuffer = 1 << 16;
   static constexpr std::size_t kNoteWidth = 100;  // a note line, "skelvane: note: " included
   bool verbose_;
@@ -131,6 +168,7 @@ class TerminalServices : public UserServices {
   std::unique_ptr<char[]> debug_{new char[kDebugBuffer]};
   std::size_t debug_used_ = 0;  // the bytes of debug_ not yet written
   std::int64_t asked_ = 0;
+  std::string output_error_;  // the reason of the first failed write to standard output
 };
 
 // Counts the questions of a run, whoever answers them, and passes everything on.
@@ -149,18 +187,16 @@ class QuestionCounter : public ForwardingServices {
   std::int64_t asked_ = 0;
 };
 
-void WriteError(std::string_view text) {
-  std::fwrite("skelvane: ", 1, 10, stderr);
-  WriteLine(stderr, text);
-}
-
 // Reads the sheet of options.answers and checks its answers against the questions of a dry
-// run. Returns false, with the problems reported, when the run must not start.
-bool ReadAnswers(const BatchOptions& options, std::vector<SheetRow>* sheet) {
+// run. Returns the status to end with, the problems reported, when the run must not start: 2 for
+// a sheet that cannot be opened or holds a line that is no row or an answer its prompt refuses,
+// 1 for one whose read failed part way; 0 when the run may go on.
+int ReadAnswers(const BatchOptions& options, SheetAnswerTable* sheet) {
   std::string error;
-  if (!ReadSheetFile(options.answers, sheet, &error)) {
-    WriteError(options.answers + ":" + error);
-    return false;
+  bool read_failed = false;
+  if (!ReadSheetAnswers(options.answers, sheet, &error, &read_failed)) {
+    WriteError(VisibleText(options.answers) + ":" + error);
+    return read_failed ? 1 : 2;
   }
   ConversionState check;
   InitConversionState(check, options.home);
@@ -173,25 +209,30 @@ bool ReadAnswers(const BatchOptions& options, std::vector<SheetRow>* sheet) {
   for (const SheetRow& question : questions) {
     asked.emplace(QuestionKey(question.question), &question.question);
   }
+  // The refusals first; the notes only when nothing is refused, written as they are found, so
+  // that a big sheet's notes are never held.
+  auto context_of = [&](std::int32_t i) -> const QuestionContext* {
+    auto question = asked.find(std::string(sheet->Key(i)));
+    return question == asked.end() ? nullptr : question->second;
+  };
+  auto at = [&](std::int32_t i) {
+    return VisibleText(options.answers) + ":" + std::to_string(sheet->Tag(i)) + ": ";
+  };
   bool accepted = true;
-  std::vector<std::string> notes;
-  for (const SheetRow& row : *sheet) {
-    if (row.answer.empty()) continue;
-    auto question = asked.find(QuestionKey(row.kind, row.package, row.type, row.pin));
-    const QuestionContext* context = question == asked.end() ? nullptr : question->second;
-    std::string at = options.answers + ":" + std::to_string(row.line) + ": ";
+  SheetRow row;
+  for (std::int32_t i = 0; i < sheet->Count(); ++i) {
+    row.kind = sheet->Kind(i);
+    row.answer = sheet->Answer(i);
     std::string reason;
-    if (!AcceptRowAnswer(row, context, layout, &reason)) {
-      WriteError(at + reason);
+    if (!AcceptRowAnswer(row, context_of(i), layout, &reason)) {
+      WriteError(at(i) + VisibleText(reason));
       accepted = false;
-    } else if (checked && context == nullptr) {
-      notes.push_back("note: " + at + "not asked");
     }
   }
-  if (accepted && !options.quiet) {
-    for (const std::string& note : notes) WriteError(note);
+  for (std::int32_t i = 0; accepted && checked && !options.quiet && i < sheet->Count(); ++i) {
+    if (context_of(i) == nullptr) WriteError("note: " + at(i) + "not asked");
   }
-  return accepted;
+  return accepted ? 0 : 2;
 }
 
 // Reads a report named "-" from standard input into folder, and points options at the copy;
@@ -220,37 +261,13 @@ void PrintWarnings(const ConversionState& state, const std::string& report) {
   if (state.Warnings.empty()) return;
   std::fflush(stdout);
   for (const CheckWarning& warning : state.Warnings) {
-    std::string line = "skelvane: warning: " + report + ":";
+    std::string line = "skelvane: warning: " + VisibleText(report) + ":";
     if (warning.report_line > 0) line += std::to_string(warning.report_line) + ":";
-    line += " " + warning.text;
+    line += " " + VisibleText(warning.text);
     WriteLine(stderr, line);
   }
   std::size_t n = state.Warnings.size();
   WriteLine(stderr, "skelvane: " + std::to_string(n) + (n == 1 ? " warning" : " warnings"));
-}
-
-// True when both names are one file: the same text, or names of one existing file.
-bool SameName(const std::string& a, const std::string& b) {
-  return !a.empty() && !b.empty() && (a == b || SameFile(a, b));
-}
-
-// What the preview would overwrite among the files the run reads or writes, as a phrase for
-// "is also the ..."; empty when it is none of them. Before the run (state null) only the names
-// given on the command line are known.
-std::string PreviewClash(const BatchOptions& options, const ConversionState* state) {
-  const std::string& preview = options.preview;
-  if (SameName(preview, options.report)) return "report";
-  if (SameName(preview, options.summary)) return "summary";
-  if (SameName(preview, options.answers)) return "answer sheet";
-  if (SameName(preview, options.output)) return "script";
-  if (state == nullptr) return {};
-  if (SameName(preview, state->OutputFileName)) return "script";
-  if (SameName(preview, SettingsFileName(*state))) return "settings file";
-  if (SameName(preview, LibraryMapFileName(*state)) ||
-      SameName(preview, PinDefinitionsFileName(*state))) {
-    return "database";
-  }
-  return {};
 }
 
 }  // namespace
@@ -258,11 +275,10 @@ std::string PreviewClash(const BatchOptions& options, const ConversionState* sta
 int RunBatch(const BatchOptions& given) {
   static char out_buffer[1 << 16];
   static char err_buffer[1 << 16];
-  std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
+  std::setvbuf(stdout, out_buffer, StandardOutputIsTerminal() ? _IOLBF : _IOFBF,
+               sizeof out_buffer);
   std::setvbuf(stderr, err_buffer, _IOFBF, sizeof err_buffer);
-  if (!given.note.empty() && !given.quiet) {
-    std::fprintf(stderr, "skelvane: note: %s\n", given.note.c_str());
-  }
+  if (!given.note.empty() && !given.quiet) WriteError("note: " + VisibleText(given.note));
   BatchOptions options = given;
   TemporaryFolder streams;
   if (!PrepareStreams(&options, &streams)) {
@@ -270,21 +286,18 @@ int RunBatch(const BatchOptions& given) {
     return 1;
   }
   const bool script_to_stdout = given.output == "-";
-  std::string clash = options.preview.empty() ? std::string() : PreviewClash(options, nullptr);
-  if (!clash.empty()) {
-    WriteError(options.preview + ": is also the " + clash);
-    std::fflush(stderr);
-    return 2;
-  }
-  std::vector<SheetRow> sheet;
-  if (!options.answers.empty() && !ReadAnswers(options, &sheet)) {
-    std::fflush(stderr);
-    return 2;
+  SheetAnswerTable sheet;
+  if (!options.answers.empty()) {
+    int refused = ReadAnswers(options, &sheet);
+    if (refused != 0) {
+      std::fflush(stderr);
+      return refused;
+    }
   }
   EndRunsBySignal();  // a signal before the commit ends the run as a stop does
   TerminalServices terminal(options.verbose, options.quiet, script_to_stdout ? stderr : stdout,
                             given.report != "-");
-  SheetAnswers answers(terminal, sheet);
+  SheetAnswers answers(terminal, std::move(sheet));
   QuestionCounter services(options.answers.empty() ? static_cast<UserServices&>(terminal)
                                                    : answers);
   ConversionState state;
@@ -295,6 +308,10 @@ int RunBatch(const BatchOptions& given) {
     state.OutputOverride = options.output;
   }
   state.MeasureBoard = options.verbose || !options.summary.empty() || !options.preview.empty();
+  // The files of this front end, which the run checks with its own before it writes anything.
+  if (!options.answers.empty()) state.ExtraFiles.push_back({options.answers, "resolution sheet"});
+  if (!options.summary.empty()) state.ExtraFiles.push_back({options.summary, "summary", true});
+  if (!options.preview.empty()) state.ExtraFiles.push_back({options.preview, "preview", true});
   if (!SelectInputFile(state, services, options.report)) state.InputFileName = options.report;
   RunResult result = RunConversion(state, services);
   bool not_saved = state.DatabasesNotSaved;
@@ -305,7 +322,7 @@ int RunBatch(const BatchOptions& given) {
     std::string shown = ec ? state.OutputFileName : script.lexically_normal().string();
     std::fflush(stdout);
     if (script_to_stdout) shown = "standard output";
-    std::fprintf(stderr, "skelvane: note: script written to %s\n", shown.c_str());
+    WriteError("note: script written to " + VisibleText(shown));
   }
   if (result == RunResult::kDone && options.verbose && state.Board.placed) {
     std::fflush(stdout);
@@ -322,30 +339,39 @@ int RunBatch(const BatchOptions& given) {
   PrintWarnings(state, given.report);
   // The answers lost weigh more than warnings: 3 before 5.
   bool doubtful = !state.Warnings.empty() || !state.Uncatalogued.empty();
-  int status = result != RunResult::kDone || not_copied ? 1
-               : not_saved                              ? 3
-               : options.strict && doubtful             ? 5
-                                                        : 0;
-  if (!options.preview.empty() && result == RunResult::kDone) {
-    std::string reason;
-    clash = PreviewClash(options, &state);
-    if (!clash.empty()) reason = "is also the " + clash;
-    if (!clash.empty() || !WritePreview(options.preview, state, &reason)) {
-      std::fflush(stdout);
-      WriteError(options.preview + ": " + reason);
-      status = 1;
-    }
+  int status = result != RunResult::kDone ? (state.FilesClash      ? 2
+                                             : state.HomeNotLocked ? 3
+                                                                   : 1)
+               : not_copied                 ? 1
+               : not_saved                  ? 3
+               : options.strict && doubtful ? 5
+                                            : 0;
+  // The log is complete only once it is out: a run whose log was lost fails, and the summary
+  // gives the status the run ends with.
+  std::string reason;
+  if (!terminal.FinishOutput(&reason)) {
+    WriteError("standard output: " + reason);
+    status = 1;
   }
-  if (!options.summary.empty()) {
+  if (!options.preview.empty() && result == RunResult::kDone &&
+      !WritePreview(options.preview, state, &reason)) {
+    WriteError(VisibleText(options.preview) + ": " + reason);
+    status = 1;
+  }
+  if (!options.summary.empty() && !state.FilesClash) {
     RunFacts facts{result, status, services.Asked(), services.Asked() - terminal.Asked()};
-    std::string reason;
-    if (!WriteSummary(options.summary, state, facts, &reason)) {
-      std::fflush(stdout);
-      WriteError(options.summary + ": " + reason);
+    // A run that failed before its own check of its files still never writes over one of them.
+    std::string clash;
+    if (FindFileClash(RunFilesOf(state), &clash, &reason)) {
+      WriteError(VisibleText(clash) + ": " + reason);
+      status = status == 0 ? 2 : status;
+    } else if (!WriteSummary(options.summary, state, facts, &reason)) {
+      WriteError(VisibleText(options.summary) + ": " + reason);
       status = 1;
     }
   }
   DoneConversionState(state);
+  if (std::fflush(stderr) != 0 || std::ferror(stderr)) status = 1;
   return status;
 }
 
@@ -355,6 +381,10 @@ int RunCheck(const BatchOptions& given) {
   if (!PrepareStreams(&options, &streams)) {
     std::fflush(stderr);
     return 1;
+  }
+  if (!options.note.empty()) {
+    WriteError("note: " + VisibleText(options.note));
+    std::fflush(stderr);
   }
   ConversionState state;
   InitConversionState(state, options.home);
@@ -367,7 +397,7 @@ int RunCheck(const BatchOptions& given) {
   DoneConversionState(state);
   for (const std::string& problem : problems) WriteError(problem);
   if (!checked) {
-    WriteError(failure);
+    WriteError(VisibleText(failure));
     std::fflush(stderr);
     return 1;
   }

@@ -31,13 +31,15 @@ struct BatchOptions {
 // of the run is written there, atomically, at the end (a summary that cannot be written is
 // reported and gives 1).
 // With options.preview, the picture of the placed board is written there, atomically, after a run
-// that ended with "Done." (one that cannot be written is reported and gives 1). A preview that
-// would be one of the run's own files (the report, the script, the summary, the sheet, the
-// settings file or a database) is refused, as "skelvane: PREVIEW: is also the ...", and gives 2
-// before anything runs, or 1 when only the run tells (the script's name).
+// that ended with "Done." (one that cannot be written is reported and gives 1).
 // With options.verbose or options.summary, the airwire length of the placed board is given: as
 // "skelvane: note: airwire length N" on standard error, and in the summary.
-// The caller flushes both streams and checks them.
+// Both streams are flushed and checked here: a write to standard output that failed is said as
+// "skelvane: standard output: REASON" (the reason of the first failed write) and gives 1; before
+// the commit it stops the run with nothing committed. An output that is also another file of the
+// run (the report, a database, the settings, the sheet, the lock, the script, the summary, the
+// preview) is refused before anything is written ("skelvane: FILE: is also the ROLE (PATH)", 2);
+// a home whose lock cannot be taken commits nothing and gives 3.
 // With options.answers, the sheet is read first, and its answers are checked against the
 // questions of the run: a sheet that cannot be read or an answer that its prompt would refuse is
 // reported as "skelvane: SHEET:LINE: REASON" and gives 2, before anything runs; a row that no

@@ -49,7 +49,7 @@ cases=(
   "-bo joined.scr --home ex BOARD.NET|0|Output File Name : joined.scr"
   "--batch --output=eq.scr --home ex BOARD.NET|0|Output File Name : eq.scr"
   "-b --home ex -- -dash.NET|0|Output File Name : -DASH.SCR"
-  "-b --home ex -o BOARD.NET BOARD.NET|1|Couldn't create BOARD.NET"
+  "-b --home ex -o BOARD.NET BOARD.NET|2|Couldn't create BOARD.NET"
   "-b --home ex -q -o quiet.scr BOARD.NET|0|"
   "-bq --home ex --verbose BOARD.NET|2|--quiet and --verbose do not go together"
   "-b --home ex -stylesheet x.qss BOARD.NET|2|option '-stylesheet' belongs to the window"

@@ -6,23 +6,34 @@
 
 #include "conversion/ConversionState.h"
 #include "conversion/DatabaseLint.h"
+#include "support/ShortText.h"
 
 namespace skelvane {
 
-int RunLint(const std::string& home, const std::string& default_settings) {
+int RunLint(const std::string& home, const std::string& default_settings,
+            const std::string& note) {
+  if (!note.empty()) std::fprintf(stderr, "skelvane: note: %s\n", VisibleText(note).c_str());
   ConversionState state;
   InitConversionState(state, home);
   state.DefaultIniFileName = default_settings;
-  std::vector<LintFinding> findings;
+  std::int64_t findings = 0;
   std::string unreadable;
-  bool read = LintDatabases(state, &findings, &unreadable);
-  for (const LintFinding& f : findings) {
-    std::printf("%s:%d: %s\n", f.file.c_str(), static_cast<int>(f.line), f.reason.c_str());
-  }
+  std::string reason;
+  bool read = LintDatabases(
+      state,
+      [&findings](const LintFinding& f) {
+        ++findings;
+        std::string line = f.file + ":" + std::to_string(f.line) + ": " + f.reason + "\n";
+        std::fwrite(line.data(), 1, line.size(), stdout);
+      },
+      &unreadable, &reason);
   std::fflush(stdout);
-  if (!read) std::fprintf(stderr, "skelvane: %s: cannot be read\n", unreadable.c_str());
+  if (!read) {
+    std::fprintf(stderr, "skelvane: %s: %s\n", VisibleText(unreadable).c_str(),
+                 VisibleText(reason).c_str());
+  }
   DoneConversionState(state);
-  return read && findings.empty() ? 0 : 1;
+  return read && findings == 0 ? 0 : 1;
 }
 
 }  // namespace skelvane

@@ -108,16 +108,16 @@ cmp -s "$work/preview-Connected/board.svg" "$work/preview-again/board.svg" ||
   fail "the preview of the same report differs"
 passed "the preview parses and holds every part"
 
-# The preview never takes the place of the run's own files: refused before the run when the
-# command line names the file, after it when only the run does (the script).
+# The preview never takes the place of the run's own files: refused, with every file as it was,
+# before anything is written.
 dir=$work/clash
 case_dir=$src/testdata/real-12-ltspice-555
 mkdir -p "$dir/home"
 cp "$src/../data/SKELVANE.INI" "$case_dir/home/SKELVANE.ldf" "$case_dir/home/SKELVANE.pdf" \
   "$dir/home/"
 cp "$case_dir/12-ltspice-555.NET" "$dir/"
-for row in "12-ltspice-555.NET|2|report" "run.json|2|summary" "12-LTSPICE-555.SCR|1|script" \
-           "home/SKELVANE.INI|1|settings file" "home/SKELVANE.ldf|1|database"; do
+for row in "12-ltspice-555.NET|2|report" "run.json|2|summary" "12-LTSPICE-555.SCR|2|script" \
+           "home/SKELVANE.INI|2|settings file" "home/SKELVANE.ldf|2|library map"; do
   IFS='|' read -r target want what <<<"$row"
   [[ -f $dir/$target ]] || echo "not a picture" > "$dir/$target"
   cp "$dir/$target" "$dir/before"
@@ -125,7 +125,7 @@ for row in "12-ltspice-555.NET|2|report" "run.json|2|summary" "12-LTSPICE-555.SC
     12-ltspice-555.NET < /dev/null > /dev/null 2> err)
   status=$?
   [[ $status == "$want" ]] || fail "preview over $target: status $status, not $want"
-  grep -q "^skelvane: $target: is also the $what\$" "$dir/err" ||
+  grep -q "^skelvane: $target: is also the $what (" "$dir/err" ||
     fail "preview over $target: $(cat "$dir/err")"
   [[ $what == script ]] || cmp -s "$dir/$target" "$dir/before" ||
     fail "preview over $target: the file was changed"

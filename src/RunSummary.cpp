@@ -7,6 +7,7 @@
 
 #include "conversion/ConversionState.h"
 #include "support/AtomicFiles.h"
+#include "support/FileNames.h"
 #include "support/Utf8Text.h"
 
 namespace skelvane {
@@ -15,9 +16,44 @@ namespace {
 
 std::string Utf8(std::string_view bytes) { return Cp1252ToUtf8(bytes); }
 
+// True when bytes are UTF-8 throughout: every sequence complete, none longer than it must be,
+// no surrogate, nothing beyond U+10FFFF.
+bool IsUtf8(std::string_view bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    unsigned char b = static_cast<unsigned char>(bytes[i]);
+    std::size_t length = b < 0x80 ? 1 : b >= 0xC2 && b < 0xE0 ? 2 : b >= 0xE0 && b < 0xF0 ? 3
+                                      : b >= 0xF0 && b < 0xF5 ? 4 : 0;
+    if (length == 0 || i + length > bytes.size()) return false;
+    char32_t u = length == 1 ? b : b & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      unsigned char c = static_cast<unsigned char>(bytes[i + k]);
+      if ((c & 0xC0) != 0x80) return false;
+      u = (u << 6) | (c & 0x3F);
+    }
+    if ((length == 3 && (u < 0x800 || (u >= 0xD800 && u < 0xE000))) ||
+        (length == 4 && (u < 0x10000 || u > 0x10FFFF))) {
+      return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+// A file name as text: a name of this platform is UTF-8 (on Windows code page 1252, as texts).
+std::string FileNameText(std::string_view name) {
+  return FileNamesAreUtf8() && IsUtf8(name) ? std::string(name) : Utf8(name);
+}
+
 nlohmann::json Texts(const std::vector<std::string>& texts) {
   nlohmann::json list = nlohmann::json::array();
   for (const std::string& text : texts) list.push_back(Utf8(text));
+  return list;
+}
+
+nlohmann::json FileNames(const std::vector<std::string>& names) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const std::string& name : names) list.push_back(FileNameText(name));
   return list;
 }
 
@@ -37,8 +73,8 @@ std::string_view ResultName(RunResult result) {
 
 std::string SummaryText(const ConversionState& state, const RunFacts& facts) {
   nlohmann::ordered_json summary;
-  summary["report"] = Utf8(state.InputFileName);
-  summary["script"] = Utf8(state.OutputFileName);
+  summary["report"] = FileNameText(state.InputFileName);
+  summary["script"] = FileNameText(state.OutputFileName);
   summary["layout"] = state.Format.wide() ? "wide" : "narrow";
   summary["result"] = ResultName(facts.result);
   summary["exit_status"] = facts.exit_status;
@@ -69,7 +105,7 @@ std::string SummaryText(const ConversionState& state, const RunFacts& facts) {
     summary["airwire_length"] = nullptr;
   }
   summary["warnings"] = std::move(warnings);
-  summary["files_committed"] = Texts(state.Committed);
+  summary["files_committed"] = FileNames(state.Committed);
   return summary.dump(2) + "\n";
 }
 

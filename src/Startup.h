@@ -1,6 +1,7 @@
 // What both executables do before a run: find the home and make it ready, and find the files
 // installed beside the program (the window executable, the default settings) relative to the
-// program's own location, so that an installed tree works wherever it is unpacked.
+// program's own location, so that an installed tree works wherever it is unpacked. A program
+// that does not know its own place (no /proc) finds nothing: the current folder never stands in.
 #pragma once
 
 #include <string>
@@ -15,6 +16,8 @@ inline constexpr const char kLauncherVariable[] = "SKELVANE_LAUNCHER";
 struct Startup {
   std::string home;  // the folder of the settings file and the databases; ends with a separator
   std::string note;  // one line on where the settings come from
+  // "HOME: REASON" when no run may start: the home named cannot be created, or there is none.
+  std::string refusal;
 };
 
 // Resolves the home for the program at launcher_path (ResolveHome) and prepares it
@@ -32,6 +35,11 @@ std::string DefaultSettings(const std::string& launcher_path);
 std::string SettingsBeforeFirstRun(const std::string& home_option,
                                    const std::string& launcher_path);
 
+// The same look for --check and --lint: the home, the settings read in place of its own
+// (SettingsBeforeFirstRun), and one line on where the settings come from. Makes nothing.
+Startup LookUpStartup(const std::string& home_option, const std::string& launcher_path,
+                      std::string* default_settings);
+
 // The manual installed with the program at launcher_path: README.md, or README.md.gz as a
 // packager may compress it, in share/doc/skelvane/ beside it (the build tree) or in the
 // installed tree's documentation folder. Empty when there is none.
@@ -47,7 +55,8 @@ std::string ReplaceWithWindow(const std::string& window, const std::string& laun
                               char** argv);
 
 // The window executable of the program at launcher_path: beside it (the build tree) or in its
-// libexec folder (an installed tree). Empty when neither exists.
+// libexec folder (an installed tree). Empty when neither exists, or when launcher_path is not
+// an absolute path (the program's own place is unknown): never one in the current folder.
 std::string WindowExecutable(const std::string& launcher_path);
 
 }  // namespace skelvane

@@ -40,6 +40,10 @@ int Run(int argc, char** argv) {
   const std::string launcher =
       variable != nullptr ? std::string(variable) : skelvane::ExecutablePath();
   skelvane::Startup startup = skelvane::PrepareStartup(line.home, launcher);
+  if (!startup.refusal.empty()) {
+    std::fprintf(stderr, "skelvane: %s\n", startup.refusal.c_str());
+    return 2;
+  }
   skelvane::SetManualFile(skelvane::QStringFromFileName(skelvane::InstalledManual(launcher)));
   skelvane::TMainFrm main_frm(line.files, startup.home);
   skelvane::TDebugForm debug_form(&main_frm);

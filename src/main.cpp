@@ -61,17 +61,22 @@ int Run(int argc, char** argv) {
     return FinishStandardStreams(0);
   }
   std::string launcher = skelvane::ExecutablePath();
-  // A lint or a check writes nothing, so the home is only looked up, never made ready; before a
-  // first run they read the settings that run will copy.
-  if (line.lint) {
-    std::string home = skelvane::ResolveHome(line.home, skelvane::DirectoryOf(launcher)).dir;
-    return FinishStandardStreams(
-        skelvane::RunLint(home, skelvane::SettingsBeforeFirstRun(line.home, launcher)));
-  }
-  if (line.check) {
+  if (line.lint || line.check) {
+    // These write nothing, so the home is only looked up, never made ready; before a first run
+    // they read the settings that run will copy, and they say where their settings come from.
+    std::string default_settings;
+    skelvane::Startup look = skelvane::LookUpStartup(line.home, launcher, &default_settings);
+    if (!look.refusal.empty()) {
+      std::fprintf(stderr, "skelvane: %s\n", look.refusal.c_str());
+      return FinishStandardStreams(2);
+    }
+    if (line.lint) {
+      return FinishStandardStreams(skelvane::RunLint(look.home, default_settings, look.note));
+    }
     skelvane::BatchOptions options;
-    options.home = skelvane::ResolveHome(line.home, skelvane::DirectoryOf(launcher)).dir;
-    options.default_settings = skelvane::SettingsBeforeFirstRun(line.home, launcher);
+    options.home = look.home;
+    options.default_settings = default_settings;
+    options.note = look.note;
     options.report = line.files.front();
     return FinishStandardStreams(skelvane::RunCheck(options));
   }
@@ -79,7 +84,10 @@ int Run(int argc, char** argv) {
     // The window is a package of its own; without it, or without a display, say what to do.
     std::string window = skelvane::WindowExecutable(launcher);
     const char* why = nullptr;
-    if (window.empty()) {
+    if (launcher.empty()) {
+      // Never a window executable from the current folder in its place.
+      why = "the program's own place is unknown (no /proc/self/exe), so not its window";
+    } else if (window.empty()) {
       why = "the window (skelvane-window) is not installed";
     } else if (!skelvane::HasDisplay(line.window_options)) {
       why = "no display for the window";
@@ -94,6 +102,10 @@ int Run(int argc, char** argv) {
     return StartWindow(argv, launcher, window);
   }
   skelvane::Startup startup = skelvane::PrepareStartup(line.home, launcher);
+  if (!startup.refusal.empty()) {
+    std::fprintf(stderr, "skelvane: %s\n", startup.refusal.c_str());
+    return FinishStandardStreams(2);
+  }
   skelvane::BatchOptions options;
   options.home = startup.home;
   options.verbose = line.verbose;
@@ -105,7 +117,7 @@ int Run(int argc, char** argv) {
   options.preview = line.preview;
   options.report = line.files.front();
   options.note = startup.note;
-  return FinishStandardStreams(skelvane::RunBatch(options));
+  return skelvane::RunBatch(options);
 }
 
 }  // namespace

@@ -169,12 +169,24 @@ bool ResolveLibraries(ConversionState& state, UserServices& services) {
   std::string name = LibraryMapFileName(state);
   LibraryMap map;
   map.read_stamp = StampFile(name);
-  // Only a file that does not exist is missing: one that exists but cannot be read is left out
-  // of the run, and never replaced.
-  if (!ReadLibraryMap(
+  // Only a file that does not exist is missing: one that exists but cannot be opened is left out
+  // of the run, and never replaced. One that fails part way stops the run: what it holds is not
+  // known.
+  std::string read_error;
+  if (LinkNotFollowed(state, name)) {
+    services.FileProblem(name, kLinkNotFollowed);
+    state.DatabasesNotSaved = true;
+    state.NotSaved.push_back(name + ": " + std::string(kLinkNotFollowed));
+    map.read_ok = false;
+  } else if (!ReadLibraryMap(
           name, [&map](const LibraryMapEntry& entry) { map.Add(entry.form, entry.library); },
-          state.LongNames) &&
+          state.LongNames, &read_error) &&
       map.read_stamp.exists) {
+    if (!read_error.empty()) {
+      services.FileProblem(name, read_error);
+      state.ReadFailed = true;
+      return false;
+    }
     map.Clear();
     map.read_ok = false;
   }

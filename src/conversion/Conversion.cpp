@@ -1,10 +1,15 @@
 #include <algorithm>
+#include <chrono>
+#include <optional>
+#include <thread>
 #include <iterator>
 
 #include "conversion/Board.h"
 #include "conversion/Components.h"
 #include "conversion/ConversionState.h"
 #include "conversion/Placements.h"
+#include "conversion/ReportFormat.h"
+#include "conversion/RunFiles.h"
 #include "conversion/ScriptWriter.h"
 #include "conversion/UserServices.h"
 #include "conversion/WireList.h"
@@ -39,30 +44,74 @@ std::int32_t NumericSetting(const ConversionState& state, std::string_view key) 
 
 // The base name of the script: the report's, cut to 8 characters unless long names are kept.
 ShortText ScriptBaseName(const ConversionState& state, std::string_view path) {
-  return state.LongNames ? ExtractWholeBaseName(path) : ExtractBaseName(path);
+  ShortText name = state.LongNames ? ExtractWholeBaseName(path) : ExtractBaseName(path);
+  return WholeCharacters(name.view());
 }
 
-[[nodiscard]] bool OpenFiles(ConversionState& state, UserServices& services) {
-  if (!state.InFile.Open(state.InputFileName)) {
-    services.Log(Message("Couldn't open ", state.InputFileName));
+// Reads the report from the top for either marker, and goes back to the top. Returns false when
+// it holds neither (another program's netlist, a binary file) or could not be read; *reason then
+// says which.
+[[nodiscard]] bool LooksLikeReport(TextReader& report, std::string* reason) {
+  std::string_view line;
+  bool found = false;
+  while (!found && report.ReadLine(&line)) {
+    std::string_view t = TrimView(line);
+    found = IsMarker(t, kComponentMarker) || IsMarker(t, kWireMarker);
+  }
+  if (report.Failed()) {
+    *reason = report.Reason();
     return false;
   }
+  report.Rewind();
+  if (report.Failed()) {
+    *reason = report.Reason();
+    return false;
+  }
+  if (!found) *reason = "not a wire-list report (no '<<< Component List >>>' line)";
+  return found;
+}
+
+// The script's name as the settings make it: DestPath (or the current directory), then the
+// report's base name and OutputExt upper-cased as a file name.
+std::string DerivedScriptName(const ConversionState& state) {
   ShortText ext = ReadSetting(state.Settings, kSettings, "OutputExt");
   if (ext.empty()) ext = "SCR";
   ShortText dest = Trim(ReadSetting(state.Settings, kSettings, "DestPath"));
   std::string dir = !state.OutputFolder.empty() ? state.OutputFolder
                     : dest.empty()              ? std::string()
                                                 : AddBackslash(dest);
+  return dir + UpperCaseFileName((ScriptBaseName(state, state.InputFileName) + "." + ext).view());
+}
+
+[[nodiscard]] bool OpenFiles(ConversionState& state, UserServices& services) {
+  std::string reason;
+  if (state.InFile.OpenFor(state.InputFileName, &reason) != OpenResult::kOpened) {
+    services.Log(Message("Couldn't open ", state.InputFileName));
+    services.FileProblem(state.InputFileName, reason);
+    return false;
+  }
+  if (!LooksLikeReport(state.InFile, &reason)) {
+    services.FileProblem(state.InputFileName, reason);
+    state.InFile.Close();
+    return false;
+  }
   state.LongNames = LongNamesOf(state.Settings);
   state.OutputFileName =
-      !state.OutputOverride.empty()
-          ? state.OutputOverride
-          : dir + UpperCase(ScriptBaseName(state, state.InputFileName) + "." + ext).str();
+      !state.OutputOverride.empty() ? state.OutputOverride : DerivedScriptName(state);
   services.Log(Message("Output File Name : ", state.OutputFileName));
-  // Writing the script over the report it is made from would destroy the report.
-  if (SameFile(state.OutputFileName, state.InputFileName) ||
-      (!state.DryRun && !state.OutFile.Create(state.OutputFileName))) {
+  // No output may be another file of the run: a script written over the report would destroy
+  // it, one over a database every answer it holds.
+  std::string clash;
+  if (FindFileClash(RunFilesOf(state), &clash, &reason)) {
+    if (clash == state.OutputFileName) services.Log(Message("Couldn't create ", clash));
+    services.FileProblem(clash, reason);
+    state.FilesClash = true;
+    state.InFile.Close();
+    return false;
+  }
+  if (!state.DryRun && !state.OutFile.Create(state.OutputFileName)) {
     services.Log(Message("Couldn't create ", state.OutputFileName));
+    services.FileProblem(state.OutputFileName, state.OutFile.Reason());
     state.InFile.Close();
     return false;
   }
@@ -81,40 +130,81 @@ ShortText ScriptBaseName(const ConversionState& state, std::string_view path) {
   return state.OutFile.Finish(/*durable=*/false, script);
 }
 
-// Renames the script and then the databases into place (PendingFiles renames the file added
-// last, the script, first; when it cannot be renamed, nothing is). Another run on the same home
-// may have added to a database since this run read it: under the home's lock, such a database is
-// merged (its current lines, then this run's new entries), so that no run's answers are lost.
-// The lock is taken only here, never while a question waits for its answer. Returns the files
-// that could not be replaced; *unread, those of them that could not be read again.
-std::vector<std::string> Commit(ConversionState& state, Replacement* script,
-                                std::vector<std::string>* unread,
-                                std::vector<std::string>* reasons) {
-  // A signal waits until the commit is done and the lock let go, so that it leaves no lock file.
-  SignalsHeld held;
-  HomeLock lock;
+// Takes the home's lock for the commit, with *held holding the terminating signals from the moment
+// the lock is taken. A lock held by another run is waited for, with a note after a second; the
+// signals are let through between the tries, so a signal while waiting ends the run with nothing
+// committed and no lock file left. Returns false, with the reason said, when the lock cannot be
+// taken at all (a link or a directory in its place, a file system without locks).
+[[nodiscard]] bool LockHome(ConversionState& state, UserServices& services, HomeLock* lock,
+                            std::optional<SignalsHeld>* held) {
+  std::string path = LockFileName(state.ExeDir, state.ExeBaseName.view());
   std::string reason;
-  if (!state.Updates.empty()) {
-    (void)lock.Lock(LockFileName(state.ExeDir, state.ExeBaseName.view()), &reason);
+  bool held_by_another = false;
+  auto start = std::chrono::steady_clock::now();
+  bool noted = false;
+  for (;;) {
+    held->emplace();
+    if (lock->TryLock(path, &reason, &held_by_another)) return true;
+    held->reset();
+    if (!held_by_another) {
+      services.FileProblem(path, reason);
+      return false;
+    }
+    if (!noted && std::chrono::steady_clock::now() - start >= std::chrono::seconds(1)) {
+      services.Note("waiting for " + state.ExeDir + ", locked by another run");
+      noted = true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(noted ? 50 : 10));
   }
-  std::vector<std::string> failed = MergeChangedDatabases(state, unread);
-  for (const std::string& name : failed) {
-    bool read = std::find(unread->begin(), unread->end(), name) == unread->end();
-    reasons->push_back(read ? std::string("cannot be merged") : UnreadableReason(name));
+}
+
+// Renames the databases and then the script into place. Another run on the same home may have
+// added to a database since this run read it: under the home's lock, such a database is merged
+// (its current lines, then this run's new entries), so that no run's answers are lost. The lock
+// is taken only here, never while a question waits for its answer, and nothing is committed
+// without it, nor when the front end could not show the log. Returns false when the lock could
+// not be taken or the log not shown: every file is then abandoned.
+// Otherwise *failed holds the files that could not be replaced, each with its reason.
+[[nodiscard]] bool Commit(ConversionState& state, UserServices& services, Replacement* script,
+                          std::vector<FileFailure>* failed) {
+  if (!services.LogIntact()) {
+    if (script != nullptr) state.Pending.Add(std::move(*script));
+    state.Pending.Discard();
+    state.Updates.clear();
+    return false;
   }
+  // The lock is declared after the held signals, so that it is let go before they are let
+  // through: a signal then never leaves a lock file behind.
+  std::optional<SignalsHeld> held;
+  HomeLock lock;
+  if (state.Updates.empty()) {
+    held.emplace();
+  } else if (!LockHome(state, services, &lock, &held)) {
+    if (script != nullptr) {
+      state.Pending.Add(std::move(*script));
+    }
+    state.Pending.Discard();
+    state.Updates.clear();
+    state.HomeNotLocked = true;
+    return false;
+  }
+  // From here a signal waits until the commit is done and the lock let go, so that it leaves
+  // no file half renamed.
+  *failed = MergeChangedDatabases(state);
   if (script != nullptr) state.Pending.Add(std::move(*script));
   std::vector<std::string> targets = state.Pending.Targets();
-  std::vector<std::string> why_not_renamed;
-  std::vector<std::string> not_renamed = state.Pending.Commit(&why_not_renamed);
-  reasons->insert(reasons->end(), why_not_renamed.begin(), why_not_renamed.end());
+  std::vector<std::string> reasons;
+  std::vector<std::string> not_renamed = state.Pending.Commit(&reasons);
   for (const std::string& target : targets) {
     if (std::find(not_renamed.begin(), not_renamed.end(), target) == not_renamed.end()) {
       state.Committed.push_back(target);
     }
   }
-  failed.insert(failed.end(), not_renamed.begin(), not_renamed.end());
+  for (std::size_t i = 0; i < not_renamed.size(); ++i) {
+    failed->push_back({not_renamed[i], i < reasons.size() ? reasons[i] : std::string()});
+  }
   state.Updates.clear();
-  return failed;
+  return true;
 }
 
 // True when the report at state.InputFileName is still the file the run opened, as it was then:
@@ -145,22 +235,33 @@ std::vector<CheckWarning> RunWarnings(const ConversionState& state,
   return merged;
 }
 
+// True, with the reason said, when a read of the report failed: the passes saw only part of it.
+bool ReportReadFailed(ConversionState& state, UserServices& services) {
+  if (!state.InFile.Failed() || state.ReadFailed) return state.ReadFailed;
+  services.FileProblem(state.InputFileName, state.InFile.Reason());
+  state.ReadFailed = true;
+  return true;
+}
+
+// Logs "Couldn't create" for each file, and its reason.
+void ReportFailures(UserServices& services, const std::vector<FileFailure>& failed) {
+  for (const FileFailure& failure : failed) {
+    services.Log(Message("Couldn't create ", failure.name));
+    services.FileProblem(failure.name, failure.reason);
+  }
+}
+
 // Commits the databases the run has written so far, and no script: a dry run that keeps its
 // databases, and a stopped run whose user keeps the answers. Returns false, with the databases
-// that could not be replaced logged and DatabasesNotSaved set, when some could not be.
+// that could not be replaced logged and DatabasesNotSaved set, when some could not be (or the
+// home's lock could not be taken: then none is).
 bool CommitDatabasesOnly(ConversionState& state, UserServices& services) {
-  std::vector<std::string> unread;
-  std::vector<std::string> reasons;
-  std::vector<std::string> failed = Commit(state, nullptr, &unread, &reasons);
-  for (std::size_t i = 0; i < failed.size(); ++i) {
-    const std::string& name = failed[i];
-    services.Log(Message("Couldn't create ", name));
-    if (std::find(unread.begin(), unread.end(), name) != unread.end()) {
-      services.FileProblem(name, UnreadableReason(name));
-    }
-    NotSaved(state, name, i < reasons.size() ? reasons[i] : std::string());
-  }
-  return failed.empty();
+  std::vector<FileFailure> failed;
+  bool locked = Commit(state, services, nullptr, &failed);
+  ReportFailures(services, failed);
+  if (!locked) state.DatabasesNotSaved = true;  // nothing committed: the lock's reason was said
+  for (const FileFailure& failure : failed) NotSaved(state, failure.name, failure.reason);
+  return locked && failed.empty();
 }
 
 // Ends a run that wrote nothing: every file it began is removed.
@@ -213,6 +314,10 @@ std::string PinDefinitionsFileName(const ConversionState& state) {
   return FindCompanionFile(state.ExeDir, (state.ExeBaseName + ".pdf").view());
 }
 
+bool LinkNotFollowed(const ConversionState& state, const std::string& name) {
+  return state.HomeOpenToOthers && IsSymbolicLink(name);
+}
+
 std::string FamilyRulesFileName(const ConversionState& state) {
   return FindCompanionFile(state.ExeDir, (state.ExeBaseName + ".rules").view());
 }
@@ -258,10 +363,27 @@ void WriteTemplate(ConversionState& state, std::string_view section) {
 bool CreateDatabase(ConversionState& state, UserServices& services, const std::string& name,
                     bool read_ok, TextWriter* writer) {
   if (state.DryRun && !state.KeepDatabases) return false;
-  if (read_ok && writer->Create(name)) return true;
+  // A home named for the run but not there yet is made when it first gets a database.
+  std::string unmade;
+  if (read_ok && !FileExists(state.ExeDir) && !MakeDirectory(state.ExeDir, &unmade)) {
+    services.Log(Message("Couldn't create ", name));
+    services.FileProblem(state.ExeDir, unmade);
+    NotSaved(state, name, state.ExeDir + ": " + unmade);
+    return false;
+  }
+  if (read_ok && writer->Create(name)) {
+    // The rename gives the name a new file: its other names keep the old one.
+    if (HardLinkCount(name) > 1) {
+      services.Note(name + " has other names (hard links): they keep the old contents");
+    }
+    return true;
+  }
   services.Log(Message("Couldn't create ", name));
-  if (!read_ok) services.FileProblem(name, UnreadableReason(name));
-  NotSaved(state, name, read_ok ? writer->Reason() : UnreadableReason(name));
+  std::string reason = read_ok                       ? writer->Reason()
+                       : LinkNotFollowed(state, name) ? std::string(kLinkNotFollowed)
+                                                      : UnreadableReason(name);
+  services.FileProblem(name, reason);
+  NotSaved(state, name, reason);
   return false;
 }
 
@@ -273,6 +395,7 @@ void FinishDatabase(ConversionState& state, UserServices& services, TextWriter* 
     state.Updates.push_back(std::move(update));
   } else {
     services.Log(Message("Couldn't create ", update.name));
+    services.FileProblem(update.name, writer->Reason());
     NotSaved(state, update.name, writer->Reason());
   }
 }
@@ -285,6 +408,9 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
   state.Board = PlacedBoard();
   Abandon(state);
   state.DatabasesNotSaved = false;
+  state.FilesClash = false;
+  state.HomeNotLocked = false;
+  state.ReadFailed = false;
   state.NotSaved.clear();
   state.Uncatalogued.clear();
   state.Libraries.reset();
@@ -292,11 +418,22 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
   state.StopDecided = false;
   state.KeepStopped = false;
   state.IniFileName = SettingsFileName(state);
+  state.HomeOpenToOthers = OthersMayWrite(state.ExeDir);
+  if (state.HomeOpenToOthers) {
+    services.Note((state.ExeDir.empty() ? std::string("./") : state.ExeDir) +
+                  " may be written by other users: its symbolic links are not followed");
+  }
   // The settings are read once, here: every look-up of the run answers from this reading. A file
   // that is there but cannot be read is said so, and the run goes on with the defaults.
   std::string reason;
-  if (!LoadSettings(state.IniFileName, &state.Settings, &reason)) {
+  bool read_failed = false;
+  if (LinkNotFollowed(state, state.IniFileName)) {
+    state.Settings = SettingsFile();
+    services.FileProblem(state.IniFileName, kLinkNotFollowed);
+  } else if (!LoadSettings(state.IniFileName, &state.Settings, &reason, &read_failed)) {
     services.FileProblem(state.IniFileName, reason);
+    // A file read in part would give a run of half its settings.
+    if (read_failed) return RunResult::kFailed;
   }
   if (!OpenFiles(state, services)) return RunResult::kFailed;
   FileIdentity report;
@@ -308,7 +445,7 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
   // Between the passes, and inside those that ask, the run looks at its stop flag.
   auto going = [&services] { return !services.StopRequested(); };
   bool completed = going();
-  if (completed && LoadComponents(state, services)) {
+  if (completed && LoadComponents(state, services) && !ReportReadFailed(state, services)) {
     completed = going() && ResolveLibraries(state, services);
     if (completed) {
       SortComponents(state, services);
@@ -321,6 +458,12 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
       completed = going() && ProcessNodes(state, services);
       if (completed) WriteTemplate(state, "Header1");
     }
+  }
+  if (completed && ReportReadFailed(state, services)) completed = false;
+  if (state.ReadFailed) {
+    // What the passes read is not the report: nothing of the run is kept.
+    Abandon(state);
+    return RunResult::kFailed;
   }
   bool changed = completed && !ReportUnchanged(state, report);
   if (changed) services.FileProblem(state.InputFileName, "changed during the run");
@@ -337,8 +480,10 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
   std::string script = state.OutputFileName;
   Replacement finished;
   if (!CloseFiles(state, &finished)) {
+    std::string reason = state.OutFile.Reason();
     Abandon(state);
     services.Log(Message("Couldn't create ", script));
+    services.FileProblem(script, reason);
     return RunResult::kFailed;
   }
   // The script is checked as it will be committed; what the check finds changes nothing.
@@ -351,18 +496,14 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
     state.Counts = ScriptCounts();
     return Stopped(state, services, /*keep_answers=*/true);
   }
-  std::vector<std::string> unread;
-  std::vector<std::string> reasons;
-  std::vector<std::string> failed = Commit(state, &finished, &unread, &reasons);
-  for (std::size_t i = 0; i < failed.size(); ++i) {
-    const std::string& name = failed[i];
-    services.Log(Message("Couldn't create ", name));
-    if (std::find(unread.begin(), unread.end(), name) != unread.end()) {
-      services.FileProblem(name, UnreadableReason(name));
-    }
-    if (name != script) NotSaved(state, name, i < reasons.size() ? reasons[i] : std::string());
+  std::vector<FileFailure> failed;
+  bool script_failed = !Commit(state, services, &finished, &failed);
+  ReportFailures(services, failed);
+  for (const FileFailure& failure : failed) {
+    if (failure.name != script) NotSaved(state, failure.name, failure.reason);
+    if (failure.name == script) script_failed = true;
   }
-  if (std::find(failed.begin(), failed.end(), script) != failed.end()) {
+  if (script_failed) {
     state.Warnings.clear();
     state.Counts = ScriptCounts();
     return RunResult::kFailed;

@@ -15,6 +15,7 @@
 #include "conversion/LeftOutParts.h"
 #include "conversion/PartRecord.h"
 #include "conversion/ReportFormat.h"
+#include "conversion/RunFiles.h"
 #include "conversion/ReportReader.h"
 #include "settings/SettingsFile.h"
 #include "support/AtomicFiles.h"
@@ -39,6 +40,17 @@ struct ConversionState {
   std::string OutputFileName;
   std::string OutputOverride;  // when not empty, the script's name instead of the derived one
   std::string OutputFolder;    // when not empty, the derived name's folder instead of DestPath
+  // The front end's own files of the run (a resolution sheet read, a summary written), which no
+  // file of the run may be, nor they one of the run's outputs.
+  std::vector<RunFile> ExtraFiles;
+  // Set by a run that refused to start because one of its outputs is also another of its files.
+  bool FilesClash = false;
+  // Other users may write the home: none of its symbolic links is followed (LinkNotFollowed).
+  bool HomeOpenToOthers = false;
+  // Set by a run that stopped because a read of the report or a database failed part way.
+  bool ReadFailed = false;
+  // Set by a run that committed nothing because the home's lock could not be taken.
+  bool HomeNotLocked = false;
   ShortText Rotation;
   std::int32_t PosIncX = 0;
   std::int32_t PosIncY = 0;
@@ -117,6 +129,13 @@ std::string SettingsFileName(const ConversionState& state);
 std::string LibraryMapFileName(const ConversionState& state);
 std::string PinDefinitionsFileName(const ConversionState& state);
 std::string FamilyRulesFileName(const ConversionState& state);
+
+// True when name is a symbolic link in a home that other users may write: someone else may have
+// put it there to have the run read or rewrite a file of this user's. The run treats such a file
+// as one that cannot be opened, for kLinkNotFollowed, and leaves the link and its target alone.
+bool LinkNotFollowed(const ConversionState& state, const std::string& name);
+inline constexpr std::string_view kLinkNotFollowed =
+    "a symbolic link in a folder other users may write: not followed";
 
 // The LongNames setting of the home's settings file as it stands, read once: for a command that
 // is no run (the lint, a database editor). A run reads it with the rest of its settings.

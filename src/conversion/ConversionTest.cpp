@@ -120,7 +120,7 @@ TEST_F(ConversionTest, OutputIsNamedAfterTheReportInDestPath) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.input + " " + row.settings.back());
     WriteFile(tmp.File("SKELVANE.INI"), CrLf({"[Settings]"}) + CrLf(row.settings));
-    WriteFile(tmp.File(row.input), CrLf({"no components"}));
+    WriteFile(tmp.File(row.input), CrLf({"<<< COMPONENT LIST >>>"}));
     FakeServices run;
     state.InputFileName = tmp.File(row.input);
 
@@ -331,7 +331,7 @@ TEST_F(ConversionTest, TemplateLinesReplaceTheirPlaceholders) {
       {{"L0=   ", "L1= x "}, {"   ", " x "}},  // blanks are written as they stand
       {{"l0=lower", "L1=upper"}, {"lower", "upper"}},
   };
-  WriteReport(CrLf({"no components"}));
+  WriteReport(CrLf({"<<< COMPONENT LIST >>>"}));
   for (const Row& row : rows) {
     SCOPED_TRACE(row.keys.front());
     std::vector<std::string> settings = {"[Header0]"};
@@ -689,26 +689,31 @@ TEST_F(UnwritableDatabaseTest, ReadOnlyDatabase) {
                                                  "SKELVANE.pdf", "board.net"}));
 }
 
-TEST_F(UnwritableDatabaseTest, DatabaseThatFailsToReadIsLeftAsItIs) {
-  // /proc/self/mem opens as a regular file, and its first read fails: a database that exists
-  // but cannot be read. The run goes on without it and never replaces it.
+// /proc/self/mem opens as a regular file, and its first read fails: a file whose read fails.
+// Whichever file of the run it is, the run fails with the reason, and nothing is written.
+TEST_F(UnwritableDatabaseTest, ReadErrorFailsTheRun) {
 #ifdef _WIN32
   GTEST_SKIP() << "no /proc here";
 #endif
   std::ifstream probe("/proc/self/mem");
   char byte;
   if (!probe || probe.read(&byte, 1)) GTEST_SKIP() << "no /proc/self/mem that fails to read";
-  WriteInputs();
-  std::filesystem::create_symlink("/proc/self/mem", tmp.File("SKELVANE.ldf"));
-  std::filesystem::create_symlink("/proc/self/mem", tmp.File("SKELVANE.pdf"));
+  for (const char* name : {"SKELVANE.ldf", "SKELVANE.pdf", "SKELVANE.INI", "board.net"}) {
+    SCOPED_TRACE(name);
+    WriteInputs();
+    WriteLibraryMap({MapLine("DIP14", "TTL")});
+    std::filesystem::remove(tmp.File(name));
+    std::filesystem::create_symlink("/proc/self/mem", tmp.File(name));
+    services = FakeServices();
+    std::vector<std::string> before = Listing();
 
-  ExpectReportedAndDone();
+    EXPECT_EQ(Convert({"3"}), RunResult::kFailed);
 
-  EXPECT_EQ(services.problems,
-            (std::vector<std::string>{tmp.File("SKELVANE.ldf") + ": Input/output error",
-                                      tmp.File("SKELVANE.pdf") + ": Input/output error"}));
-  EXPECT_TRUE(std::filesystem::is_symlink(tmp.File("SKELVANE.ldf")));
-  EXPECT_TRUE(std::filesystem::is_symlink(tmp.File("SKELVANE.pdf")));
+    EXPECT_EQ(services.problems,
+              std::vector<std::string>{tmp.File(name) + ": Input/output error"});
+    EXPECT_EQ(Listing(), before);
+    std::filesystem::remove(tmp.File(name));
+  }
 }
 
 TEST_F(ConversionTest, DatabasesSavedLeaveTheFlagClear) {

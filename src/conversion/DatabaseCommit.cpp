@@ -97,9 +97,8 @@ FileStamp StampFile(const std::string& name) {
   return stamp;
 }
 
-std::vector<std::string> MergeChangedDatabases(ConversionState& state,
-                                               std::vector<std::string>* unread) {
-  std::vector<std::string> failed;
+std::vector<FileFailure> MergeChangedDatabases(ConversionState& state) {
+  std::vector<FileFailure> failed;
   for (const DatabaseUpdate& update : state.Updates) {
     if (StampFile(update.name) == update.read_stamp) continue;
     std::vector<ShortText> lines;
@@ -117,8 +116,7 @@ std::vector<std::string> MergeChangedDatabases(ConversionState& state,
       }
     }
     state.Pending.Withdraw(update.name);
-    failed.push_back(update.name);
-    if (!read) unread->push_back(update.name);
+    failed.push_back({update.name, read ? file.Reason() : UnreadableReason(update.name)});
   }
   return failed;
 }

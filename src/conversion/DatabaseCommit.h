@@ -35,13 +35,18 @@ struct DatabaseUpdate {
   std::vector<std::vector<ShortText>> added;
 };
 
+// A file that could not be read or written, and the system's reason.
+struct FileFailure {
+  std::string name;
+  std::string reason;
+};
+
 // Requires: the passes' files are queued in state.Pending. For every update whose database
 // changed since it was read, queues in their place the database as it now is plus the added
-// entries that it does not hold yet. Returns the names that could not be read or written now
-// (their queued files are withdrawn, so they stay as they are); *unread, those that could not be
-// read. Requires: the home is locked.
-std::vector<std::string> MergeChangedDatabases(ConversionState& state,
-                                               std::vector<std::string>* unread);
+// entries that it does not hold yet. Returns the databases that could not be read or written now,
+// each with its reason (their queued files are withdrawn, so they stay as they are). Requires:
+// the home is locked.
+std::vector<FileFailure> MergeChangedDatabases(ConversionState& state);
 
 // Why a file that exists cannot be read, in the system's words ("Is a directory", "Not a regular
 // file", "Permission denied").

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,10 +59,13 @@ void LintAgainstCatalogue(const Catalogue& catalogue, const std::string& file,
                           std::vector<LintFinding>* findings);
 
 // Lints the databases of a home (found as a run finds them, read with its LongNames setting): the
-// library map, the pin definitions, then the rules. A missing database has no findings. Returns false when a database exists but
-// cannot be read; *unreadable then names it and the findings stop there.
-[[nodiscard]] bool LintDatabases(const ConversionState& state, std::vector<LintFinding>* findings,
-                                 std::string* unreadable);
+// library map, the pin definitions, then the rules, and hands each finding to report in line
+// order. The pin definitions, the file that grows to millions of lines, are read line by line
+// and never held. A missing database has no findings. Returns false when a database exists but
+// cannot be read; *unreadable then names it, *reason says why, and the findings stop there.
+[[nodiscard]] bool LintDatabases(const ConversionState& state,
+                                 const std::function<void(const LintFinding&)>& report,
+                                 std::string* unreadable, std::string* reason);
 
 // Reads the lines of a file as a run reads them. Sets *exists to whether the file exists; returns
 // false when it exists but cannot be read (and leaves *lines empty).

@@ -65,7 +65,7 @@ ShortText LibraryMapLine(const LibraryMapEntry& entry) {
 }
 
 bool ReadLibraryMap(const std::string& name,
-                    const std::function<void(const LibraryMapEntry&)>& take, bool long_names) {
+                    const std::function<void(const LibraryMapEntry&)>& take, bool long_names, std::string* read_error) {
   TextReader file;
   if (!file.Open(name)) return false;
   std::string_view line;
@@ -73,6 +73,7 @@ bool ReadLibraryMap(const std::string& name,
   while (file.ReadLine(&line)) {
     if (ParseLibraryMapLine(line, &entry, long_names)) take(entry);
   }
+  if (file.Failed() && read_error != nullptr) *read_error = file.Reason();
   return !file.Failed();
 }
 

@@ -47,9 +47,11 @@ bool LibraryMapLineIsCut(std::string_view line, bool long_names);
 ShortText LibraryMapLine(const LibraryMapEntry& entry);
 
 // Calls take for every entry of the file, in file order, skipping ignored lines. Returns false
-// when the file cannot be opened, or when a read fails (after the entries before it).
+// when the file cannot be opened, or when a read fails (after the entries before it;
+// *read_error, when given, then holds the reason).
 bool ReadLibraryMap(const std::string& name, const std::function<void(const LibraryMapEntry&)>& take,
-                    bool long_names = false);
+                    bool long_names = false,
+                    std::string* read_error = nullptr);
 
 // Splits a long line (trimmed, beginning with kLongLineMark) into exactly count TAB-separated
 // fields, each trimmed. Returns false when the line is no long line or has another number of fields.

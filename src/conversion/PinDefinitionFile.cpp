@@ -60,7 +60,7 @@ ShortText PinDefinitionLine(std::string_view key, std::string_view pin_name,
 }
 
 bool ReadPinDefinitionFile(const std::string& name,
-                           const std::function<void(const PinDefinition&)>& take, bool long_names) {
+                           const std::function<void(const PinDefinition&)>& take, bool long_names, std::string* read_error) {
   TextReader file;
   if (!file.Open(name)) return false;
   std::string_view line;
@@ -68,6 +68,7 @@ bool ReadPinDefinitionFile(const std::string& name,
   while (file.ReadLine(&line)) {
     if (ParsePinDefinitionLine(line, &definition, long_names)) take(definition);
   }
+  if (file.Failed() && read_error != nullptr) *read_error = file.Reason();
   return !file.Failed();
 }
 

@@ -53,9 +53,11 @@ ShortText PinDefinitionLine(std::string_view key, std::string_view pin_name,
                             std::string_view number, bool allow_long = false);
 
 // Calls take for every definition of the file, in file order, skipping ignored lines. Returns
-// false when the file cannot be opened, or when a read fails (after the definitions before it).
+// false when the file cannot be opened, or when a read fails (after the definitions before it;
+// *read_error, when given, then holds the reason).
 bool ReadPinDefinitionFile(const std::string& name,
                            const std::function<void(const PinDefinition&)>& take,
-                           bool long_names = false);
+                           bool long_names = false,
+                           std::string* read_error = nullptr);
 
 }  // namespace skelvane

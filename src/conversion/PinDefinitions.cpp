@@ -190,6 +190,8 @@ void ResetPinDefinitions(PinDefinitionState& pins) {
   pins.read_count = 0;
   pins.read_stamp = {};
   pins.read_ok = true;
+  pins.read_error.clear();
+  pins.link_refused = false;
 }
 
 void LoadPinDefinitions(ConversionState& state, PinDefinitionState& pins) {
@@ -199,12 +201,17 @@ void LoadPinDefinitions(ConversionState& state, PinDefinitionState& pins) {
   IndexParts(state.PartsDb, pins);
   std::string name = PinDefinitionsFileName(state);
   pins.read_stamp = StampFile(name);
-  // Only a file that does not exist is missing: one that exists but cannot be read is left out
-  // of the run, and never replaced.
-  if (!ReadPinDefinitionFile(
+  // Only a file that does not exist is missing: one that exists but cannot be opened is left out
+  // of the run, and never replaced; one that fails part way is recorded for the run to stop.
+  if (LinkNotFollowed(state, name)) {
+    pins.link_refused = true;
+    state.DatabasesNotSaved = true;
+    state.NotSaved.push_back(name + ": " + std::string(kLinkNotFollowed));
+    pins.read_ok = false;
+  } else if (!ReadPinDefinitionFile(
           name,
           [&pins](const PinDefinition& d) { AddEntry(pins, d.key, d.pin_name, d.number); },
-          state.LongNames) &&
+          state.LongNames, &pins.read_error) &&
       pins.read_stamp.exists) {
     pins.Keys.Clear();
     pins.PinNames.Clear();
@@ -273,6 +280,16 @@ bool GetPin(ConversionState& state, UserServices& services, PinDefinitionState& 
   entry.Add("\"  ");
   if (!NumberOfField(state, pin_number_field, number)) {
     LoadPinDefinitions(state, pins);
+    if (pins.link_refused) {
+      services.FileProblem(PinDefinitionsFileName(state), kLinkNotFollowed);
+      pins.link_refused = false;
+    }
+    if (!pins.read_error.empty()) {
+      // Pins that the lost part of the file answered would be asked again, or numbered wrong.
+      services.FileProblem(PinDefinitionsFileName(state), pins.read_error);
+      state.ReadFailed = true;
+      return false;
+    }
     ShortText upper_reference = UpperCase(TrimView(reference));
     std::string_view form = FindPartForm(pins, upper_reference);
     std::string_view type = FindPartType(pins, upper_reference);

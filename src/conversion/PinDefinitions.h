@@ -26,6 +26,8 @@ struct PinDefinitionState {
   std::int32_t read_count = 0;  // the entries before it came from the file
   FileStamp read_stamp;         // the file as it was read
   bool read_ok = true;          // false: the file exists but could not be read, and is not used
+  std::string read_error;       // why the file failed part way through; empty when it did not
+  bool link_refused = false;    // the file is a link not followed, not yet said
 
   // The look-ups that keep a big board linear, filled by LoadPinDefinitions and kept by the
   // functions below. A big board has many parts but few kinds of them (a type and a form), so

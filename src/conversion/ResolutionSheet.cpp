@@ -1,7 +1,7 @@
 #include "conversion/ResolutionSheet.h"
 
-#include <fstream>
-#include <iterator>
+#include <algorithm>
+#include <functional>
 #include <set>
 #include <unordered_set>
 
@@ -9,6 +9,7 @@
 #include "conversion/ConversionState.h"
 #include "conversion/Suggestions.h"
 #include "support/FileSystem.h"
+#include "support/LineReader.h"
 
 namespace skelvane {
 
@@ -17,6 +18,8 @@ namespace {
 constexpr std::size_t kFields = 8;
 constexpr std::string_view kKindLibrary = "library";
 constexpr std::string_view kKindPin = "pin";
+// A UTF-8 byte order mark, which some editors put in front of a file they save.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string JoinReferences(const std::vector<std::string>& references) {
   std::string joined;
@@ -226,58 +229,134 @@ std::string_view KindName(QuestionKind kind) {
   return {};
 }
 
+namespace {
+
+// What a line of a sheet is: nothing (a comment or a blank line), the header, or a row.
+enum class SheetLine { kSkipped, kHeader, kRow };
+
+// Reads line `number` of a sheet. Requires: header says whether the header was read already.
+// Returns false, with *error "LINE: REASON", when the line is no row (or, before the header, not
+// the header).
+bool ParseSheetLine(std::string_view line, std::int32_t number, bool header, SheetRow* row,
+                    SheetLine* what, std::string* error) {
+  if (number == 1 && line.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    line.remove_prefix(kByteOrderMark.size());
+  }
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  *what = SheetLine::kSkipped;
+  if (line.empty() || line[0] == '#') return true;
+  if (!header) {
+    if (line != kSheetHeader) {
+      *error = AtLine(number, "the header line must come first: " + EscapeField(kSheetHeader));
+      return false;
+    }
+    *what = SheetLine::kHeader;
+    return true;
+  }
+  std::vector<std::string_view> raw = SplitTabs(line);
+  if (raw.size() != kFields) {
+    *error = AtLine(number, std::to_string(kFields) + " fields expected, found " +
+                                std::to_string(raw.size()));
+    return false;
+  }
+  std::string fields[kFields];
+  for (std::size_t i = 0; i < kFields; ++i) {
+    if (!UnescapeField(raw[i], &fields[i])) {
+      *error = AtLine(number, "a backslash must be followed by t, r, n or a backslash");
+      return false;
+    }
+  }
+  *row = SheetRow();
+  if (fields[0] == kKindLibrary) {
+    row->kind = QuestionKind::kLibrary;
+    if (!fields[2].empty() || !fields[3].empty()) {
+      *error = AtLine(number, "a library row has no type and no pin");
+      return false;
+    }
+  } else if (fields[0] == kKindPin) {
+    row->kind = QuestionKind::kPin;
+  } else {
+    *error = AtLine(number, "the kind must be library or pin");
+    return false;
+  }
+  row->package = std::move(fields[1]);
+  row->type = std::move(fields[2]);
+  row->pin = std::move(fields[3]);
+  row->references = SplitReferences(fields[4]);
+  row->suggestion = std::move(fields[5]);
+  row->why = std::move(fields[6]);
+  row->answer = std::move(fields[7]);
+  row->line = number;
+  *what = SheetLine::kRow;
+  return true;
+}
+
+std::string NoHeader() {
+  return AtLine(1, "the header line must come first: " + EscapeField(kSheetHeader));
+}
+
+// Reads the sheet file name line by line, the header first, and hands each row to take. Before
+// the header a line longer than any header or comment needs is not read to its end: a file that
+// is no sheet fails at its first line, however big. Returns false with *error as ReadSheetFile
+// sets it.
+bool StreamSheetFile(const std::string& name, const std::function<bool(SheetRow&&)>& take,
+                     std::string* error, bool* read_failed = nullptr) {
+  TextReader file;
+  std::string reason;
+  if (file.OpenFor(name, &reason) != OpenResult::kOpened) {
+    *error = " " + reason;
+    return false;
+  }
+  const std::size_t before_header = kByteOrderMark.size() + kSheetHeader.size() + 1;
+  bool header = false;
+  std::string line;
+  SheetRow row;
+  bool cut = false;
+  for (std::int32_t number = 1;
+       file.ReadWholeLine(&line, header ? std::string::npos : before_header, &cut); ++number) {
+    std::string_view start = line;
+    if (number == 1 && start.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+      start.remove_prefix(kByteOrderMark.size());
+    }
+    if (cut && (start.empty() || start[0] != '#')) {
+      *error = AtLine(number, "the header line must come first: " + EscapeField(kSheetHeader));
+      return false;
+    }
+    SheetLine what;
+    if (!ParseSheetLine(line, number, header, &row, &what, error)) return false;
+    header = header || what == SheetLine::kHeader;
+    if (what == SheetLine::kRow && !take(std::move(row))) {
+      *error = AtLine(number, "answered already on an earlier line");
+      return false;
+    }
+  }
+  if (file.Failed()) {
+    *error = " " + file.Reason();
+    if (read_failed != nullptr) *read_failed = true;
+    return false;
+  }
+  if (!header) {
+    *error = NoHeader();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool ReadSheet(std::string_view text, std::vector<SheetRow>* rows, std::string* error) {
   rows->clear();
   bool header = false;
   std::unordered_map<std::string, std::int32_t> answered;  // question key -> line
+  SheetRow row;
   for (std::int32_t number = 1; !text.empty(); ++number) {
     std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty() || line[0] == '#') continue;
-    if (!header) {
-      if (line != kSheetHeader) {
-        *error = AtLine(number, "the header line must come first: " + EscapeField(kSheetHeader));
-        return false;
-      }
-      header = true;
-      continue;
-    }
-    std::vector<std::string_view> raw = SplitTabs(line);
-    if (raw.size() != kFields) {
-      *error = AtLine(number, std::to_string(kFields) + " fields expected, found " +
-                                  std::to_string(raw.size()));
-      return false;
-    }
-    std::string fields[kFields];
-    for (std::size_t i = 0; i < kFields; ++i) {
-      if (!UnescapeField(raw[i], &fields[i])) {
-        *error = AtLine(number, "a backslash must be followed by t, r, n or a backslash");
-        return false;
-      }
-    }
-    SheetRow row;
-    if (fields[0] == kKindLibrary) {
-      row.kind = QuestionKind::kLibrary;
-      if (!fields[2].empty() || !fields[3].empty()) {
-        *error = AtLine(number, "a library row has no type and no pin");
-        return false;
-      }
-    } else if (fields[0] == kKindPin) {
-      row.kind = QuestionKind::kPin;
-    } else {
-      *error = AtLine(number, "the kind must be library or pin");
-      return false;
-    }
-    row.package = fields[1];
-    row.type = fields[2];
-    row.pin = fields[3];
-    row.references = SplitReferences(fields[4]);
-    row.suggestion = fields[5];
-    row.why = fields[6];
-    row.answer = fields[7];
-    row.line = number;
+    SheetLine what;
+    if (!ParseSheetLine(line, number, header, &row, &what, error)) return false;
+    header = header || what == SheetLine::kHeader;
+    if (what != SheetLine::kRow) continue;
     if (!row.answer.empty()) {
       auto [first, added] =
           answered.try_emplace(QuestionKey(row.kind, row.package, row.type, row.pin), number);
@@ -289,21 +368,59 @@ bool ReadSheet(std::string_view text, std::vector<SheetRow>* rows, std::string* 
     rows->push_back(std::move(row));
   }
   if (!header) {
-    *error = AtLine(1, "the header line must come first: " + EscapeField(kSheetHeader));
+    *error = NoHeader();
     return false;
   }
   return true;
 }
 
 bool ReadSheetFile(const std::string& name, std::vector<SheetRow>* rows, std::string* error) {
-  std::ifstream in;
-  if (IsRegularFile(name)) in.open(name, std::ios::binary);
-  if (!in) {
-    *error = AtLine(0, "cannot be read");
-    return false;
+  rows->clear();
+  std::unordered_map<std::string, std::int32_t> answered;  // question key -> line
+  std::int32_t twice = 0;
+  std::int32_t first_line = 0;
+  bool read = StreamSheetFile(
+      name,
+      [&](SheetRow&& row) {
+        if (!row.answer.empty()) {
+          auto [first, added] =
+              answered.try_emplace(QuestionKey(row.kind, row.package, row.type, row.pin), row.line);
+          if (!added) {
+            twice = row.line;
+            first_line = first->second;
+            return false;
+          }
+        }
+        rows->push_back(std::move(row));
+        return true;
+      },
+      error);
+  if (twice > 0) *error = AtLine(twice, "answered already on line " + std::to_string(first_line));
+  if (!read) rows->clear();
+  return read;
+}
+
+bool ReadSheetAnswers(const std::string& name, SheetAnswerTable* table, std::string* error,
+                      bool* read_failed) {
+  if (read_failed != nullptr) *read_failed = false;
+  *table = SheetAnswerTable();
+  FileIdentity file;
+  if (FileIdentityOf(name, &file)) table->Reserve(file.size);
+  bool read = StreamSheetFile(
+      name,
+      [table](SheetRow&& row) {
+        table->Add(row);
+        return true;
+      },
+      error, read_failed);
+  std::int32_t twice = 0;
+  std::int32_t first = 0;
+  if (read && !table->Finish(&twice, &first)) {
+    *error = AtLine(twice, "answered already on line " + std::to_string(first));
+    read = false;
   }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return ReadSheet(text, rows, error);
+  if (!read) *table = SheetAnswerTable();
+  return read;
 }
 
 bool AcceptRowAnswer(const SheetRow& row, const QuestionContext* question, ReportLayout layout,
@@ -445,20 +562,25 @@ std::vector<std::string> KnownLibraries(const ConversionState& state) {
 }
 
 SheetAnswers::SheetAnswers(UserServices& inner, const std::vector<SheetRow>& rows)
-    : ForwardingServices(inner), rows_(rows) {
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const SheetRow& row = rows[i];
-    if (!row.answer.empty()) {
-      answered_.try_emplace(QuestionKey(row.kind, row.package, row.type, row.pin), i);
-    }
-  }
+    : ForwardingServices(inner) {
+  for (std::size_t i = 0; i < rows.size(); ++i) answers_.Add(rows[i], static_cast<std::int32_t>(i));
+  // A later answer to the same question is never found: the first stands.
+  std::int32_t twice = 0;
+  std::int32_t first = 0;
+  (void)answers_.Finish(&twice, &first);
+  used_.assign(static_cast<std::size_t>(answers_.Count()), false);
+}
+
+SheetAnswers::SheetAnswers(UserServices& inner, SheetAnswerTable answers)
+    : ForwardingServices(inner), answers_(std::move(answers)) {
+  used_.assign(static_cast<std::size_t>(answers_.Count()), false);
 }
 
 AskResult SheetAnswers::Ask(const Question& question, ShortText* answer) {
-  auto row = answered_.find(QuestionKey(question.context));
-  if (row == answered_.end()) return inner_.Ask(question, answer);
+  std::int32_t row = answers_.Find(QuestionKey(question.context));
+  if (row < 0) return inner_.Ask(question, answer);
   if (question.AskedAgain()) {
-    if (question.text.view() != rows_[row->second].answer) return inner_.Ask(question, answer);
+    if (question.text.view() != answers_.Answer(row)) return inner_.Ask(question, answer);
     // The prompt's own rule refused the row's answer: the question is asked of the user after
     // all, as the user would first see it.
     Question first = question;
@@ -466,7 +588,8 @@ AskResult SheetAnswers::Ask(const Question& question, ShortText* answer) {
     first.refusal.clear();
     return inner_.Ask(first, answer);
   }
-  *answer = rows_[row->second].answer;
+  used_[static_cast<std::size_t>(row)] = true;
+  *answer = answers_.Answer(row);
   return AskResult::kAnswered;
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "conversion/Questions.h"
+#include "conversion/SheetAnswerTable.h"
 #include "conversion/UserServices.h"
 
 namespace skelvane {
@@ -55,9 +56,18 @@ std::string_view KindName(QuestionKind kind);
 // the first line that is no row. Rows keep their line numbers; rows without an answer are kept.
 [[nodiscard]] bool ReadSheet(std::string_view text, std::vector<SheetRow>* rows,
                              std::string* error);
-// ReadSheet on a file; a file that cannot be read gives "0: cannot be read".
+// ReadSheet on a file, read line by line: the header is looked for at its first lines, so that a
+// file that is no sheet fails there, whatever its size. A UTF-8 byte order mark before the header
+// is skipped. A file that cannot be opened (missing, no regular file, no permission) or whose read
+// fails gives *error " REASON" (with a blank in front, so that NAME + ":" + *error reads as
+// "NAME: REASON" in both cases).
 [[nodiscard]] bool ReadSheetFile(const std::string& name, std::vector<SheetRow>* rows,
                                  std::string* error);
+// The same, keeping only the answers, compact: what a batch run takes from a sheet. A second
+// answer to one question is refused as ReadSheet refuses it.
+// *read_failed, when given, says whether the file opened and a read then failed.
+[[nodiscard]] bool ReadSheetAnswers(const std::string& name, SheetAnswerTable* answers,
+                                    std::string* error, bool* read_failed = nullptr);
 
 // Whether the prompt of question would take the row's answer; without a question, whether the
 // prompt of its kind would in a report of the given layout. Returns false with *reason set.
@@ -115,12 +125,14 @@ std::vector<std::string> KnownLibraries(const ConversionState& state);
 class SheetAnswers : public ForwardingServices {
  public:
   SheetAnswers(UserServices& inner, const std::vector<SheetRow>& rows);
+  // The same from the answers alone (ReadSheetAnswers).
+  SheetAnswers(UserServices& inner, SheetAnswerTable answers);
 
   AskResult Ask(const Question& question, ShortText* answer) override;
 
  private:
-  const std::vector<SheetRow>& rows_;
-  std::unordered_map<std::string, std::size_t> answered_;  // question key -> row
+  SheetAnswerTable answers_;
+  std::vector<bool> used_;  // by answer
 };
 
 }  // namespace skelvane

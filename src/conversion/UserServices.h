@@ -78,6 +78,12 @@ class UserServices {
     (void)path;
     (void)reason;
   }
+  // Asked just before the commit: false when the front end could not show the run's log (its
+  // standard output failed), so that the run stops with nothing committed. The front end says
+  // why.
+  virtual bool LogIntact() { return true; }
+  // A note for the user beside the progress log ("waiting for HOME, locked by another run").
+  virtual void Note(std::string_view text) { (void)text; }
   // True when the services want to hear of every named pin that the pin definitions number
   // (NamedPin), so that a check can list the parts whose pins a question answers.
   virtual bool WantsNamedPins() const { return false; }
@@ -116,6 +122,8 @@ class ForwardingServices : public UserServices {
   void FileProblem(std::string_view path, std::string_view reason) override {
     inner_.FileProblem(path, reason);
   }
+  bool LogIntact() override { return inner_.LogIntact(); }
+  void Note(std::string_view text) override { inner_.Note(text); }
   bool WantsNamedPins() const override { return inner_.WantsNamedPins(); }
   void NamedPin(const QuestionContext& context) override { inner_.NamedPin(context); }
   bool StopRequested() const override {

@@ -41,7 +41,9 @@ std::string FirstConfigDir(std::string_view xdg_config_dirs) {
 HomeChoice ResolveHome(const std::string& home_option, const std::string& exe_dir,
                        std::string_view base_name, const HomeEnvironment& env) {
   if (!home_option.empty()) return {AddBackslash(home_option), HomeSource::kOption};
-  if (HoldsCompanionFile(exe_dir, base_name)) return {exe_dir, HomeSource::kPortable};
+  if (!exe_dir.empty() && HoldsCompanionFile(exe_dir, base_name)) {
+    return {exe_dir, HomeSource::kPortable};
+  }
   std::string per_user = PerUserHome(env);
   if (!per_user.empty()) return {per_user, HomeSource::kPerUser};
   return {exe_dir, HomeSource::kPortable};
@@ -52,20 +54,37 @@ HomeChoice ResolveHome(const std::string& home_option, const std::string& exe_di
 }
 
 std::string PrepareHome(const HomeChoice& home, std::string_view base_name,
-                        const std::string& default_settings) {
+                        const std::string& default_settings, std::string* refusal) {
+  refusal->clear();
+  if (home.dir.empty()) {
+    *refusal =
+        "no home for the settings and databases: the program's own place is unknown and no "
+        "user home is set; name one with --home DIR";
+    return {};
+  }
+  std::error_code ec;
+  std::string created;
+  if (home.source == HomeSource::kOption && !std::filesystem::exists(home.dir, ec)) {
+    std::string reason;
+    if (!CanMakeDirectory(home.dir, &reason)) {
+      *refusal = home.dir + ": " + reason;
+      return {};
+    }
+    created = home.dir + " does not exist: made (mode 0700) when the run keeps its answers; ";
+  }
   std::string settings = FindCompanionFile(home.dir, CompanionName(base_name, ".INI"));
   if (IsRegularFile(settings)) return "settings from " + settings;
   if (FileExists(settings)) {
     return settings + " is no regular file: every part is placed at (0 0), with no header or "
                       "footer";
   }
-  if (home.source != HomeSource::kPerUser) return NoSettingsNote(settings);
+  if (home.source != HomeSource::kPerUser) return created + NoSettingsNote(settings);
   std::string reason;
   if (!MakeDirectory(home.dir, &reason)) {
     return "cannot create " + home.dir + ": " + reason + "; " + NoSettingsNote(settings);
   }
-  std::error_code ec;
-  if (default_settings.empty() || !IsRegularFile(default_settings)) {
+  if (default_settings.empty()) return NoSettingsNote(settings) + " (and no default installed)";
+  if (!IsRegularFile(default_settings)) {
     return NoSettingsNote(settings) + " (and none installed at " + default_settings + ")";
   }
   std::filesystem::copy_file(default_settings, settings, ec);

@@ -39,6 +39,8 @@ std::string FirstConfigDir();
 // Chooses the home, in this order: home_option when it is not empty (with a separator added);
 // exe_dir when it holds base_name + ".INI", ".ldf" or ".pdf" (in any case of the name); the
 // per-user folder (PerUserHome). Without a user home either, exe_dir is taken as it is.
+// An empty exe_dir (the program's own place is unknown) is never taken: the current folder is
+// nobody's home. The choice's dir is then empty when no other home is found.
 HomeChoice ResolveHome(const std::string& home_option, const std::string& exe_dir,
                        std::string_view base_name, const HomeEnvironment& env);
 // The same for the running process: base name SKELVANE, the current environment.
@@ -47,10 +49,13 @@ HomeChoice ResolveHome(const std::string& home_option, const std::string& exe_di
 // Makes the home ready for a run and returns one line for the user that says where the settings
 // come from. A per-user home is created when missing (mode 0700, with its missing parents), and
 // when it has no settings file default_settings (when it names a regular file) is copied into it
-// as base_name + ".INI". Any other home is left as it is. Never fails: a home that cannot be
-// created or filled is said so in the line, and the run goes on with the defaults.
+// as base_name + ".INI". A missing home named by the option is not made here but by the run
+// that first writes a database into it (mode 0700, MakeDirectory); the line says so. Any other home is left as it is. A per-user home that cannot be
+// created or filled is said so in the line, and the run goes on with the defaults; a home named
+// by the option that cannot be created, or no home at all, sets *refusal to
+// "HOME: REASON" (the run must not start: every answer would be lost).
 std::string PrepareHome(const HomeChoice& home, std::string_view base_name,
-                        const std::string& default_settings);
+                        const std::string& default_settings, std::string* refusal);
 
 // The platform's part: the per-user home, ending with a separator; empty without a user home.
 // POSIX: env.xdg_config_home + "/skelvane/" when that is an absolute path, otherwise

@@ -56,6 +56,9 @@ TEST(ResolveHome, ChoosesInOrder) {
       {"xdg unset", "", exe.Path(), {"", "/home/u"}, "/home/u/.config/skelvane/",
        HomeSource::kPerUser},
       {"no home at all", "", exe.Path(), {"", ""}, exe.Path(), HomeSource::kPortable},
+      // Without the program's own place the current folder is never taken for a portable copy.
+      {"no own place", "", "", {"", "/home/u"}, "/home/u/.config/skelvane/", HomeSource::kPerUser},
+      {"no own place, no home", "", "", {"", ""}, "", HomeSource::kPortable},
   };
 #endif
   for (const Row& row : rows) {
@@ -92,7 +95,9 @@ TEST(PrepareHome, FirstRunCreatesThePrivateFolderAndCopiesTheDefault) {
   TempDir root;
   WriteFile(root.File("default.ini"), "[Settings]\r\nPosIncX=100\r\n");
   HomeChoice home{root.Path() + "config/skelvane/", HomeSource::kPerUser};
-  std::string note = PrepareHome(home, "SKELVANE", root.File("default.ini"));
+  std::string refusal;
+  std::string note = PrepareHome(home, "SKELVANE", root.File("default.ini"), &refusal);
+  EXPECT_EQ(refusal, "");
   EXPECT_EQ(note, "settings from " + home.dir + "SKELVANE.INI, a copy of " +
                       root.File("default.ini") + " made now");
   EXPECT_EQ(ReadFile(home.dir + "SKELVANE.INI"), "[Settings]\r\nPosIncX=100\r\n");
@@ -106,33 +111,52 @@ TEST(PrepareHome, FirstRunCreatesThePrivateFolderAndCopiesTheDefault) {
   }
   // The second run finds the copy and leaves it alone.
   WriteFile(home.dir + "SKELVANE.INI", "changed");
-  EXPECT_EQ(PrepareHome(home, "SKELVANE", root.File("default.ini")),
+  EXPECT_EQ(PrepareHome(home, "SKELVANE", root.File("default.ini"), &refusal),
             "settings from " + home.dir + "SKELVANE.INI");
   EXPECT_EQ(ReadFile(home.dir + "SKELVANE.INI"), "changed");
 }
 
-TEST(PrepareHome, OtherHomesAreLeftAsTheyAre) {
+TEST(PrepareHome, OtherHomesAreNotFilled) {
   TempDir root;
+  std::string refusal;
   WriteFile(root.File("default.ini"), "[Settings]\r\n");
   WriteFile(root.File("skelvane.ini"), "");
-  EXPECT_EQ(PrepareHome({root.Path(), HomeSource::kPortable}, "SKELVANE", root.File("default.ini")),
+  EXPECT_EQ(PrepareHome({root.Path(), HomeSource::kPortable}, "SKELVANE", root.File("default.ini"),
+                        &refusal),
             "settings from " + root.File("skelvane.ini"));
-  HomeChoice option{root.Path() + "missing/", HomeSource::kOption};
-  EXPECT_EQ(PrepareHome(option, "SKELVANE", root.File("default.ini")),
-            "no settings file at " + option.dir +
+  // A missing home of the option is left for the run to make, and said so.
+  HomeChoice option{root.Path() + "missing/deeper/", HomeSource::kOption};
+  EXPECT_EQ(PrepareHome(option, "SKELVANE", root.File("default.ini"), &refusal),
+            option.dir + " does not exist: made (mode 0700) when the run keeps its answers; "
+                         "no settings file at " + option.dir +
                 "SKELVANE.INI: every part is placed at (0 0), with no header or footer");
+  EXPECT_EQ(refusal, "");
   EXPECT_FALSE(std::filesystem::exists(option.dir));
+}
+
+// A home that cannot be made, or none at all, must stop the run before it asks anything.
+TEST(PrepareHome, HomeThatCannotBeMadeIsRefused) {
+  TempDir root;
+  WriteFile(root.File("file"), "");
+  std::string refusal;
+  HomeChoice under_file{root.Path() + "file/home/", HomeSource::kOption};
+  (void)PrepareHome(under_file, "SKELVANE", "", &refusal);
+  EXPECT_EQ(refusal, under_file.dir + ": Not a directory");
+  (void)PrepareHome({"", HomeSource::kPortable}, "SKELVANE", "", &refusal);
+  EXPECT_NE(refusal.find("name one with --home DIR"), std::string::npos) << refusal;
 }
 
 TEST(PrepareHome, ProblemsAreSaidAndTheRunGoesOn) {
   TempDir root;
   WriteFile(root.File("file"), "");
   HomeChoice blocked{root.Path() + "file/skelvane/", HomeSource::kPerUser};
-  std::string note = PrepareHome(blocked, "SKELVANE", "");
+  std::string refusal;
+  std::string note = PrepareHome(blocked, "SKELVANE", "", &refusal);
+  EXPECT_EQ(refusal, "");
   EXPECT_EQ(note.rfind("cannot create " + blocked.dir + ": ", 0), 0u) << note;
 
   HomeChoice home{root.Path() + "skelvane/", HomeSource::kPerUser};
-  EXPECT_EQ(PrepareHome(home, "SKELVANE", root.File("none.ini")),
+  EXPECT_EQ(PrepareHome(home, "SKELVANE", root.File("none.ini"), &refusal),
             "no settings file at " + home.dir +
                 "SKELVANE.INI: every part is placed at (0 0), with no header or footer (and none "
                 "installed at " + root.File("none.ini") + ")");

@@ -5,8 +5,10 @@
 
 namespace skelvane {
 
-bool LoadSettings(const std::string& path, SettingsFile* settings, std::string* reason) {
+bool LoadSettings(const std::string& path, SettingsFile* settings, std::string* reason,
+                  bool* read_failed) {
   *settings = SettingsFile();
+  if (read_failed != nullptr) *read_failed = false;
   reason->clear();
   if (path.empty()) return true;
   TextReader file;
@@ -43,6 +45,7 @@ bool LoadSettings(const std::string& path, SettingsFile* settings, std::string* 
   }
   if (file.Failed()) {
     *reason = file.Reason();
+    if (read_failed != nullptr) *read_failed = true;
     *settings = SettingsFile();
     return false;
   }

@@ -35,9 +35,10 @@ struct SettingsFile {
 // the file was read, or when it does not exist (an empty path included): *settings then stays
 // empty, as for a file without lines. Returns false when the file exists but cannot be opened or
 // read (not a regular file, no permission, the open-file limit, an I/O error): *settings is then
-// empty too, and *reason says why in the system's words ("Permission denied").
+// empty too, and *reason says why in the system's words ("Permission denied"); *read_failed,
+// when given, says whether the file opened and a read then failed part way.
 [[nodiscard]] bool LoadSettings(const std::string& path, SettingsFile* settings,
-                                std::string* reason);
+                                std::string* reason, bool* read_failed = nullptr);
 
 // The value of the first key line named key in the first section named section of the file that
 // was read, or the empty text when the section or the key is missing or key is empty. Section

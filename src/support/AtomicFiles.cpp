@@ -404,18 +404,26 @@ std::string LockFileName(const std::string& dir, std::string_view base) {
 }
 
 bool HomeLock::Lock(const std::string& path, std::string* reason) {
-  return Take(path, true, reason);
+  return Take(path, true, reason, nullptr);
+}
+
+bool HomeLock::TryLock(const std::string& path, std::string* reason, bool* held_by_another) {
+  return Take(path, false, reason, held_by_another);
 }
 
 // The holder removes the lock file when it lets go, so that a home keeps no file of it. A run that
 // waited on a file that is gone by the time it holds the lock has locked nothing that others see:
 // it tries again with the file now at the name.
-bool HomeLock::Take(const std::string& path, bool wait, std::string* reason) {
+bool HomeLock::Take(const std::string& path, bool wait, std::string* reason,
+                    bool* held_by_another) {
   Unlock();
+  if (held_by_another != nullptr) *held_by_another = false;
   for (;;) {
     std::string why;
     int handle = OpenLockFile(path, &why);
-    if (handle >= 0 && !LockHandle(handle, wait, &why)) {
+    bool busy = false;
+    if (handle >= 0 && !LockHandle(handle, wait, &why, &busy)) {
+      if (held_by_another != nullptr) *held_by_another = busy;
       CloseHandle(handle);
       handle = -1;
     }

@@ -166,10 +166,15 @@ class HomeLock {
   // Waits until this lock alone holds the lock file path. Returns false, with the system's
   // reason in *reason, when the file cannot be opened or locked.
   [[nodiscard]] bool Lock(const std::string& path, std::string* reason);
+  // The same without waiting: false when another holds the lock (*reason then says so, and
+  // *held_by_another, when given, is set true; it is set false for any other failure).
+  [[nodiscard]] bool TryLock(const std::string& path, std::string* reason,
+                             bool* held_by_another = nullptr);
+  bool IsLocked() const { return handle_ >= 0; }
   void Unlock();
 
  private:
-  bool Take(const std::string& path, bool wait, std::string* reason);
+  bool Take(const std::string& path, bool wait, std::string* reason, bool* held_by_another);
 
   int handle_ = -1;
   std::string path_;

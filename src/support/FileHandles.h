@@ -64,9 +64,11 @@ bool ProcessIsGone(long pid);
 void HoldSignals();
 void RestoreSignals();
 
-// Opens (creating with mode 0600 when missing) a lock file; -1 and *reason on failure.
+// Opens (creating with mode 0600 when missing) a lock file; -1 and *reason on failure. A
+// symbolic link, a directory or anything but a regular file at path is such a failure.
 int OpenLockFile(const std::string& path, std::string* reason);
-// Takes the exclusive lock on handle; wait says whether to wait for it.
-[[nodiscard]] bool LockHandle(int handle, bool wait, std::string* reason);
+// Takes the exclusive lock on handle; wait says whether to wait for it. On failure *busy says
+// whether another holder has it (rather than the file system refusing locks).
+[[nodiscard]] bool LockHandle(int handle, bool wait, std::string* reason, bool* busy);
 
 }  // namespace skelvane

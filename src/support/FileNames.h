@@ -29,6 +29,15 @@ ShortText ExtractBaseName(std::string_view path);
 // The same without the cut to 8: the name up to its first dot, as much as a text holds.
 ShortText ExtractWholeBaseName(std::string_view path);
 
+// A file name upper-cased as this platform's names allow: on Windows by the code page 1252 table
+// (UpperCase); elsewhere a name is UTF-8, and only its ASCII letters change ("Über" gives "ÜBER").
+std::string UpperCaseFileName(std::string_view name);
+// True where a file name is UTF-8 (POSIX); false where it is code page 1252 (Windows).
+bool FileNamesAreUtf8();
+// name without an incomplete character at its end, where a cut to a column left one: on Windows
+// name itself; elsewhere name less the bytes of a UTF-8 sequence that lacks its last bytes.
+std::string_view WholeCharacters(std::string_view name);
+
 // s with the platform separator appended unless it already ends in either separator; the empty
 // text becomes a lone separator. Paths are never cut, so this works on whole strings.
 std::string AddBackslash(std::string_view s);

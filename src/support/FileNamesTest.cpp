@@ -116,5 +116,31 @@ TEST(DirectoryOf, KeepsWholeDirectoryWithSeparator) {
   for (const Row& row : rows) EXPECT_EQ(DirectoryOf(row.path), row.expected) << row.path;
 }
 
+#ifndef _WIN32
+// A file name here is UTF-8: only its ASCII letters change case, and a cut to a column never
+// leaves half a character.
+TEST(UpperCaseFileName, ChangesAsciiLettersOnlyAndCutsWholeCharacters) {
+  struct Row {
+    std::string name;
+    std::string upper;
+    std::string whole;  // WholeCharacters(name)
+  };
+  const Row rows[] = {
+      {"board.scr", "BOARD.SCR", "board.scr"},
+      {"Über", "ÜBER", "Über"},
+      {"日本", "日本", "日本"},
+      {"日本\xE8\xAA", "日本\xE8\xAA", "日本"},      // a three-byte sequence cut after two
+      {"ab\xC3", "AB\xC3", "ab"},                       // a lead byte alone
+      {"\xF0\x9F\x98", "\xF0\x9F\x98", ""},           // four bytes cut after three
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      {"x\x80", "X\x80", "x\x80"},                    // no sequence: left as it is
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(UpperCaseFileName(row.name), row.upper) << row.name;
+    EXPECT_EQ(WholeCharacters(row.name), row.whole) << row.name;
+  }
+}
+#endif
+
 }  // namespace
 }  // namespace skelvane

@@ -1,5 +1,6 @@
 #include "support/FileSystem.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -69,6 +70,45 @@ std::string FollowLinks(const std::string& path) {
     current = to.is_absolute() ? to.string() : DirectoryOf(current) + to.string();
   }
   return path;
+}
+
+bool CanMakeDirectory(const std::string& dir, std::string* reason) {
+  std::error_code ec;
+  std::filesystem::path above = std::filesystem::path(dir);
+  if (!above.has_filename()) above = above.parent_path();  // "a/b/" names a/b
+  while (!above.empty() && !std::filesystem::exists(above, ec)) {
+    std::filesystem::path parent = above.parent_path();
+    if (parent == above) break;
+    above = parent;
+  }
+  std::string existing = above.empty() ? std::string(".") : above.string();
+  if (!std::filesystem::is_directory(existing, ec)) {
+    *reason = ErrorText(ENOTDIR);
+    return false;
+  }
+  if (!Writable(existing)) {
+    *reason = ErrorText(LastError());
+    return false;
+  }
+  return true;
+}
+
+bool FilePlaceOf(const std::string& path, FilePlace* place) {
+  FileIdentity identity;
+  *place = FilePlace();
+  if (FileIdentityOf(path, &identity)) {
+    place->device = identity.device;
+    place->inode = identity.inode;
+    return true;
+  }
+  // A dangling link is written where it leads, so that is where the file would be.
+  std::string target = FollowLinks(path);
+  std::string dir = DirectoryOf(target);
+  if (!FileIdentityOf(dir.empty() ? std::string(".") : dir, &identity)) return false;
+  place->device = identity.device;
+  place->inode = identity.inode;
+  place->name = target.substr(dir.size());
+  return true;
 }
 
 }  // namespace skelvane

@@ -42,10 +42,41 @@ struct FileIdentity {
 // The identity of the file at path (links followed). Returns false when there is none.
 [[nodiscard]] bool FileIdentityOf(const std::string& path, FileIdentity* identity);
 
+// Where a file is, or would be made: the device and inode of the file at path (links followed),
+// or, when nothing is there, those of the directory it would be made in and its name there. Two
+// names are one file exactly when their places are equal, whatever their spelling or links.
+struct FilePlace {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::string name;  // empty for a file that exists
+  bool operator==(const FilePlace&) const = default;
+};
+
+// The place of path. Returns false when neither the file nor the directory it would be made in
+// exists.
+[[nodiscard]] bool FilePlaceOf(const std::string& path, FilePlace* place);
+
 // Makes the directory dir, and those above it that are missing, for their owner alone (mode
 // 0700). Returns true when dir is a directory afterwards, whether made now or there before;
 // otherwise false with the system's reason in *reason.
 [[nodiscard]] bool MakeDirectory(const std::string& dir, std::string* reason);
+
+// True when standard output is a terminal, where a user watches the progress line by line.
+bool StandardOutputIsTerminal();
+
+// True when path itself is a symbolic link (whether or not it leads anywhere).
+bool IsSymbolicLink(const std::string& path);
+// True when a user other than this one may create, remove or rename names in the folder dir:
+// it is writable by all (sticky or not), by a group the user is not in, or owned by another
+// user who may write it. A folder that cannot be looked at counts as not.
+bool OthersMayWrite(const std::string& dir);
+// The number of names (hard links) the existing file path has; 0 when there is none.
+std::int64_t HardLinkCount(const std::string& path);
+
+// Whether MakeDirectory(dir) could make dir: the nearest folder above it that exists is a
+// folder the user may write. Returns false with the reason ("Not a directory", "Permission
+// denied") otherwise. Makes nothing.
+[[nodiscard]] bool CanMakeDirectory(const std::string& dir, std::string* reason);
 
 // Opens each of the standard descriptors 0, 1 and 2 that is closed on the null device, so that
 // no file opened later takes its number and is read as input or written as output. To be

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "support/AtomicFiles.h"
 #include "support/FileHandles.h"
@@ -281,17 +282,31 @@ void RestoreSignals() {
 }
 
 int OpenLockFile(const std::string& path, std::string* reason) {
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) *reason = ErrorText(errno);
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  if (fd < 0) {
+    int error = errno;
+    struct stat st;
+    // O_NOFOLLOW refuses a link with ELOOP, whose text speaks of loops.
+    bool link = error == ELOOP && lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    *reason = link ? std::string("is a symbolic link, not a lock file") : ErrorText(error);
+    return -1;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    *reason = "is not a regular file, not a lock file";
+    close(fd);
+    return -1;
+  }
   return fd;
 }
 
-bool LockHandle(int handle, bool wait, std::string* reason) {
+bool LockHandle(int handle, bool wait, std::string* reason, bool* busy) {
   for (;;) {
     if (flock(handle, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0) return true;
     if (errno != EINTR) break;
   }
-  *reason = errno == EWOULDBLOCK ? std::string("held by another run") : ErrorText(errno);
+  *busy = errno == EWOULDBLOCK;
+  *reason = *busy ? std::string("held by another run") : ErrorText(errno);
   return false;
 }
 
@@ -321,6 +336,34 @@ bool MakeDirectory(const std::string& dir, std::string* reason) {
   *reason = ErrorText(errno);
   return false;
 }
+
+bool IsSymbolicLink(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool OthersMayWrite(const std::string& dir) {
+  struct stat st;
+  if (stat(dir.empty() ? "." : dir.c_str(), &st) != 0) return false;
+  if ((st.st_mode & S_IWOTH) != 0) return true;
+  if (st.st_uid != geteuid() && (st.st_mode & S_IWUSR) != 0) return true;
+  if ((st.st_mode & S_IWGRP) == 0 || st.st_gid == getegid()) return false;
+  // A group-writable folder of a group the user belongs to is shared on purpose.
+  int count = getgroups(0, nullptr);
+  std::vector<gid_t> groups(count > 0 ? static_cast<std::size_t>(count) : 0);
+  if (count > 0) count = getgroups(count, groups.data());
+  for (int i = 0; i < count; ++i) {
+    if (groups[static_cast<std::size_t>(i)] == st.st_gid) return false;
+  }
+  return true;
+}
+
+std::int64_t HardLinkCount(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_nlink) : 0;
+}
+
+bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
 void OpenClosedStandardStreams() {
   for (int fd = 0; fd <= 2; ++fd) {

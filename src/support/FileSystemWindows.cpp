@@ -450,7 +450,7 @@ int OpenLockFile(const std::string& path, std::string* reason) {
   }
 }
 
-bool LockHandle(int handle, bool wait, std::string* reason) {
+bool LockHandle(int handle, bool wait, std::string* reason, bool* busy) {
   OVERLAPPED at = {};
   DWORD flags = LOCKFILE_EXCLUSIVE_LOCK | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
   if (LockFileEx(SystemHandle(handle), flags, 0, 1, 0, &at)) {
@@ -461,7 +461,8 @@ bool LockHandle(int handle, bool wait, std::string* reason) {
     return true;
   }
   DWORD error = GetLastError();
-  if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) {
+  *busy = error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING;
+  if (*busy) {
     *reason = "held by another run";
   } else {
     *reason = ErrorText(SetErrno(error));
@@ -527,6 +528,15 @@ bool MakeDirectory(const std::string& dir, std::string* reason) {
   *reason = ErrorText(error == ERROR_ALREADY_EXISTS ? ENOTDIR : SetErrno(error));
   return false;
 }
+
+// Windows gives ordinary users no symbolic links, and its folders their own rights: nothing here
+// is taken for a link planted by another user.
+bool IsSymbolicLink(const std::string&) { return false; }
+bool OthersMayWrite(const std::string&) { return false; }
+
+std::int64_t HardLinkCount(const std::string& path) { return FileExists(path) ? 1 : 0; }
+
+bool StandardOutputIsTerminal() { return _isatty(1) != 0; }
 
 // Besides the standard handles: all three in binary mode, so that bytes pass unchanged (a line
 // feed stays one byte, as the progress log is described).

@@ -68,8 +68,6 @@ void TextReader::Rewind() {
   if (handle_ < 0) return;
   pos_ = end_ = lf_ = cr_ = 0;
   skip_lf_ = false;
-  failed_ = false;
-  reason_.clear();
   if (!SeekStart(handle_)) {
     Fail();
     CloseHandle(handle_);
@@ -149,6 +147,34 @@ bool TextReader::ReadLine(std::string_view* line) {
       pos_ = end_;
       return true;
     }
+  }
+}
+
+bool TextReader::ReadWholeLine(std::string* line, std::size_t limit, bool* cut) {
+  line->clear();
+  *cut = false;
+  if (skip_lf_) {
+    skip_lf_ = false;
+    if (pos_ == end_) ReadMore();
+    if (pos_ < end_ && buffer_[pos_] == '\n') ++pos_;
+  }
+  bool any = false;
+  auto keep = [&](std::size_t from, std::size_t to) {
+    std::size_t room = limit - std::min(limit, line->size());
+    if (to - from > room) *cut = true;
+    line->append(buffer_.get() + from, std::min(to - from, room));
+  };
+  for (;;) {
+    std::size_t end = FindLineEnd(pos_);
+    if (end < end_) {
+      keep(pos_, end);
+      PassLineEnd(end);
+      return true;
+    }
+    any = any || pos_ < end_;
+    keep(pos_, end_);
+    pos_ = end_;
+    if (!ReadMore()) return any;
   }
 }
 

@@ -48,15 +48,19 @@ class TextReader {
   [[nodiscard]] bool ReadLine(ShortText* line);
   // The same without a copy: *line points into the reader and is valid until the next call.
   [[nodiscard]] bool ReadLine(std::string_view* line);
+  // Reads the next line whole into *line, without its end: at most limit bytes of it are kept and
+  // the rest of it is skipped; *cut says whether any was. Returns false at the end of the file.
+  // For files whose lines are not texts of 255 bytes (a resolution sheet).
+  [[nodiscard]] bool ReadWholeLine(std::string* line, std::size_t limit, bool* cut);
   // True when reading stopped at an error rather than at the end of the file, since the last
-  // Open or Rewind.
+  // Open: a Rewind keeps it, as a file read again was still not read whole.
   bool Failed() const { return failed_; }
   // The system's reason for the last failure of OpenFor, reading or Rewind; empty when none.
   const std::string& Reason() const { return reason_; }
   // The identity of the open file, to compare with FileIdentityOf its path later. Returns false
   // when no file is open.
   [[nodiscard]] bool Identity(FileIdentity* identity) const;
-  // Goes back to the first line.
+  // Goes back to the first line. A read failure before stays (Failed, Reason).
   void Rewind();
   void Close();
 

@@ -203,6 +203,25 @@ TEST(TextReader, MixedEndsAndHugeLinesReadAsTheRulesSay) {
   }
 }
 
+// Whole lines, however long, across the buffer's edges; a line beyond the limit keeps its start.
+TEST(TextReader, ReadWholeLineKeepsLongLines) {
+  const std::string huge = Digits(200000);
+  TempDir dir;
+  WriteFile(dir.File("in.txt"), huge + "\r\nshort\r" + huge + "\n\nlast");
+  TextReader reader;
+  ASSERT_TRUE(reader.Open(dir.File("in.txt")));
+  Lines lines;
+  std::vector<bool> cuts;
+  std::string line;
+  bool cut = false;
+  while (reader.ReadWholeLine(&line, 100000 + lines.size(), &cut)) {
+    lines.push_back(line);
+    cuts.push_back(cut);
+  }
+  EXPECT_EQ(lines, (Lines{huge.substr(0, 100000), "short", huge.substr(0, 100002), "", "last"}));
+  EXPECT_EQ(cuts, (std::vector<bool>{true, false, true, false, false}));
+}
+
 TEST(TextReader, RewindStartsAgain) {
   TempDir dir;
   WriteFile(dir.File("in.txt"), "one\r\ntwo\rthree");
@@ -359,6 +378,12 @@ TEST(TextReader, ReadErrorIsToldFromTheEnd) {
   }
   EXPECT_FALSE(reader.Failed());
   EXPECT_EQ(reader.Reason(), "");
+
+  // A rewind keeps the error: a file read again from the top was still not read whole.
+  ASSERT_TRUE(reader.Open("/proc/self/mem"));
+  EXPECT_FALSE(reader.ReadLine(&line));
+  reader.Rewind();
+  EXPECT_TRUE(reader.Failed());
 }
 #endif
 

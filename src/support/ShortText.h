@@ -88,6 +88,10 @@ inline char UpCaseChar(char c) {
 }
 ShortText UpperCase(std::string_view s);
 
+// text with every control byte (0x00 to 0x1F, 0x7F) written as \xHH ("\x1b" for ESC), so that a
+// terminal or a window shows it rather than obeys it. Other bytes are kept.
+std::string VisibleText(std::string_view text);
+
 // Only the space (0x20) is a blank; tabs and other control characters are kept.
 // The views point into s. They are inline and look at eight bytes at a time: the passes trim
 // every field of every line, and report fields are padded with many blanks.

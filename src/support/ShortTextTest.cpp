@@ -340,5 +340,10 @@ TEST(ParseIntegerField, AcceptsWholeSigned32BitIntegers) {
   }
 }
 
+TEST(VisibleText, EscapesControlBytesOnly) {
+  EXPECT_EQ(VisibleText("a\x1b[2Jb\x07"), "a\\x1b[2Jb\\x07");
+  EXPECT_EQ(VisibleText(std::string("\0\t\x7f\x80\xe9 \\", 7)), "\\x00\\x09\\x7f\x80\xe9 \\");
+}
+
 }  // namespace
 }  // namespace skelvane

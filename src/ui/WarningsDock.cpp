@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "conversion/ConnectivityCheck.h"
+#include "support/ShortText.h"
 #include "ui/TextBridge.h"
 
 namespace skelvane {
@@ -36,7 +37,7 @@ void WarningsDock::ShowWarnings(const std::vector<CheckWarning>& warnings,
   lines_.clear();
   report_ = report;
   for (const CheckWarning& warning : warnings) {
-    QString row = ToQString(warning.text);
+    QString row = ToQString(VisibleText(warning.text));
     if (warning.report_line > 0) row = tr("line %1: %2").arg(warning.report_line).arg(row);
     list_->addItem(row);
     lines_.push_back(warning.report_line);
