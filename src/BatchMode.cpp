@@ -395,9 +395,10 @@ int RunCheck(const BatchOptions& given) {
   std::vector<std::string> problems;
   bool checked = CheckConversion(state, &rows, &failure, &problems);
   DoneConversionState(state);
-  for (const std::string& problem : problems) WriteError(problem);
+  // A failure's own line first: its reason follows it, as in a run.
+  if (!checked) WriteError(VisibleText(failure));
+  for (const std::string& problem : problems) WriteError(VisibleText(problem));
   if (!checked) {
-    WriteError(VisibleText(failure));
     std::fflush(stderr);
     return 1;
   }

@@ -98,7 +98,8 @@ Enter Library: Component : 555
 skelvane: warning: r.net:48: 1 net has a single pin: N002
 skelvane: 1 warning" $? err
 "$prog" --check --home home missing.net > out 2> err
-expect "check of a missing report" 1 "skelvane: Couldn't open missing.net" $? err
+expect "check of a missing report" 1 "skelvane: Couldn't open missing.net
+skelvane: missing.net: No such file or directory" $? err
 cd /
 rm -rf "$work"
 exit $failed
