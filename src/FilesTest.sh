@@ -175,8 +175,11 @@ done
 passed "no links planted by others"
 
 # ---- Without the program's own place ------------------------------------------------------------
-# Without /proc the program cannot know where it lies: it must not take the current folder.
-if unshare -m true 2>/dev/null; then
+# Without /proc the program cannot know where it lies: it must not take the current folder. (A
+# sanitized program cannot start without /proc at all.)
+if ldd "$prog" 2>/dev/null | grep -q libasan; then
+  echo "NOTE    a sanitized program: the run without /proc is not tried"
+elif unshare -m true 2>/dev/null; then
   dir=$work/place
   lay_out "$dir"
   printf '#!/bin/sh\necho planted >planted.out\n' >"$dir/skelvane-window"
