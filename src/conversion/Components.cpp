@@ -89,7 +89,7 @@ bool DetectWide(TextReader& report) {
 void ReadComponentSection(ConversionState& state) {
   bool inside = false;
   std::string_view line;
-  while (state.InFile.ReadLine(&line)) {
+  for (std::int32_t number = 1; state.InFile.ReadLine(&line); ++number) {
     std::string_view t = TrimView(line);
     if (!inside) {
       inside = IsMarker(t, kComponentMarker);
@@ -97,6 +97,7 @@ void ReadComponentSection(ConversionState& state) {
     }
     if (t.empty() || IsMarker(t, kWireMarker)) return;
     state.PartsDb.Add(state.Format.ComponentRecord(line));
+    state.Intended.Component(number);
   }
 }
 
@@ -190,7 +191,9 @@ bool ResolveLibraries(ConversionState& state, UserServices& services) {
 
 void SortComponents(ConversionState& state, UserServices& services) {
   services.Log("Sorting Components ");
-  Sort(state.PartsDb, false, false, false);
+  std::vector<std::int32_t> report_index;
+  state.PartsDb.SortTexts(&report_index);
+  state.Intended.Sorted(std::move(report_index));
 }
 
 }  // namespace skelvane

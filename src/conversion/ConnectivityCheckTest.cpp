@@ -244,23 +244,27 @@ TEST_F(ConnectivityCheckTest, NamesThatDifferInCaseAreFoundAmongMany) {
             }));
 }
 
-// A report whose script is then written by hand, as a faulty writer might have written it.
-class ScriptAgainstReport : public ::testing::Test {
+// A report that the run converts without writing anything, so that what it meant to write is
+// known; the script is then written by hand, as a faulty writer might have written it.
+class ScriptAgainstReport : public ConversionFixture {
  protected:
   std::vector<std::string> Check(const std::vector<std::string>& script,
                                  ScriptSections sections) {
-    WriteFile(tmp.File("board.net"),
-              Report({ComponentLine("74LS00", "U1", "DIP14"), ComponentLine("74LS04", "U2", "DIP14")},
-                     {"[00001] GND", PinLine("U1", "7", "GND"), PinLine("U2", "7", "GND"),
-                      "[00002] VCC", PinLine("U1", "14", "VCC"), PinLine("U2", "14", "VCC"),
-                      "[00003] CLK", PinLine("U1", "", "CLK"), PinLine("U2", "1", "CLK")}));
+    WriteSettings({});
+    WriteLibraryMap({MapLine("DIP14", "TTL")});
+    WriteReport(Report({ComponentLine("74LS00", "U1", "DIP14"), ComponentLine("74LS04", "U2", "DIP14")},
+                       {"[00001] GND", PinLine("U1", "7", "GND"), PinLine("U2", "7", "GND"),
+                        "[00002] VCC", PinLine("U1", "14", "VCC"), PinLine("U2", "14", "VCC"),
+                        "[00003] CLK", PinLine("U1", "", "CLK"), PinLine("U2", "1", "CLK")}));
+    state.DryRun = true;
+    EXPECT_EQ(Convert({"3"}), RunResult::kDone);
     std::string text = CrLf(script);
     ScriptReader reader(text, sections);
     std::vector<CheckWarning> warnings;
-    EXPECT_TRUE(CheckScript(tmp.File("board.net"), ReportLayout::kNarrow, &reader, &warnings));
+    std::string reason;
+    EXPECT_TRUE(CheckScript(&state.Intended, state.PartsDb, &reader, &warnings, nullptr, &reason));
     return Summary(warnings);
   }
-  TempDir tmp;
 };
 
 const std::vector<std::string> kPlacements = {"Use TTL;", "Add DIP14 'U1' R0 (0 0);",

@@ -212,6 +212,7 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
   FileIdentity report;
   if (!state.InFile.Identity(&report)) report = FileIdentity();
   state.PartsDb.Clear();
+  state.Intended.Clear();
   WriteTemplate(state, "Header0");
   bool completed = true;
   if (LoadComponents(state, services)) {
@@ -251,8 +252,15 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
     services.Log(Message("Couldn't create ", script));
     return RunResult::kFailed;
   }
-  // The script is checked as it will be committed; what the check finds changes nothing.
-  state.Warnings = CheckWrittenScript(state, finished, &state.Counts);
+  // The script is checked as it will be committed; what the check finds changes nothing. A
+  // script that cannot be read back is not committed unchecked.
+  std::string unreadable;
+  if (!CheckWrittenScript(state, finished, &unreadable)) {
+    Abandon(state);
+    services.FileProblem(script, unreadable);
+    services.Log(Message("Couldn't create ", script));
+    return RunResult::kFailed;
+  }
   std::vector<std::string> unread;
   std::vector<std::string> failed = Commit(state, &finished, &unread);
   for (const std::string& name : failed) {

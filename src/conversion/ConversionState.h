@@ -9,6 +9,7 @@
 
 #include "conversion/ConnectivityCheck.h"
 #include "conversion/DatabaseCommit.h"
+#include "conversion/IntendedScript.h"
 #include "conversion/ReportFormat.h"
 #include "settings/SettingsFile.h"
 #include "support/AtomicFiles.h"
@@ -46,6 +47,8 @@ struct ConversionState {
   TextWriter OutFile;
   // The component records of the last run: library, reference, type, form in fixed columns.
   StringChain PartsDb;
+  // What the current run meant to write into its script, for the check of what it wrote.
+  IntendedScript Intended;
   // The pin lines the wire pass of the current run wrote.
   std::int64_t PinLines = 0;
   // The script and the databases written by the current run, committed when it reaches "Done.".

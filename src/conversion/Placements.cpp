@@ -44,6 +44,7 @@ void WritePlacements(ConversionState& state) {
     std::string_view reference = RecordReference(record);
     script.Add(RecordForm(record), reference, state.Rotation, x, y);
     script.Value(reference, RecordType(record));
+    state.Intended.Placed(reference);
     NextPosition(state, &x, &y);
   }
 }

@@ -42,30 +42,61 @@ class WireSection {
     open_ = false;
   }
 
-  // Handles a line that follows the wire marker. Returns false when the user stopped the run.
-  [[nodiscard]] bool Line(std::string_view text) {
+  // Handles line number of the report, which follows the wire marker. Returns false when the
+  // user stopped the run.
+  [[nodiscard]] bool Line(std::string_view text, std::int32_t number) {
     if (TrimView(text).empty()) return true;
+    line_ = number;
     std::size_t close = HeaderClose(text);
     if (close != std::string_view::npos) {
       if (open_) script_.EndSignal();
       // A net without any name is skipped with its pins.
       std::string_view name = NetName(text, close);
       open_ = !name.empty();
-      if (open_) script_.Signal(name);
+      if (open_) {
+        script_.Signal(name);
+        state_.Intended.Net(name, number, text.size() >= kMaxTextLength);
+      } else {
+        state_.Intended.LeftOut(number);
+        left_out_ = true;
+      }
       return true;
     }
-    if (!open_) return true;
+    if (!open_) {
+      if (left_out_) LeftOutPins(text);
+      return true;
+    }
     PinFields pin = state_.Format.SplitPin(text);
     if (state_.Format.wide() && IsWholePadList(pin.number)) return PadLines(pin);
     if (!GetPin(state_, services_, pins_, pin.reference, pin.number, pin.name, &number_)) {
       return false;
     }
     // A stored answer may list several pads: one pin line for each.
-    EachPad(number_, [this, &pin](std::string_view pad) {
-      script_.Pin(pin.reference, pad);
-      ++state_.PinLines;
-    });
+    EachPad(number_, [this, &pin](std::string_view pad) { WritePin(pin, pad, pin.number); });
     return true;
+  }
+
+  // The pins of a line after a header without a name, which are left out.
+  void LeftOutPins(std::string_view text) {
+    PinFields pin = state_.Format.SplitPin(text);
+    std::size_t pads = 1;
+    if (state_.Format.wide() && IsWholePadList(pin.number)) {
+      pads = 0;
+      EachPad(pin.number, [&pads](std::string_view) { ++pads; });
+    }
+    state_.Intended.LeftOutPins(pads);
+  }
+
+  // A pin line for pad, which GetPin gave for the report's field.
+  void WritePin(const PinFields& pin, std::string_view pad, std::string_view field) {
+    script_.Pin(pin.reference, pad);
+    ++state_.PinLines;
+    state_.Intended.Pin(pin.reference, pad, line_);
+    std::int32_t n = 0;
+    if (!pad.empty() && (pad[0] == '0' || pad[0] == '-') && ParseIntegerField(pad, &n) &&
+        n <= 0 && !NumberFromField(state_, field)) {
+      state_.Intended.BelowOne(pin.name);
+    }
   }
 
   // A wide pin whose field lists its pads whole: one pin line per pad, each looked up (and
@@ -74,8 +105,7 @@ class WireSection {
     bool going = true;
     EachPad(pin.number, [this, &pin, &going](std::string_view pad) {
       going = going && GetPin(state_, services_, pins_, pin.reference, pad, pin.name, &number_);
-      if (going) script_.Pin(pin.reference, number_);
-      if (going) ++state_.PinLines;
+      if (going) WritePin(pin, number_.view(), pad);
     });
     return going;
   }
@@ -86,6 +116,8 @@ class WireSection {
   PinDefinitionState& pins_;
   ScriptWriter script_;
   bool open_ = false;  // a net's signal command is open
+  bool left_out_ = false;  // a header without a name came before
+  std::int32_t line_ = 0;  // the report line being read
   ShortText number_;
 };
 
@@ -99,12 +131,14 @@ bool ProcessNodes(ConversionState& state, UserServices& services) {
   WireSection section(state, services, pins);
   std::string_view line;
   bool inside = false;
+  std::int32_t number = 0;
   while (!inside && state.InFile.ReadLine(&line)) {
+    ++number;
     std::string_view trimmed = TrimView(line);
     inside = !trimmed.empty() && IsMarker(trimmed, kWireMarker);
   }
   while (inside && state.InFile.ReadLine(&line)) {
-    if (!section.Line(line)) return false;
+    if (!section.Line(line, ++number)) return false;
   }
   section.Finish();
   SavePinDefinitions(state, services, pins);

@@ -1,0 +1,110 @@
+#include "conversion/IntendedScript.h"
+
+namespace skelvane {
+
+std::uint32_t NumberedTexts::Add(std::string_view text) {
+  std::uint32_t number = Count();
+  if (!index_.Add(text, static_cast<std::int32_t>(number))) {
+    return static_cast<std::uint32_t>(index_.Find(text));
+  }
+  bytes_ += text;
+  ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+  return number;
+}
+
+std::int64_t NumberedTexts::Find(std::string_view text) const { return index_.Find(text); }
+
+void NumberedTexts::Clear() {
+  index_.Clear();
+  bytes_.clear();
+  ends_.clear();
+}
+
+namespace {
+
+// The key of a number of up to three bytes: its size and its bytes.
+std::uint32_t ShortKey(std::string_view number) {
+  std::uint32_t key = static_cast<std::uint32_t>(number.size()) << 24;
+  for (std::size_t i = 0; i < number.size(); ++i) {
+    key |= static_cast<std::uint32_t>(static_cast<unsigned char>(number[i])) << (8 * i);
+  }
+  return key;
+}
+
+}  // namespace
+
+std::uint32_t PinNumberKeys::Key(std::string_view number) {
+  return number.size() <= 3 ? ShortKey(number) : kLong | long_.Add(number);
+}
+
+bool PinNumberKeys::Find(std::string_view number, std::uint32_t* key) const {
+  if (number.size() <= 3) {
+    *key = ShortKey(number);
+    return true;
+  }
+  std::int64_t n = long_.Find(number);
+  if (n < 0) return false;
+  *key = kLong | static_cast<std::uint32_t>(n);
+  return true;
+}
+
+std::string_view PinNumberKeys::Text(std::uint32_t key, std::string* buffer) const {
+  if (key & kLong) return long_.Get(key & ~kLong);
+  buffer->clear();
+  for (std::uint32_t i = 0; i < key >> 24; ++i) {
+    *buffer += static_cast<char>((key >> (8 * i)) & 0xFFu);
+  }
+  return *buffer;
+}
+
+void IntendedScript::Clear() { *this = IntendedScript(); }
+
+std::int32_t IntendedScript::PartLine(std::size_t part) const {
+  std::size_t index = static_cast<std::size_t>(ReportIndex(part));
+  return index < component_lines_.size() ? component_lines_[index] : 0;
+}
+
+void IntendedScript::Placed(std::string_view reference) {
+  first_part_.Add(reference, static_cast<std::int32_t>(placed_++));
+}
+
+void IntendedScript::Net(std::string_view name, std::int32_t line, bool header_cut) {
+  IntendedNet net;
+  net.name_start = static_cast<std::uint32_t>(names_.size());
+  net.name_size = static_cast<std::uint32_t>(name.size());
+  net.first_pin = static_cast<std::uint32_t>(pins_.size());
+  net.line = line;
+  net.cut = header_cut;
+  names_ += name;
+  nets_.push_back(net);
+}
+
+void IntendedScript::LeftOutPins(std::size_t pins) {
+  if (!left_out_.empty()) left_out_.back().pins += pins;
+}
+
+void IntendedScript::Pin(std::string_view reference, std::string_view number,
+                         std::int32_t report_line) {
+  pins_.push_back({ReferenceOf(reference), numbers_.Key(number)});
+  pin_lines_.push_back(report_line);
+}
+
+std::uint32_t IntendedScript::ReferenceOf(std::string_view reference) {
+  std::int32_t part = first_part_.Find(reference);
+  if (part >= 0) return static_cast<std::uint32_t>(part);
+  return PartCount() + unlisted_.Add(reference);
+}
+
+bool IntendedScript::FindReference(std::string_view reference, std::uint32_t* id) const {
+  std::int32_t part = first_part_.Find(reference);
+  if (part >= 0) {
+    *id = static_cast<std::uint32_t>(part);
+    return true;
+  }
+  std::int64_t unlisted = unlisted_.Find(reference);
+  if (unlisted < 0) return false;
+  *id = PartCount() + static_cast<std::uint32_t>(unlisted);
+  return true;
+}
+
+}  // namespace skelvane
