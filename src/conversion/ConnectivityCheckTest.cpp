@@ -244,6 +244,34 @@ TEST_F(ConnectivityCheckTest, NamesThatDifferInCaseAreFoundAmongMany) {
             }));
 }
 
+// Clean runs with the shipped LongNames=1 and a package longer than the narrow column: the
+// check compares with what was meant, never with a field cut to a column of its own.
+TEST_F(ConnectivityCheckTest, CleanRunsWithLongNamesWarnNothing) {
+  const std::string form = "CONN-HEADER-2X20-PITCH-2.54MM";  // 29 characters
+  const std::string title = "  NODE  REFERENCE  PIN #   PIN NAME       PIN TYPE    PART VALUE";
+  auto wide_pin = [](std::string_view reference, std::string_view number) {
+    return "        " + Pad(reference, 11) + Pad(number, 8) + Pad("P", 15) + "PASSIVE     X";
+  };
+  std::string wide = "Wire List\n\n<<< Component List >>>\n" + Pad("CONN 40", 32) + Pad("J1", 15) +
+                     form + "\n" + Pad("74LS00", 32) + Pad("U1", 15) + "DIP14\n\n" +
+                     "<<< Wire List >>>\n\n" + title + "\n\n[00001] VCC\n" + wide_pin("J1", "1") +
+                     "\n" + wide_pin("U1", "14") + "\n";
+  const std::vector<std::pair<const char*, std::string>> reports = {
+      {"narrow", Report({ComponentLine("CONN 40", "J1", form), ComponentLine("74LS00", "U1", "DIP14")},
+                        {"[00001] VCC", PinLine("J1", "1", "P"), PinLine("U1", "14", "P")})},
+      {"wide", wide},
+  };
+  for (const auto& [name, report] : reports) {
+    SCOPED_TRACE(name);
+    WriteSettings({"LongNames=1"});
+    WriteLibraryMap({MapLine("DIP14", "TTL"), "\t" + form + "\tCONNECTORS"});
+    WriteReport(report);
+    ASSERT_EQ(Convert(), RunResult::kDone);
+    EXPECT_NE(ReadFile(ScriptName()).find("Add " + form + " 'J1'"), std::string::npos);
+    EXPECT_EQ(Summary(state.Warnings), std::vector<std::string>{});
+  }
+}
+
 // A report that the run converts without writing anything, so that what it meant to write is
 // known; the script is then written by hand, as a faulty writer might have written it.
 class ScriptAgainstReport : public ConversionFixture {
