@@ -68,27 +68,25 @@ class TerminalServices : public UserServices {
 
   void ClearDebug() override {}
 
-  // The context of a question goes to standard error as one note line before its prompt.
-  void Question(const QuestionContext& context) override {
-    constexpr std::string_view kNote = "skelvane: note: ";
-    std::string note = ContextNote(context, kNoteWidth - kNote.size());
-    if (!note.empty()) notes_.push_back(std::string(kNote) + note);
-  }
-
-  bool AskText(const ShortText& caption, const ShortText& prompt, ShortText* answer) override {
+  // The context of a question goes to standard error as one note line before its first prompt;
+  // a question asked again after a refused answer shows its prompt alone.
+  AskResult Ask(const Question& question, ShortText* answer) override {
     ++asked_;
-    std::string question = caption.str() + ": " + prompt.str();
     FlushDebug();
     std::fflush(stdout);
-    for (const std::string& note : notes_) WriteLine(stderr, note);
-    notes_.clear();
-    WriteLine(stderr, question);
+    if (!question.AskedAgain()) {
+      constexpr std::string_view kNote = "skelvane: note: ";
+      std::string note = ContextNote(question.context, kNoteWidth - kNote.size());
+      if (!note.empty()) WriteLine(stderr, std::string(kNote) + note);
+    }
+    std::string prompt = question.caption.str() + ": " + question.prompt.str();
+    WriteLine(stderr, prompt);
     std::fflush(stderr);
     if (!ReadAnswer(answer)) {
-      std::fprintf(stderr, "skelvane: no answer to \"%s\": end of input\n", question.c_str());
-      return false;
+      std::fprintf(stderr, "skelvane: no answer to \"%s\": end of input\n", prompt.c_str());
+      return AskResult::kStopped;
     }
-    return true;
+    return AskResult::kAnswered;
   }
 
  private:
@@ -114,7 +112,6 @@ class TerminalServices : public UserServices {
   bool verbose_;
   std::unique_ptr<char[]> debug_{new char[kDebugBuffer]};
   std::size_t debug_used_ = 0;  // the bytes of debug_ not yet written
-  std::vector<std::string> notes_;  // to be written before the next prompt
   std::int64_t asked_ = 0;
 };
 
@@ -123,9 +120,9 @@ class QuestionCounter : public ForwardingServices {
  public:
   using ForwardingServices::ForwardingServices;
 
-  bool AskText(const ShortText& caption, const ShortText& prompt, ShortText* answer) override {
+  AskResult Ask(const Question& question, ShortText* answer) override {
     ++asked_;
-    return inner_.AskText(caption, prompt, answer);
+    return inner_.Ask(question, answer);
   }
 
   std::int64_t Asked() const { return asked_; }

@@ -90,7 +90,9 @@ const Option* FindLong(std::string_view name, std::string_view arg, std::string*
   } else {
     *problem = "option " + Quoted(arg) + " is ambiguous; possibilities:";
     for (const Option* option : matches) {
-      *problem += " " + Quoted("--" + std::string(option->long_name));
+      *problem += " '--";
+      *problem += option->long_name;
+      *problem += '\'';
     }
   }
   return nullptr;

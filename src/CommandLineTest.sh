@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# The built program's command line and start-up: bash CommandLineTest.sh BUILD_DIR
+# The built program's command line and start-up: bash CommandLineTest.sh BUILD_DIR [no-window]
 #
 # Installs the build into a fresh root (the tree a package unpacks) and runs the installed
 # program from there: every form of option, the first run in an empty per-user home, the window
-# started in the program's place, no Qt loaded without a window, and failing standard streams.
+# started in the program's place (unless the build has no window), no Qt loaded without a
+# window, and failing standard streams.
 set -u
 
 build=$(realpath "$1")
+window=${2:-window}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 failures=0
@@ -155,19 +157,28 @@ cp "$tmp/work/ex/SKELVANE.ldf" "$tmp/portable/bin/"
 grep -qF "no settings file at $tmp/portable/bin/SKELVANE.INI" "$tmp/err" ||
   { fail "portable copy: not its own home"; cat "$tmp/err"; }
 [[ ! -e $tmp/nobody ]] || fail "a portable copy created the per-user home"
+# Without the window installed, the program says how to convert without it.
+rm -f "$tmp/portable/libexec/skelvane/skelvane-window"
+(cd "$tmp/work" && QT_QPA_PLATFORM=offscreen HOME=$tmp/nobody "$tmp/portable/bin/skelvane" \
+  BOARD.NET) </dev/null >/dev/null 2>"$tmp/err"
+status=$?
+[[ $status == 2 ]] && grep -qF "is not installed; convert with 'skelvane --batch" "$tmp/err" ||
+  { fail "no window installed: status $status"; cat "$tmp/err"; }
 
 # Without --batch the window executable takes the program's place (the same process).
-(cd "$tmp/work" && QT_QPA_PLATFORM=offscreen HOME=$user exec "$prog" --home ex BOARD.NET) \
-  </dev/null >/dev/null 2>&1 &
-pid=$!
-for _ in $(seq 50); do
-  [[ $(readlink "/proc/$pid/exe") == */libexec/skelvane/skelvane-window ]] && break
-  sleep 0.1
-done
-[[ $(readlink "/proc/$pid/exe") == "$tmp/root/libexec/skelvane/skelvane-window" ]] ||
-  fail "the window did not start in the program's process"
-kill "$pid" 2>/dev/null
-wait "$pid" 2>/dev/null
+if [[ $window == window ]]; then
+  (cd "$tmp/work" && QT_QPA_PLATFORM=offscreen HOME=$user exec "$prog" --home ex BOARD.NET) \
+    </dev/null >/dev/null 2>&1 &
+  pid=$!
+  for _ in $(seq 50); do
+    [[ $(readlink "/proc/$pid/exe") == */libexec/skelvane/skelvane-window ]] && break
+    sleep 0.1
+  done
+  [[ $(readlink "/proc/$pid/exe") == "$tmp/root/libexec/skelvane/skelvane-window" ]] ||
+    fail "the window did not start in the program's process"
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+fi
 
 # No Qt library is loaded without a window.
 if LD_DEBUG=libs "$prog" --version 2>&1 >/dev/null | grep -q 'find library'; then

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The Debian package: bash PackageTest.sh BUILD_DIR SOURCE_DIR
+# The Debian package: bash PackageTest.sh BUILD_DIR SOURCE_DIR [no-window]
 #
 # Builds the package with cpack in the build folder, checks the desktop entry, the AppStream
 # metainfo, the file type and the manual page with their validators (each skipped when it is
@@ -9,6 +9,7 @@ set -u
 
 build=$(realpath "$1")
 source=$(realpath "$2")
+window=${3:-window}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 failures=0
@@ -48,9 +49,11 @@ fi
 
 # Unpacked under another root, the program finds its window and its default settings.
 dpkg-deb -x "$deb" "$tmp/root"
-for f in usr/bin/skelvane usr/libexec/skelvane/skelvane-window usr/share/man/man1/skelvane.1.gz \
-  usr/share/skelvane/SKELVANE.INI usr/share/doc/skelvane/copyright \
-  usr/share/mime/packages/skelvane-netlist.xml; do
+files=(usr/bin/skelvane usr/share/man/man1/skelvane.1.gz usr/share/skelvane/SKELVANE.INI
+       usr/share/doc/skelvane/copyright)
+[[ $window == window ]] &&
+  files+=(usr/libexec/skelvane/skelvane-window usr/share/mime/packages/skelvane-netlist.xml)
+for f in "${files[@]}"; do
   [[ -f $tmp/root/$f ]] || fail "the package has no $f"
 done
 file "$tmp/root/usr/bin/skelvane" | grep -q 'not stripped' && fail "the program is not stripped"
@@ -60,9 +63,11 @@ cp "$source/examples/BOARD.NET" "$tmp/work/"
   </dev/null >/dev/null 2>"$tmp/err"
 grep -qF "a copy of $tmp/root/usr/share/skelvane/SKELVANE.INI made now" "$tmp/err" ||
   { fail "the unpacked program did not find its default settings"; cat "$tmp/err"; }
-(cd "$tmp/work" && QT_QPA_PLATFORM=offscreen HOME=$tmp/user timeout 2 \
-  "$tmp/root/usr/bin/skelvane" --home "$tmp/user") </dev/null >/dev/null 2>"$tmp/err"
-[[ $? == 124 ]] || { fail "the unpacked program's window did not start"; cat "$tmp/err"; }
+if [[ $window == window ]]; then
+  (cd "$tmp/work" && QT_QPA_PLATFORM=offscreen HOME=$tmp/user timeout 2 \
+    "$tmp/root/usr/bin/skelvane" --home "$tmp/user") </dev/null >/dev/null 2>"$tmp/err"
+  [[ $? == 124 ]] || { fail "the unpacked program's window did not start"; cat "$tmp/err"; }
+fi
 
 if ((failures)); then
   echo "$failures check(s) failed"

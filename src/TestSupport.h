@@ -64,8 +64,8 @@ inline std::string CrLf(const std::vector<std::string>& lines) {
   return text;
 }
 
-// Records Log and DebugLog lines and every prompt; answers prompts from `answers` in order and
-// stops the run (AskText returns false) when they run out.
+// Records Log and DebugLog lines, every prompt and the context of every question; answers
+// prompts from `answers` in order and stops the run (kStopped) when they run out.
 class FakeServices : public UserServices {
  public:
   FakeServices() = default;
@@ -77,17 +77,19 @@ class FakeServices : public UserServices {
   void FileProblem(std::string_view path, std::string_view reason) override {
     problems.push_back(std::string(path) + ": " + std::string(reason));
   }
-  bool AskText(const ShortText& caption, const ShortText& prompt, ShortText* answer) override {
-    prompts.push_back(caption.str() + ": " + prompt.str());
-    if (answers.empty()) return false;
+  AskResult Ask(const Question& question, ShortText* answer) override {
+    prompts.push_back(question.caption.str() + ": " + question.prompt.str());
+    if (!question.AskedAgain()) contexts.push_back(question.context);
+    if (answers.empty()) return AskResult::kStopped;
     *answer = answers.front();
     answers.pop_front();
-    return true;
+    return AskResult::kAnswered;
   }
 
   std::vector<std::string> log;
   std::vector<std::string> debug;
   std::vector<std::string> prompts;  // caption + ": " + prompt
+  std::vector<QuestionContext> contexts;  // of each question, as it was first asked
   std::vector<std::string> problems;  // path + ": " + reason
   std::deque<std::string> answers;
 };

@@ -59,15 +59,7 @@ bool HasDisplay(const skelvane::CommandLine& line) {
 
 // Replaces this process with the window executable, with the same arguments. Returns only when
 // that could not be done.
-int StartWindow(char** argv, const std::string& launcher) {
-  std::string window = skelvane::WindowExecutable(launcher);
-  if (window.empty()) {
-    std::fprintf(stderr,
-                 "skelvane: no window executable skelvane-window beside %s or in its libexec "
-                 "folder\n",
-                 launcher.c_str());
-    return 1;
-  }
+int StartWindow(char** argv, const std::string& launcher, const std::string& window) {
   setenv(skelvane::kLauncherVariable, launcher.c_str(), 1);
   execv(window.c_str(), argv);
   std::fprintf(stderr, "skelvane: %s: %s\n", window.c_str(), std::strerror(errno));
@@ -99,14 +91,22 @@ int Run(int argc, char** argv) {
     return FinishStandardStreams(skelvane::RunCheck(options));
   }
   if (!line.batch) {
-    if (!HasDisplay(line)) {
-      std::fputs(
-          "skelvane: no display for the window; convert with "
-          "'skelvane --batch [--home DIR] [--verbose] REPORT'\n",
-          stderr);
+    // The window is a package of its own; without it, or without a display, say what to do.
+    std::string window = skelvane::WindowExecutable(launcher);
+    const char* why = nullptr;
+    if (window.empty()) {
+      why = "the window (skelvane-window) is not installed";
+    } else if (!HasDisplay(line)) {
+      why = "no display for the window";
+    }
+    if (why != nullptr) {
+      std::fprintf(stderr,
+                   "skelvane: %s; convert with 'skelvane --batch [--home DIR] [--verbose] "
+                   "REPORT'\n",
+                   why);
       return 2;
     }
-    return StartWindow(argv, launcher);
+    return StartWindow(argv, launcher, window);
   }
   skelvane::Startup startup = skelvane::PrepareStartup(line.home, launcher);
   skelvane::BatchOptions options;

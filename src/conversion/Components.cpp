@@ -51,17 +51,25 @@ void WriteLibraryMap(ConversionState& state, UserServices& services, const std::
   FinishDatabase(state, services, &file, std::move(update));
 }
 
-// Asks until the answer is not empty and holds no control byte. Returns false when the user
-// stops the run.
-[[nodiscard]] bool AskLibrary(UserServices& services, const QuestionContext& context,
-                              const ShortText& form, bool long_names, ShortText* library) {
-  ShortText answer;
-  services.Question(context);
-  do {
-    if (!services.AskText("Enter Library", "Component : " + form, &answer)) return false;
-  } while (!AcceptLibraryAnswer(answer));
-  *library = StoredLibraryName(answer.view(), long_names);
-  return true;
+// Asks for the library of form until an answer is taken. Returns false when the run stops.
+// *store is false for a question left open: *library is then a placeholder that is not stored.
+[[nodiscard]] bool AskLibrary(ConversionState& state, UserServices& services,
+                              const QuestionContext& context, const ShortText& form,
+                              ShortText* library, bool* store) {
+  Question question{context, "Enter Library", "Component : " + form, {}, {}, state.LongNames};
+  *store = true;
+  switch (AskUntilTaken(services, question, library)) {
+    case AskResult::kAnswered:
+      ++state.AnswersTaken;
+      return true;
+    case AskResult::kLeftOpen:
+      *store = false;
+      *library = "?";
+      return state.DryRun;
+    case AskResult::kStopped:
+      return false;
+  }
+  return false;
 }
 
 // Reads on to the first line after the wire marker that is not blank: a report is wide only when
@@ -171,17 +179,26 @@ bool ResolveLibraries(ConversionState& state, UserServices& services) {
   for (std::int32_t i = 0; i < parts.Count(); ++i) {
     ShortText form = form_of(parts.View(i));
     std::int32_t k = map.IndexOf(form);
-    if (k < 0) {
-      ShortText library;
-      if (!AskLibrary(services, questions.For(parts, i, form, known), form, state.LongNames,
-                      &library)) {
-        return false;
+    ShortText library;
+    bool store = true;
+    // The stop flag is looked at before a question and every 1024 records.
+    bool stop = k < 0 ? services.StopRequested() ||
+                            !AskLibrary(state, services, questions.For(parts, i, form, known),
+                                        form, &library, &store)
+                      : (i & 0x3FF) == 0x3FF && services.StopRequested();
+    if (stop) {
+      // A stopped run keeps the answers taken so far when its user says so.
+      if (changed && KeepAnswersOfStop(state, services)) {
+        WriteLibraryMap(state, services, name, map);
       }
+      return false;
+    }
+    if (k < 0 && store) {
       map.Add(form, library);
       changed = true;
       k = map.Forms.Count() - 1;
     }
-    record = PadRight(map.Libraries.View(k), LibraryWidth(state.LongNames));
+    record = PadRight(k < 0 ? library.view() : map.Libraries.View(k), LibraryWidth(state.LongNames));
     record += parts.View(i);
     parts.Put(i, record);
   }

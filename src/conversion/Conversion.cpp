@@ -107,12 +107,39 @@ bool ReportUnchanged(const ConversionState& state, const FileIdentity& opened) {
          FileIdentityOf(state.InputFileName, &at_path) && at_path == opened;
 }
 
+// Commits the databases the run has written so far, and no script: a dry run that keeps its
+// databases, and a stopped run whose user keeps the answers. Returns false, with the databases
+// that could not be replaced logged and DatabasesNotSaved set, when some could not be.
+bool CommitDatabasesOnly(ConversionState& state, UserServices& services) {
+  std::vector<std::string> unread;
+  std::vector<std::string> failed = Commit(state, nullptr, &unread);
+  for (const std::string& name : failed) {
+    services.Log(Message("Couldn't create ", name));
+    if (std::find(unread.begin(), unread.end(), name) != unread.end()) {
+      services.FileProblem(name, UnreadableReason(name));
+    }
+    state.DatabasesNotSaved = true;
+  }
+  return failed.empty();
+}
+
 // Ends a run that wrote nothing: every file it began is removed.
 void Abandon(ConversionState& state) {
   state.InFile.Close();
   state.OutFile.Discard();
   state.Pending.Discard();
   state.Updates.clear();
+}
+
+// Ends a stopped run: nothing it began is committed, unless keep_answers and its user keeps the
+// answers taken, which commits the databases with them.
+RunResult Stopped(ConversionState& state, UserServices& services, bool keep_answers) {
+  state.InFile.Close();
+  state.OutFile.Discard();
+  if (keep_answers && KeepAnswersOfStop(state, services)) CommitDatabasesOnly(state, services);
+  Abandon(state);
+  services.Log("Conversion stopped.");
+  return RunResult::kStopped;
 }
 
 }  // namespace
@@ -159,6 +186,14 @@ bool SelectInputFile(ConversionState& state, UserServices& services, const std::
   return true;
 }
 
+bool KeepAnswersOfStop(ConversionState& state, UserServices& services) {
+  if (!state.StopDecided) {
+    state.StopDecided = true;
+    state.KeepStopped = state.AnswersTaken > 0 && services.KeepAnswers(state.AnswersTaken);
+  }
+  return state.KeepStopped;
+}
+
 void WriteTemplate(ConversionState& state, std::string_view section) {
   ShortText base = ScriptBaseName(state, state.OutputFileName);
   for (std::int32_t n = 0;; ++n) {
@@ -201,6 +236,9 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
   state.Committed.clear();
   Abandon(state);
   state.DatabasesNotSaved = false;
+  state.AnswersTaken = 0;
+  state.StopDecided = false;
+  state.KeepStopped = false;
   state.IniFileName = SettingsFileName(state);
   // The settings are read once, here: every look-up of the run answers from this reading. A file
   // that is there but cannot be read is said so, and the run goes on with the defaults.
@@ -214,35 +252,32 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
   state.PartsDb.Clear();
   state.Intended.Clear();
   WriteTemplate(state, "Header0");
-  bool completed = true;
-  if (LoadComponents(state, services)) {
-    completed = ResolveLibraries(state, services);
+  // Between the passes, and inside those that ask, the run looks at its stop flag.
+  auto going = [&services] { return !services.StopRequested(); };
+  bool completed = going();
+  if (completed && LoadComponents(state, services)) {
+    completed = going() && ResolveLibraries(state, services);
     if (completed) {
       SortComponents(state, services);
+      completed = going();
+    }
+    if (completed) {
       WritePlacements(state);
       WriteTemplate(state, "Footer0");
-      completed = ProcessNodes(state, services);
+      completed = going() && ProcessNodes(state, services);
       if (completed) WriteTemplate(state, "Header1");
     }
   }
-  if (completed && !ReportUnchanged(state, report)) {
-    services.FileProblem(state.InputFileName, "changed during the run");
-    completed = false;
-  }
-  if (!completed) {
-    Abandon(state);
-    services.Log("Conversion stopped.");
-    return RunResult::kStopped;
-  }
+  bool changed = completed && !ReportUnchanged(state, report);
+  if (changed) services.FileProblem(state.InputFileName, "changed during the run");
+  if (completed && !changed && !going()) completed = false;
+  if (!completed || changed) return Stopped(state, services, /*keep_answers=*/!changed);
   if (state.DryRun) {
     // A dry run writes no script; one that keeps its databases commits them as a run does.
     state.InFile.Close();
-    std::vector<std::string> unread;
-    std::vector<std::string> failed;
-    if (state.KeepDatabases) failed = Commit(state, nullptr, &unread);
+    bool committed = !state.KeepDatabases || CommitDatabasesOnly(state, services);
     Abandon(state);
-    for (const std::string& name : failed) services.Log(Message("Couldn't create ", name));
-    return failed.empty() ? RunResult::kDone : RunResult::kFailed;
+    return committed ? RunResult::kDone : RunResult::kFailed;
   }
   WriteTemplate(state, "Footer1");
   std::string script = state.OutputFileName;
@@ -256,10 +291,19 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
   // script that cannot be read back is not committed unchecked.
   std::string unreadable;
   if (!CheckWrittenScript(state, finished, &unreadable)) {
+    state.Pending.Add(std::move(finished));  // discarded with the rest
     Abandon(state);
     services.FileProblem(script, unreadable);
     services.Log(Message("Couldn't create ", script));
     return RunResult::kFailed;
+  }
+  if (!going()) {
+    // Stopped during the check: the finished script goes the way of an unfinished one.
+    state.Pending.Add(std::move(finished));
+    state.Pending.Withdraw(script);
+    state.Warnings.clear();
+    state.Counts = ScriptCounts();
+    return Stopped(state, services, /*keep_answers=*/true);
   }
   std::vector<std::string> unread;
   std::vector<std::string> failed = Commit(state, &finished, &unread);

@@ -58,6 +58,11 @@ struct ConversionState {
   // Set by a run whose answers could not all be kept: a database could not be read, written or
   // replaced. The script is still written.
   bool DatabasesNotSaved = false;
+  // The answers the current run has taken, and, once a stopped run has asked its user
+  // (KeepAnswersOfStop), whether it keeps them.
+  std::int32_t AnswersTaken = 0;
+  bool StopDecided = false;
+  bool KeepStopped = false;
   // What the check of the last finished run's script against its report found; empty for a run
   // that did not finish.
   std::vector<CheckWarning> Warnings;
@@ -88,10 +93,17 @@ bool ParseLongNames(std::string_view setting);
 // otherwise clears the choice and returns false.
 bool SelectInputFile(ConversionState& state, UserServices& services, const std::string& name);
 
+// Whether a run that its user stops keeps the answers it has taken: asked of the services once
+// per run (KeepAnswers), and only when there are answers to keep. A kept stop commits the
+// databases with those answers, never the script.
+bool KeepAnswersOfStop(ConversionState& state, UserServices& services);
+
 enum class RunResult {
   kDone,     // the script and the databases are written
   kFailed,   // the input could not be opened or an output not created; nothing was written
-  kStopped,  // the user stopped the run at a prompt; nothing was written
+  // the user stopped the run (at a prompt or by its stop flag), or the report changed during
+  // it; nothing was written, or only the databases when the user kept the answers
+  kStopped,
 };
 
 // Converts state.InputFileName. Progress goes to services.Log; the result says how it ended.

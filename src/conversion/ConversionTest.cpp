@@ -512,6 +512,106 @@ TEST_F(ConversionTest, RunStoppedAtAPromptCommitsNothing) {
   }
 }
 
+// Services whose user keeps (or not) the answers of a stopped run, and that raise the stop flag
+// when the progress log shows a given line or after a number of debug lines.
+class StoppingServices : public FakeServices {
+ public:
+  using FakeServices::FakeServices;
+  void Log(std::string_view text) override {
+    FakeServices::Log(text);
+    if (text == stop_at_log) RequestStop();
+  }
+  void DebugLog(std::string_view text) override {
+    FakeServices::DebugLog(text);
+    if (debug.size() == stop_at_debug) RequestStop();
+  }
+  bool KeepAnswers(std::int32_t answers) override {
+    kept_asked.push_back(answers);
+    return keep;
+  }
+  std::string stop_at_log;
+  std::size_t stop_at_debug = 0;
+  bool keep = false;
+  std::vector<std::int32_t> kept_asked;
+};
+
+TEST_F(ConversionTest, RunStoppedWithItsAnswersKeptCommitsTheDatabasesOnly) {
+  const std::string old_script = CrLf({"the script of the run before"});
+  const std::string old_map = CrLf({MapLine("SO8", "LINEAR")});
+  const std::string old_pins = CrLf({PinDefinitionLine("LM358~SO8", "OUT", "1")});
+  struct Row {
+    std::vector<std::string> answers;  // the run stops at the prompt after these
+    std::vector<std::string> map;      // the library map afterwards, after the old line
+    std::vector<std::string> pins;     // the pin definitions afterwards, after the old line
+  };
+  const std::vector<Row> rows = {
+      {{}, {}, {}},
+      {{"ttl"}, {MapLine("DIP14", "TTL")}, {}},
+      {{"ttl", "passive"}, {MapLine("DIP14", "TTL"), MapLine("0805", "PASSIVE")}, {}},
+      {{"ttl", "passive", "3"},
+       {MapLine("DIP14", "TTL"), MapLine("0805", "PASSIVE")},
+       {PinDefinitionLine("74LS74~DIP14", "CLK", "3")}},
+  };
+  WriteSettings({"[Header0]", "L0=GRID MM;"});
+  WriteReport(Report({ComponentLine("74LS74", "U1", "DIP14"), ComponentLine("1K", "R1", "0805")},
+                     {"[00001] N1", PinLine("U1", "14", "VCC"), PinLine("U1", "", "CLK"),
+                      PinLine("R1", "", "A")}));
+  for (bool keep : {true, false}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::to_string(row.answers.size()) + (keep ? " kept" : " discarded"));
+      WriteFile(ScriptName(), old_script);
+      WriteFile(tmp.File("SKELVANE.ldf"), old_map);
+      WriteFile(tmp.File("SKELVANE.pdf"), old_pins);
+      const std::vector<std::string> before = Listing();
+      StoppingServices user(row.answers);
+      user.keep = keep;
+      state.InputFileName = tmp.File("board.net");
+
+      EXPECT_EQ(RunConversion(state, user), RunResult::kStopped);
+
+      const std::int32_t given = static_cast<std::int32_t>(row.answers.size());
+      EXPECT_EQ(user.kept_asked,
+                given == 0 ? std::vector<std::int32_t>{} : std::vector<std::int32_t>{given});
+      EXPECT_EQ(user.log.back(), "Conversion stopped.");
+      EXPECT_EQ(Script(), old_script);
+      EXPECT_EQ(LibraryMap(), keep ? old_map + CrLf(row.map) : old_map);
+      EXPECT_EQ(PinDefinitions(), keep ? old_pins + CrLf(row.pins) : old_pins);
+      EXPECT_EQ(Listing(), before);
+    }
+  }
+}
+
+TEST_F(ConversionTest, StopFlagEndsTheRunAtAnyPointAndCommitsNothing) {
+  WriteSettings({});
+  WriteLibraryMap({MapLine("DIP14", "TTL")});
+  std::vector<std::string> wires = {"[00001] N1"};
+  for (int i = 0; i < 1000; ++i) wires.push_back(PinLine("U1", std::to_string(i + 1), "P"));
+  WriteReport(Report({ComponentLine("74LS74", "U1", "DIP14")}, wires));
+  struct Row {
+    std::string log;          // the flag goes up when this line is logged
+    std::size_t debug = 0;    // or after this many debug lines
+  } rows[] = {{"Output File Name : " + ScriptName()},
+              {"Loading components "},
+              {"Sorting Components "},
+              {"Processing nodes "},
+              {"", 10}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.log + std::to_string(row.debug));
+    const std::vector<std::string> before = Listing();
+    StoppingServices user;
+    user.stop_at_log = row.log;
+    user.stop_at_debug = row.debug;
+    state.InputFileName = tmp.File("board.net");
+
+    EXPECT_EQ(RunConversion(state, user), RunResult::kStopped);
+
+    EXPECT_EQ(user.log.back(), "Conversion stopped.");
+    EXPECT_LE(user.debug.size(), row.debug + 256) << "polled every 256 lines";
+    EXPECT_TRUE(user.kept_asked.empty());  // no answers to keep
+    EXPECT_EQ(Listing(), before);
+  }
+}
+
 // A library map and pin definitions that cannot be replaced: the run reports each where it would
 // be written, and still writes the script and ends with "Done.".
 class UnwritableDatabaseTest : public ConversionFixture {

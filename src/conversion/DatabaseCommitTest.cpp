@@ -21,9 +21,9 @@ class InterruptingServices : public FakeServices {
  public:
   InterruptingServices(std::vector<std::string> answers, std::function<void()> meanwhile)
       : FakeServices(std::move(answers)), meanwhile_(std::move(meanwhile)) {}
-  bool AskText(const ShortText& caption, const ShortText& prompt, ShortText* answer) override {
+  AskResult Ask(const Question& question, ShortText* answer) override {
     if (answers.size() == 1 && meanwhile_) std::exchange(meanwhile_, nullptr)();
-    return FakeServices::AskText(caption, prompt, answer);
+    return FakeServices::Ask(question, answer);
   }
 
  private:

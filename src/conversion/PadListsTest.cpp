@@ -33,12 +33,8 @@ std::string WidePin(std::string_view reference, std::string_view field, std::str
   return "        " + Pad(reference, 11) + Pad(field, 8) + Pad(name, 15) + "PASSIVE     X";
 }
 
-class ContextServices : public FakeServices {
- public:
-  using FakeServices::FakeServices;
-  void Question(const QuestionContext& context) override { contexts.push_back(context); }
-  std::vector<QuestionContext> contexts;
-};
+// The fake services record the context of each question.
+using ContextServices = FakeServices;
 
 class PadListsTest : public ConversionFixture {
  protected:

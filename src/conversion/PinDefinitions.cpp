@@ -164,16 +164,26 @@ class TrailLine {
   char text_[kRoom];
 };
 
-// Asks until the answer is a whole integer (or, where the question takes them, pads). Sets
-// *number to it as stored. Returns false when the user stops the run.
-[[nodiscard]] bool AskPinNumber(UserServices& services, const QuestionContext& context,
-                                const ShortText& prompt, ShortText* number) {
-  ShortText answer;
-  services.Question(context);
-  for (;;) {
-    if (!services.AskText("Enter PIN number", prompt, &answer)) return false;
-    if (AcceptPinAnswer(answer, context.pad_names, context.pad_lists, number)) return true;
+// Asks until an answer is taken: a whole integer, or where the question takes them, pads. Sets
+// *number to it as stored. Returns false when the run stops. *store is false for a question left
+// open: *number is then a placeholder that is not stored.
+[[nodiscard]] bool AskPinNumber(ConversionState& state, UserServices& services,
+                                const QuestionContext& context, const ShortText& prompt,
+                                ShortText* number, bool* store) {
+  Question question{context, "Enter PIN number", prompt, {}, {}, state.LongNames};
+  *store = true;
+  switch (AskUntilTaken(services, question, number)) {
+    case AskResult::kAnswered:
+      ++state.AnswersTaken;
+      return true;
+    case AskResult::kLeftOpen:
+      *store = false;
+      *number = "0";
+      return state.DryRun;
+    case AskResult::kStopped:
+      return false;
   }
+  return false;
 }
 
 }  // namespace
@@ -319,9 +329,12 @@ bool GetPin(ConversionState& state, UserServices& services, PinDefinitionState& 
       prompt += ")";
       QuestionContext context =
           PinQuestion(layout, type, form, pin_name_field, reference, pin_number_field);
-      if (!AskPinNumber(services, context, prompt, number)) return false;
-      AddEntry(pins, PartKey(type, form), UpperCase(pin_name_field), *number);
-      pins.Modified = true;
+      bool store = true;
+      if (!AskPinNumber(state, services, context, prompt, number, &store)) return false;
+      if (store) {
+        AddEntry(pins, PartKey(type, form), UpperCase(pin_name_field), *number);
+        pins.Modified = true;
+      }
     }
   }
   entry.Add("->  ");

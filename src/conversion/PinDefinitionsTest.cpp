@@ -300,26 +300,9 @@ TEST_F(PinDefinitionsTest, EveryReferenceFindsItsFirstComponent) {
   for (int n = 0; n < 400; n += 7) references.push_back("r" + std::to_string(n));  // again, lower
   for (int n = 1; n < 60; ++n) references.push_back("U" + std::to_string(n * 1000));  // far apart
   for (int n = 1; n < 60; ++n) references.push_back("C" + std::to_string(n * 997));
-  const char* others[] = {"R01",
-                          "R007",
-                          "U1A",
-                          "TP3",
-                          "LED12",
-                          "ABCDE1",
-                          "X",
-                          "",
-                          "12",
-                          "J1-1",
-                          "SW 2",
-                          "Q1234567",
-                          "Q12345678",
-                          "K0",
-                          "TP03",
-                          "\xE9"
-                          "1",
-                          "R0",
-                          "U60000",
-                          "U1A"};
+  const char* others[] = {"R01",  "R007",     "U1A",  "TP3",    "LED12",    "ABCDE1",    "X",
+                          "",     "12",       "J1-1", "SW 2",   "Q1234567", "Q12345678", "K0",
+                          "TP03", "\xE9\x31", "R0",   "U60000", "U1A"};
   for (const char* r : others) references.push_back(r);
   for (int p = 0; p < 20; ++p) references.push_back(std::string(1, 'A' + p) + "B5");  // 20 prefixes
   for (int n = 0; n < 400; n += 3) references.push_back("R" + std::to_string(n));     // again

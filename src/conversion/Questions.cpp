@@ -18,14 +18,14 @@ constexpr std::size_t kStoredLibraryWidth = 8;
 
 std::string QuestionKey(QuestionKind kind, std::string_view package, std::string_view type,
                         std::string_view pin) {
-  std::string key = kind == QuestionKind::kLibrary ? "L" : "P";
-  key += '\t';
-  key += UpperTrim(package);
-  if (kind == QuestionKind::kPin) {
-    key += '\t';
-    key += UpperTrim(type);
-    key += '\t';
-    key += UpperTrim(pin);
+  std::string key;
+  switch (kind) {
+    case QuestionKind::kLibrary:
+      key = "L\t" + UpperTrim(package);
+      break;
+    case QuestionKind::kPin:
+      key = "P\t" + UpperTrim(package) + '\t' + UpperTrim(type) + '\t' + UpperTrim(pin);
+      break;
   }
   return key;
 }
@@ -84,8 +84,11 @@ QuestionContext PinQuestion(ReportLayout layout, std::string_view type, std::str
 }
 
 std::string ContextNote(const QuestionContext& context, std::size_t width) {
-  if (context.kind == QuestionKind::kPin) {
-    return context.pin_field.empty() ? std::string() : "pin field " + context.pin_field;
+  switch (context.kind) {
+    case QuestionKind::kPin:
+      return context.pin_field.empty() ? std::string() : "pin field " + context.pin_field;
+    case QuestionKind::kLibrary:
+      break;
   }
   std::string note;
   if (context.count > 0) {
@@ -157,14 +160,28 @@ bool AcceptPinAnswer(std::string_view answer, bool pad_names, bool pad_lists, Sh
   return false;
 }
 
+bool TakeAnswer(const QuestionContext& context, std::string_view answer, bool long_names,
+                ShortText* stored, std::string* reason) {
+  switch (context.kind) {
+    case QuestionKind::kLibrary:
+      if (!AcceptLibraryAnswer(answer, reason)) return false;
+      *stored = StoredLibraryName(answer, long_names);
+      return true;
+    case QuestionKind::kPin:
+      return AcceptPinAnswer(answer, context.pad_names, context.pad_lists, stored, reason);
+  }
+  return false;
+}
+
 ShortText StoredLibraryName(std::string_view answer, bool long_names) {
   ShortText name = UpperCase(TrimView(answer));
   return ShortText(name.view().substr(0, long_names ? kLongLibraryWidth : kStoredLibraryWidth));
 }
 
-std::string StoredLibraryNote(std::string_view answer, bool long_names) {
-  ShortText stored = StoredLibraryName(answer, long_names);
-  if (stored.size() == TrimView(answer).size()) return std::string();
+std::string StoredNote(const QuestionContext& context, std::string_view answer, bool long_names) {
+  ShortText stored;
+  if (!TakeAnswer(context, answer, long_names, &stored)) return std::string();
+  if (stored.view() == UpperTrim(answer)) return std::string();
   return "kept as " + stored.str();
 }
 

@@ -80,11 +80,18 @@ bool AcceptLibraryAnswer(std::string_view answer, std::string* reason = nullptr)
 bool AcceptPinAnswer(std::string_view answer, bool pad_names, bool pad_lists, ShortText* number,
                      std::string* reason = nullptr);
 
+// The rule of the prompt of context's question: true, with *stored set to what the run stores and
+// uses for answer (the library as kept under long_names, the pin number as written); false, with
+// *reason set when it is not null, for an answer the prompt refuses.
+bool TakeAnswer(const QuestionContext& context, std::string_view answer, bool long_names,
+                ShortText* stored, std::string* reason = nullptr);
+
 // The library name that an answer is stored and used as: upper-cased and trimmed, and without
 // long_names cut to the library map's 8 characters.
 ShortText StoredLibraryName(std::string_view answer, bool long_names);
-// "kept as " + the stored name when the answer is cut to it; empty when it is kept whole (upper
-// case aside).
-std::string StoredLibraryNote(std::string_view answer, bool long_names);
+// "kept as " + what TakeAnswer stores for answer, when that is not the answer itself (upper case
+// and the blanks around it aside): a library cut to its column, a number written another way.
+// Empty when the answer is kept as given, or refused.
+std::string StoredNote(const QuestionContext& context, std::string_view answer, bool long_names);
 
 }  // namespace skelvane

@@ -135,8 +135,8 @@ TEST(StoredLibraryName, UpperCasedTrimmedAndCutUnlessNamesAreLong) {
   for (const Row& row : rows) {
     EXPECT_EQ(StoredLibraryName(row.answer, false).str(), row.stored) << row.answer;
     EXPECT_EQ(StoredLibraryName(row.answer, true).str(), row.long_stored) << row.answer;
-    EXPECT_EQ(StoredLibraryNote(row.answer, false), row.note) << row.answer;
-    EXPECT_EQ(StoredLibraryNote(row.answer, true), "") << row.answer;
+    EXPECT_EQ(StoredNote(QuestionContext(), row.answer, false), row.note) << row.answer;
+    EXPECT_EQ(StoredNote(QuestionContext(), row.answer, true), "") << row.answer;
   }
 }
 

@@ -52,6 +52,17 @@ std::string AtLine(std::int32_t line, std::string_view reason) {
   return std::to_string(line) + ": " + std::string(reason);
 }
 
+// An answer that the prompt of a question of kind takes, for a dry run to go on with.
+std::string_view Placeholder(QuestionKind kind) {
+  switch (kind) {
+    case QuestionKind::kLibrary:
+      return "?";
+    case QuestionKind::kPin:
+      return "0";
+  }
+  return {};
+}
+
 // The services of a check: every question is recorded as a row and answered by a placeholder
 // that its prompt takes, so that the run goes on as after a typed answer and asks each question
 // once. Named pins that an answer numbers add their parts to the question's row.
@@ -61,27 +72,33 @@ class CheckServices : public UserServices {
   void DebugLog(std::string_view) override {}
   void ClearDebug() override {}
 
-  void Question(const QuestionContext& context) override {
+  AskResult Ask(const Question& question, ShortText* answer) override {
+    const QuestionContext& context = question.context;
     SheetRow row;
     row.kind = context.kind;
     row.package = context.package;
     row.question = context;
     std::string key = QuestionKey(context);
-    if (context.kind == QuestionKind::kPin) {
-      row.type = context.type;
-      row.pin = context.pin;
+    switch (context.kind) {
+      case QuestionKind::kLibrary:
+        break;
+      case QuestionKind::kPin:
+        row.type = context.type;
+        row.pin = context.pin;
+        break;
     }
     for (const QuestionPart& part : context.parts) row.references.push_back(part.reference);
-    if (context.kind == QuestionKind::kPin) {
-      for (const std::string& reference : row.references) pins_[key].insert(reference);
-      pin_rows_.emplace(key, rows.size());
+    switch (context.kind) {
+      case QuestionKind::kLibrary:
+        break;
+      case QuestionKind::kPin:
+        for (const std::string& reference : row.references) pins_[key].insert(reference);
+        pin_rows_.emplace(key, rows.size());
+        break;
     }
     rows.push_back(std::move(row));
-  }
-
-  bool AskText(const ShortText& caption, const ShortText&, ShortText* answer) override {
-    *answer = caption.view() == "Enter Library" ? "?" : "0";
-    return true;
+    *answer = Placeholder(context.kind);
+    return AskResult::kAnswered;
   }
 
   bool WantsNamedPins() const override { return true; }
@@ -104,28 +121,21 @@ class CheckServices : public UserServices {
   std::unordered_map<std::string, std::unordered_set<std::string>> pins_;
 };
 
-// What a question is about, for a message: "library SOT-23", "pin VBUS of GT-USB-7082B
-// (type LM317)".
-std::string Describe(const QuestionContext& context) {
-  if (context.kind == QuestionKind::kLibrary) return "library " + context.package;
-  return "pin " + context.pin + " of " + context.package + " (type " + context.type + ")";
-}
-
-// The user behind the answers of a save: it answers nothing and stops the run at the first
-// question that no row answers (or that a row answers with what the prompt refuses).
-class StopServices : public UserServices {
+// The user behind the answers of a save: it answers nothing, and leaves every question that no
+// row answers (or that a row answers with what the prompt refuses) open, counting them.
+class OpenServices : public UserServices {
  public:
   void Log(std::string_view text) override { last_log = text; }
   void DebugLog(std::string_view) override {}
   void ClearDebug() override {}
-  void Question(const QuestionContext& context) override { left = Describe(context); }
-  bool AskText(const ShortText&, const ShortText&, ShortText* answer) override {
+  AskResult Ask(const Question& question, ShortText* answer) override {
     answer->Clear();
-    return false;
+    open.insert(QuestionKey(question.context));
+    return AskResult::kLeftOpen;
   }
 
   std::string last_log;
-  std::string left;  // the question that stopped the run
+  std::unordered_set<std::string> open;  // the questions left open
 };
 
 std::string Counted(std::int32_t n, std::string_view one, std::string_view many) {
@@ -172,7 +182,7 @@ std::string WriteSheet(const std::vector<SheetRow>& rows) {
   sheet += '\n';
   for (const SheetRow& row : rows) {
     const std::string fields[kFields] = {
-        std::string(row.kind == QuestionKind::kLibrary ? kKindLibrary : kKindPin),
+        std::string(KindName(row.kind)),
         row.package, row.type, row.pin, JoinReferences(row.references), row.suggestion, row.why,
         row.answer};
     for (std::size_t i = 0; i < kFields; ++i) {
@@ -190,7 +200,13 @@ bool WriteSheetFile(const std::string& name, const std::vector<SheetRow>& rows) 
 }
 
 std::string_view KindName(QuestionKind kind) {
-  return kind == QuestionKind::kLibrary ? kKindLibrary : kKindPin;
+  switch (kind) {
+    case QuestionKind::kLibrary:
+      return kKindLibrary;
+    case QuestionKind::kPin:
+      return kKindPin;
+  }
+  return {};
 }
 
 bool ReadSheet(std::string_view text, std::vector<SheetRow>* rows, std::string* error) {
@@ -275,11 +291,15 @@ bool ReadSheetFile(const std::string& name, std::vector<SheetRow>* rows, std::st
 
 bool AcceptRowAnswer(const SheetRow& row, const QuestionContext* question, ReportLayout layout,
                      std::string* reason) {
-  if (row.kind == QuestionKind::kLibrary) return AcceptLibraryAnswer(row.answer, reason);
-  bool pad_names = question != nullptr ? question->pad_names : layout == ReportLayout::kWide;
-  bool pad_lists = question != nullptr && question->pad_lists;
-  ShortText number;
-  return AcceptPinAnswer(row.answer, pad_names, pad_lists, &number, reason);
+  QuestionContext context;
+  if (question != nullptr) {
+    context = *question;
+  } else {
+    context.kind = row.kind;
+    context.pad_names = layout == ReportLayout::kWide;
+  }
+  ShortText stored;
+  return TakeAnswer(context, row.answer, /*long_names=*/true, &stored, reason);
 }
 
 bool CheckConversion(ConversionState& state, std::vector<SheetRow>* rows, std::string* failure) {
@@ -296,8 +316,8 @@ bool CheckConversion(ConversionState& state, std::vector<SheetRow>* rows, std::s
 }
 
 bool SaveSheetAnswers(ConversionState& state, const std::vector<SheetRow>& rows,
-                      std::string* failure) {
-  StopServices user;
+                      std::string* failure, std::int32_t* left_open) {
+  OpenServices user;
   SheetAnswers services(user, rows);
   // As the check runs it, so that the run asks exactly the check's questions in their order.
   state.DryRun = true;
@@ -305,10 +325,9 @@ bool SaveSheetAnswers(ConversionState& state, const std::vector<SheetRow>& rows,
   RunResult result = RunConversion(state, services);
   state.DryRun = false;
   state.KeepDatabases = false;
+  if (left_open != nullptr) *left_open = static_cast<std::int32_t>(user.open.size());
   if (result == RunResult::kDone) return true;
-  if (failure != nullptr) {
-    *failure = result == RunResult::kStopped ? user.left + ": no answer taken" : user.last_log;
-  }
+  if (failure != nullptr) *failure = user.last_log;
   return false;
 }
 
@@ -324,7 +343,14 @@ std::string ToAnswerNote(const std::vector<SheetRow>& rows) {
   std::int32_t pins = 0;
   for (const SheetRow& row : rows) {
     if (!row.answer.empty() && RowRefusal(row).empty()) continue;
-    ++(row.kind == QuestionKind::kLibrary ? packages : pins);
+    switch (row.kind) {
+      case QuestionKind::kLibrary:
+        ++packages;
+        break;
+      case QuestionKind::kPin:
+        ++pins;
+        break;
+    }
   }
   return Counted(packages, "package", "packages") + " and " + Counted(pins, "pin", "pins") +
          " to answer";
@@ -382,31 +408,21 @@ SheetAnswers::SheetAnswers(UserServices& inner, const std::vector<SheetRow>& row
   }
 }
 
-void SheetAnswers::Question(const QuestionContext& context) {
-  auto row = answered_.find(QuestionKey(context));
-  if (row == answered_.end()) {
-    pending_ = nullptr;
-    refused_ = false;
-    inner_.Question(context);
-    return;
+AskResult SheetAnswers::Ask(const Question& question, ShortText* answer) {
+  auto row = answered_.find(QuestionKey(question.context));
+  if (row == answered_.end()) return inner_.Ask(question, answer);
+  if (question.AskedAgain()) {
+    if (question.text.view() != rows_[row->second].answer) return inner_.Ask(question, answer);
+    // The prompt's own rule refused the row's answer: the question is asked of the user after
+    // all, as the user would first see it.
+    Question first = question;
+    first.text.Clear();
+    first.refusal.clear();
+    return inner_.Ask(first, answer);
   }
   used_[row->second] = true;
-  pending_ = &rows_[row->second];
-  question_ = context;
-}
-
-bool SheetAnswers::AskText(const ShortText& caption, const ShortText& prompt, ShortText* answer) {
-  if (pending_ == nullptr) {
-    if (refused_) inner_.Question(question_);
-    refused_ = false;
-    return inner_.AskText(caption, prompt, answer);
-  }
-  // The answer goes through the prompt's own rule; should the rule refuse it, the question is
-  // asked of the user after all, with its context.
-  *answer = pending_->answer;
-  pending_ = nullptr;
-  refused_ = true;
-  return true;
+  *answer = rows_[row->second].answer;
+  return AskResult::kAnswered;
 }
 
 std::vector<const SheetRow*> SheetAnswers::Unused() const {

@@ -74,11 +74,13 @@ bool AcceptRowAnswer(const SheetRow& row, const QuestionContext* question, Repor
 
 // Runs the same dry conversion with the rows' answers taken as typed, and commits the two
 // databases as that run writes them, never the script: a later conversion then asks nothing
-// that the rows answer. Every question the run asks must be answered by a row with an answer
-// its prompt takes; otherwise nothing is written and false is returned, with *failure saying
-// which question was left (or the run's own message, when it failed) when that is not null.
+// that the rows answer. A question that no row answers with an answer its prompt takes is left
+// open: nothing is stored for it, and *left_open (when not null) counts those questions. Returns
+// false when the run failed (the report could not be opened, a database could not be written),
+// with the run's own last message in *failure when that is not null.
 [[nodiscard]] bool SaveSheetAnswers(ConversionState& state, const std::vector<SheetRow>& rows,
-                                    std::string* failure = nullptr);
+                                    std::string* failure = nullptr,
+                                    std::int32_t* left_open = nullptr);
 
 // Why the prompt of the row's question would refuse its answer; empty when the answer is empty
 // or taken. Requires: the row was made by a check (its question is set).
@@ -110,8 +112,7 @@ class SheetAnswers : public ForwardingServices {
  public:
   SheetAnswers(UserServices& inner, const std::vector<SheetRow>& rows);
 
-  bool AskText(const ShortText& caption, const ShortText& prompt, ShortText* answer) override;
-  void Question(const QuestionContext& context) override;
+  AskResult Ask(const Question& question, ShortText* answer) override;
 
   // The rows with an answer that no question used, in sheet order.
   std::vector<const SheetRow*> Unused() const;
@@ -120,9 +121,6 @@ class SheetAnswers : public ForwardingServices {
   const std::vector<SheetRow>& rows_;
   std::unordered_map<std::string, std::size_t> answered_;  // question key -> row
   std::vector<bool> used_;
-  const SheetRow* pending_ = nullptr;  // the row that answers the next AskText
-  QuestionContext question_;           // the question that row answers
-  bool refused_ = false;               // the next AskText asks that question again
 };
 
 }  // namespace skelvane

@@ -101,12 +101,8 @@ TEST(ReadSheet, TheFirstLineThatIsNoRowIsReportedWithItsNumber) {
 }
 
 // Services that keep the context of every question beside what FakeServices records.
-class ContextServices : public FakeServices {
- public:
-  using FakeServices::FakeServices;
-  void Question(const QuestionContext& context) override { contexts.push_back(context); }
-  std::vector<QuestionContext> contexts;
-};
+// The fake services record the context of each question.
+using ContextServices = FakeServices;
 
 class ResolutionSheetTest : public ConversionFixture {
  protected:
@@ -281,26 +277,35 @@ TEST_F(ResolutionSheetTest, SavedAnswersGiveTheDatabasesOfTypedAnswersAndNoScrip
   EXPECT_EQ(Outputs(), typed);
 }
 
-TEST_F(ResolutionSheetTest, ASaveWithAQuestionLeftOpenOrRefusedWritesNothing) {
-  std::vector<std::string> before = Outputs();
+TEST_F(ResolutionSheetTest, ASaveStoresTheAnsweredRowsAndLeavesTheRestOpen) {
+  const std::vector<std::string> answers = {"OPAMP", "TRANS", "3", "7"};
   struct Case {
-    std::string last_answer, failure;
-  } cases[] = {
-      {"", "pin OUT of SO8 (type LM358): no answer taken"},
-      {"x", "pin OUT of SO8 (type LM358): no answer taken"},
-  };
+    std::size_t open;     // the row without a taken answer
+    std::string answer;   // its answer: none, or one its prompt refuses
+  } cases[] = {{3, ""}, {3, "x"}, {0, ""}, {2, "x"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.last_answer);
+    SCOPED_TRACE(std::to_string(c.open) + " " + c.answer);
+    WriteLibraryMap({MapLine("DIP14", "TTL"), MapLine("SOT-23", "TRANS")});
+    WritePinDefinitions({PinDefinitionLine("74LS74~DIP14", "D", "2"),
+                         PinDefinitionLine("LM358~DIP8", "OUT", "1")});
+    std::vector<std::string> listing = Listing();
     std::vector<SheetRow> rows = Check();
     ASSERT_EQ(rows.size(), 4u);
-    rows[0].answer = "OPAMP";
-    rows[1].answer = "TRANS";
-    rows[2].answer = "3";
-    rows[3].answer = c.last_answer;
+    for (std::size_t i = 0; i < rows.size(); ++i) rows[i].answer = answers[i];
+    rows[c.open].answer = c.answer;
     std::string failure;
-    EXPECT_FALSE(SaveSheetAnswers(state, rows, &failure));
-    EXPECT_EQ(failure, c.failure);
-    EXPECT_EQ(Outputs(), before);
+    std::int32_t left_open = -1;
+
+    ASSERT_TRUE(SaveSheetAnswers(state, rows, &failure, &left_open)) << failure;
+
+    EXPECT_EQ(left_open, 1);
+    EXPECT_EQ(Listing(), listing);  // no script, no temporary file left
+    std::vector<SheetRow> after = Check();
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(QuestionKey(after[0].question), QuestionKey(rows[c.open].question));
+    // A later run asks the open question alone.
+    EXPECT_EQ(Convert({answers[c.open]}), RunResult::kDone);
+    EXPECT_EQ(services.prompts.size(), 1u);
   }
 }
 

@@ -117,11 +117,14 @@ bool SuggestPin(std::string_view type, std::string_view package, std::string_vie
 void AddSuggestions(const std::vector<LibraryEntry>& map, const std::vector<PinEntry>& definitions,
                     std::vector<SheetRow>* rows) {
   for (SheetRow& row : *rows) {
-    if (row.kind == QuestionKind::kLibrary) {
-      SuggestLibrary(row.package, map, &row.suggestion, &row.why);
-    } else {
-      SuggestPin(row.type, row.package, row.pin, row.question.pad_names, definitions,
-                 &row.suggestion, &row.why);
+    switch (row.kind) {
+      case QuestionKind::kLibrary:
+        SuggestLibrary(row.package, map, &row.suggestion, &row.why);
+        break;
+      case QuestionKind::kPin:
+        SuggestPin(row.type, row.package, row.pin, row.question.pad_names, definitions,
+                   &row.suggestion, &row.why);
+        break;
     }
   }
 }

@@ -137,8 +137,15 @@ bool ProcessNodes(ConversionState& state, UserServices& services) {
     std::string_view trimmed = TrimView(line);
     inside = !trimmed.empty() && IsMarker(trimmed, kWireMarker);
   }
-  while (inside && state.InFile.ReadLine(&line)) {
-    if (!section.Line(line, ++number)) return false;
+  // The stop flag is looked at every 256 lines; a stop at a prompt comes from the line itself.
+  for (std::uint32_t n = 1; inside && state.InFile.ReadLine(&line); ++n) {
+    if (((n & 0xFF) == 0 && services.StopRequested()) || !section.Line(line, ++number)) {
+      // A stopped run keeps the answers taken so far when its user says so.
+      if (pins.Modified && KeepAnswersOfStop(state, services)) {
+        SavePinDefinitions(state, services, pins);
+      }
+      return false;
+    }
   }
   section.Finish();
   SavePinDefinitions(state, services, pins);

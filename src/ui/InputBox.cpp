@@ -38,6 +38,10 @@ InputBoxResult InputBox(QWidget* parent, const QString& caption, const QString& 
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     edit->setCompleter(completer);
   }
+  auto* refusal = new QLabel(QDialog::tr("Not taken: %1. Asked again.").arg(help.refusal), &dialog);
+  refusal->setObjectName("RefusalNote");
+  refusal->setWordWrap(true);
+  refusal->setVisible(!help.refusal.isEmpty());
   auto* stored = new QLabel(&dialog);
   stored->setObjectName("StoredNote");
   stored->setVisible(false);
@@ -57,6 +61,7 @@ InputBoxResult InputBox(QWidget* parent, const QString& caption, const QString& 
   auto* layout = new QVBoxLayout(&dialog);
   layout->addWidget(label);
   layout->addWidget(note);
+  layout->addWidget(refusal);
   layout->addWidget(edit);
   layout->addWidget(stored);
   layout->addWidget(buttons);

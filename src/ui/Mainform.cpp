@@ -323,11 +323,9 @@ void TMainFrm::PrepareOpenDialog() {
 void TMainFrm::MIConvertClick() {
   open_script_folder_->setEnabled(false);
   run_status_->Start();
-  has_question_ = false;
   libraries_.clear();
   for (const std::string& library : KnownLibraries(state_)) libraries_ << ToQString(library);
   const RunResult result = RunConversion(state_, *this);
-  has_question_ = false;
   run_status_->Finish(result);
   open_script_folder_->setEnabled(result == RunResult::kDone);
   warnings_->ShowWarnings(state_.Warnings, state_.InputFileName);
@@ -438,34 +436,38 @@ void TMainFrm::ClearDebug() {
   if (debug_form_ != nullptr) debug_form_->ClearDebug();
 }
 
-void TMainFrm::Question(const QuestionContext& context) {
-  question_ = context;
-  has_question_ = true;
-}
-
-// The input box shows the context of its question; a library answer is completed from the
-// libraries known, and the box says when the answer will be cut.
-bool TMainFrm::AskText(const ShortText& caption, const ShortText& prompt, ShortText* answer) {
+// The input box shows the context of its question and, when it asks again, why; a library
+// answer is completed from the libraries known, and the box says what an answer is kept as.
+AskResult TMainFrm::Ask(const Question& question, ShortText* answer) {
   constexpr std::size_t kNoteWidth = 80;
   InputBoxHelp help;
-  const bool library = has_question_ && question_.kind == QuestionKind::kLibrary;
-  if (has_question_) help.note = ToQString(ContextNote(question_, kNoteWidth));
-  // The run has read its settings by the time it asks: LongNames says whether an answer is cut.
-  const bool long_names = state_.LongNames;
-  if (library) {
-    help.completions = libraries_;
-    help.stored = [long_names](const QString& typed) {
-      return ToQString(StoredLibraryNote(FromQString(typed), long_names));
-    };
+  help.note = ToQString(ContextNote(question.context, kNoteWidth));
+  switch (question.kind()) {
+    case QuestionKind::kLibrary:
+      help.completions = libraries_;
+      break;
+    case QuestionKind::kPin:
+      break;
   }
+  if (question.AskedAgain()) help.refusal = ToQString(question.refusal);
+  help.stored = [&question](const QString& typed) {
+    return ToQString(StoredNote(question.context, FromQString(typed), question.long_names));
+  };
   QString text;
-  InputBoxResult result = InputBox(this, ToQString(caption), ToQString(prompt), &text, help);
+  InputBoxResult result =
+      InputBox(this, ToQString(question.caption), ToQString(question.prompt), &text, help);
   *answer = FromQString(text);
-  if (library && AcceptLibraryAnswer(answer->view())) {
-    const QString stored = ToQString(StoredLibraryName(answer->view(), long_names));
-    if (!libraries_.contains(stored)) libraries_ << stored;
+  return result == InputBoxResult::kStop ? AskResult::kStopped : AskResult::kAnswered;
+}
+
+void TMainFrm::Answered(const Question& question, const ShortText& stored) {
+  switch (question.kind()) {
+    case QuestionKind::kLibrary:
+      if (!libraries_.contains(ToQString(stored))) libraries_ << ToQString(stored);
+      break;
+    case QuestionKind::kPin:
+      break;
   }
-  return result != InputBoxResult::kStop;
 }
 
 bool TMainFrm::CheckReport(ConversionState* check, std::vector<SheetRow>* rows) {
@@ -548,7 +550,7 @@ void TMainFrm::dropEvent(QDropEvent* event) {
 // log from selecting lines: only Shift or Ctrl selects with the mouse.
 bool TMainFrm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == ListBox1->viewport()) {
-    constexpr Qt::KeyboardModifiers kSelecting = Qt::ShiftModifier | Qt::ControlModifier;
+    static constexpr Qt::KeyboardModifiers kSelecting = Qt::ShiftModifier | Qt::ControlModifier;
     switch (event->type()) {
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonDblClick:

@@ -56,10 +56,10 @@ class TMainFrm : public QMainWindow, public UserServices {
   void ClearDebug() override;
   // Shows the path and the system's reason in the status bar, never in a box per line.
   void FileProblem(std::string_view path, std::string_view reason) override;
-  [[nodiscard]] bool AskText(const ShortText& caption, const ShortText& prompt,
-                             ShortText* answer) override;
-  // Keeps the context of the question that the next input boxes ask, to show it with them.
-  void Question(const QuestionContext& context) override;
+  // The input box, with the question's context and what the answer will be kept as.
+  [[nodiscard]] AskResult Ask(const Question& question, ShortText* answer) override;
+  // A library answer taken is offered as completion of the later library questions.
+  void Answered(const Question& question, const ShortText& stored) override;
 
   // The window's events and commands.
   void FormCreate();
@@ -149,8 +149,6 @@ class TMainFrm : public QMainWindow, public UserServices {
   Qt::KeyboardModifiers click_modifiers_;  // of the last press on the log
   unsigned tick_count_ = 0;                // debug lines, of which every 256th ticks the run status
   std::unique_ptr<RunStatus> run_status_;
-  QuestionContext question_;  // what the input boxes of the current question ask about
-  bool has_question_ = false;
   QStringList libraries_;     // offered as library answers: the map's, then those of this run
   WarningsDock* warnings_;
 
