@@ -5,14 +5,15 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "conversion/Components.h"
 #include "conversion/ConversionState.h"
 #include "conversion/Questions.h"
 #include "conversion/ResolutionSheet.h"
 #include "conversion/UserServices.h"
 #include "RunSummary.h"
+#include "settings/SettingsFile.h"
 #include "support/AtomicFiles.h"
 #include "support/ShortText.h"
 
@@ -145,34 +146,31 @@ bool ReadAnswers(const BatchOptions& options, std::vector<SheetRow>* sheet) {
     WriteError(options.answers + ":" + error);
     return false;
   }
-  ConversionState check;
-  InitConversionState(check, options.home);
-  check.InputFileName = options.report;
-  std::vector<SheetRow> questions;
-  bool checked = CheckConversion(check, &questions);
-  ReportLayout layout = check.Format.wide() ? ReportLayout::kWide : ReportLayout::kNarrow;
-  DoneConversionState(check);
-  std::unordered_map<std::string, const QuestionContext*> asked;
-  for (const SheetRow& question : questions) {
-    asked.emplace(QuestionKey(question.question), &question.question);
-  }
+  // The answers are judged by the prompts' rules in the report's layout before the run starts
+  // (a pin's answer may then list pads); the run judges each again against its question, and
+  // names afterwards the rows that no question used.
+  ConversionState home;
+  InitConversionState(home, options.home);
+  SettingsFile settings;
+  std::string unread;
+  if (!LoadSettings(SettingsFileName(home), &settings, &unread)) settings = SettingsFile();
+  DoneConversionState(home);
+  TextReader report;
+  ReportLayout layout = ReportLayout::kNarrow;
+  if (report.Open(options.report)) layout = ChooseLayout(settings, report);
+  report.Close();
+  QuestionContext lenient;
+  lenient.pad_names = layout == ReportLayout::kWide;
+  lenient.pad_lists = lenient.pad_names;
   bool accepted = true;
-  std::vector<std::string> notes;
   for (const SheetRow& row : *sheet) {
     if (row.answer.empty()) continue;
-    auto question = asked.find(QuestionKey(row.kind, row.package, row.type, row.pin));
-    const QuestionContext* context = question == asked.end() ? nullptr : question->second;
-    std::string at = options.answers + ":" + std::to_string(row.line) + ": ";
     std::string reason;
-    if (!AcceptRowAnswer(row, context, layout, &reason)) {
-      WriteError(at + reason);
+    lenient.kind = row.kind;
+    if (!AcceptRowAnswer(row, &lenient, layout, &reason)) {
+      WriteError(options.answers + ":" + std::to_string(row.line) + ": " + reason);
       accepted = false;
-    } else if (checked && context == nullptr) {
-      notes.push_back("note: " + at + "not asked");
     }
-  }
-  if (accepted) {
-    for (const std::string& note : notes) WriteError(note);
   }
   return accepted;
 }
@@ -222,6 +220,11 @@ int RunBatch(const BatchOptions& options) {
     std::string shown = ec ? state.OutputFileName : script.lexically_normal().string();
     std::fflush(stdout);
     std::fprintf(stderr, "skelvane: note: script written to %s\n", shown.c_str());
+  }
+  if (result == RunResult::kDone) {
+    for (const SheetRow* row : answers.Unused()) {
+      WriteError("note: " + options.answers + ":" + std::to_string(row->line) + ": not asked");
+    }
   }
   PrintWarnings(state);
   // The answers lost weigh more than warnings: 3 before 5.

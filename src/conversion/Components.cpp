@@ -129,17 +129,21 @@ std::string_view RecordForm(std::string_view record) {
   return TrimView(Columns(record, kFormColumn + LibraryShift(record), kLongFormWidth));
 }
 
+ReportLayout ChooseLayout(const SettingsFile& settings, TextReader& report) {
+  ReportLayout setting = ParseReportLayout(ReadSetting(settings, "Settings", "ReportLayout"));
+  if (setting != ReportLayout::kAuto) return setting;
+  bool wide = DetectWide(report);
+  report.Rewind();
+  return wide ? ReportLayout::kWide : ReportLayout::kNarrow;
+}
+
 bool LoadComponents(ConversionState& state, UserServices& services) {
   services.Log("Loading components ");
   ReportLayout setting =
       ParseReportLayout(ReadSetting(state.Settings, "Settings", "ReportLayout"));
   // Under Auto the layout is read off the report first, so that every record is made in its
   // layout at once; the report is then read again from the top.
-  bool wide = setting == ReportLayout::kWide;
-  if (setting == ReportLayout::kAuto) {
-    wide = DetectWide(state.InFile);
-    state.InFile.Rewind();
-  }
+  bool wide = ChooseLayout(state.Settings, state.InFile) == ReportLayout::kWide;
   state.Format = ReportFormat(wide, state.LongNames);
   if (setting != ReportLayout::kAuto || wide) {
     services.Log(wide ? "Report layout : Wide" : "Report layout : Narrow");

@@ -5,11 +5,14 @@
 
 #include <string_view>
 
+#include "conversion/ReportFormat.h"
 #include "support/ShortText.h"
 
 namespace skelvane {
 
 struct ConversionState;
+struct SettingsFile;
+class TextReader;
 class UserServices;
 
 // The columns of a PartRecord, 1-based as the record is laid out.
@@ -38,6 +41,10 @@ std::string_view RecordLibrary(std::string_view record);
 std::string_view RecordReference(std::string_view record);
 std::string_view RecordType(std::string_view record);
 std::string_view RecordForm(std::string_view record);
+
+// The layout a run reads the report in: the ReportLayout setting, or under Auto the one the
+// report shows (read from its first line, then rewound).
+ReportLayout ChooseLayout(const SettingsFile& settings, TextReader& report);
 
 // Reads the component section into PartsDb and rewinds the report. Logs "No Parts found." and
 // returns false when there is no component.
