@@ -37,6 +37,18 @@ std::string Joined(std::string_view a, std::string_view b, std::string_view c) {
 
 }  // namespace
 
+int CompareFolded(std::string_view a, std::string_view b) {
+  a = a.substr(0, kMaxTextLength);
+  b = b.substr(0, kMaxTextLength);
+  std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned char x = static_cast<unsigned char>(UpCaseChar(a[i]));
+    unsigned char y = static_cast<unsigned char>(UpCaseChar(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
 PartsCheck::PartsCheck(IntendedScript* intended, const StringChain& records,
                        CheckWarnings* warnings)
     : intended_(intended),
@@ -197,7 +209,32 @@ void PartsCheck::Match() {
 }
 
 template <typename Get>
+void PartsCheck::SortFolded(std::size_t count, Get get) {
+  by_folded_.clear();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (get(i).first) by_folded_.push_back(static_cast<std::uint32_t>(i));
+  }
+  std::sort(by_folded_.begin(), by_folded_.end(), [this](std::uint32_t a, std::uint32_t b) {
+    int c = CompareFolded(ReferenceText(a), ReferenceText(b));
+    return c != 0 ? c < 0 : a < b;
+  });
+}
+
+template <typename Get>
 void PartsCheck::Hazards(std::size_t count, Get get) {
+  SortFolded(count, get);
+  // The first part of each group of references that differ only in case, by part.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> twins;
+  for (std::size_t g = 0; g < by_folded_.size();) {
+    std::size_t h = g + 1;
+    while (h < by_folded_.size() &&
+           CompareFolded(ReferenceText(by_folded_[g]), ReferenceText(by_folded_[h])) == 0) {
+      twins.emplace_back(by_folded_[h++], by_folded_[g]);
+    }
+    g = h;
+  }
+  std::sort(twins.begin(), twins.end());
+  std::size_t next_twin = 0;
   for (std::size_t i = 0; i < count; ++i) {
     auto part = get(i);
     std::string_view reference = part.fields.reference;
@@ -208,14 +245,10 @@ void PartsCheck::Hazards(std::size_t count, Get get) {
     if (!part.first) {
       warnings_->Add(CheckPhase::kParts, "duplicate-reference", part.line,
                      [&] { return sentence::DuplicateReference(reference); });
-    } else {
-      ShortText upper = UpperCase(reference);
-      if (!upper_first_.Add(upper.view(), static_cast<std::int32_t>(i))) {
-        std::string_view first =
-            ReferenceText(static_cast<std::uint32_t>(upper_first_.Find(upper.view())));
-        warnings_->Add(CheckPhase::kParts, "case-reference", part.line,
-                       [&] { return sentence::CaseReference(first, reference); });
-      }
+    } else if (next_twin < twins.size() && twins[next_twin].first == i) {
+      std::string_view first = ReferenceText(twins[next_twin++].second);
+      warnings_->Add(CheckPhase::kParts, "case-reference", part.line,
+                     [&] { return sentence::CaseReference(first, reference); });
     }
     if (part.fields.form.empty()) {
       warnings_->Add(CheckPhase::kParts, "empty-package", part.line,
@@ -245,8 +278,12 @@ std::uint32_t PartsCheck::ReferenceCount() const {
 }
 
 std::string_view PartsCheck::CaseTwin(std::string_view reference) const {
-  std::int32_t first = upper_first_.Find(UpperCase(reference).view());
-  return first < 0 ? std::string_view() : ReferenceText(static_cast<std::uint32_t>(first));
+  auto first = std::lower_bound(by_folded_.begin(), by_folded_.end(), reference,
+                                [this](std::uint32_t part, std::string_view text) {
+                                  return CompareFolded(ReferenceText(part), text) < 0;
+                                });
+  if (first == by_folded_.end() || CompareFolded(ReferenceText(*first), reference) != 0) return {};
+  return ReferenceText(*first);
 }
 
 }  // namespace skelvane

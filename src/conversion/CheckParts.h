@@ -13,11 +13,13 @@
 #include "conversion/CheckWarnings.h"
 #include "conversion/IntendedScript.h"
 #include "conversion/ScriptReader.h"
-#include "support/TextIndex.h"
 
 namespace skelvane {
 
 class StringChain;
+
+// Compares the texts as UpperCase makes them (their first 255 bytes, upper-cased), as strcmp.
+int CompareFolded(std::string_view a, std::string_view b);
 
 class PartsCheck {
  public:
@@ -74,6 +76,9 @@ class PartsCheck {
   // The hazards of the written parts.
   template <typename Get>
   void Hazards(std::size_t count, Get get);
+  // Fills by_folded_ with the parts that are the first of their reference.
+  template <typename Get>
+  void SortFolded(std::size_t count, Get get);
 
   IntendedScript* intended_;
   const StringChain& records_;
@@ -92,7 +97,10 @@ class PartsCheck {
   std::vector<WrittenPart> written_;  // once not as meant
   std::vector<std::int32_t> matched_;  // by written part: the part meant, or -1
 
-  TextIndex upper_first_;  // upper-cased reference -> its first written part of that text
+  // The first written part of each reference, in the order of their upper-cased references,
+  // of one such text in the order written: the first of a group is the one the others differ
+  // from only in case.
+  std::vector<std::uint32_t> by_folded_;
   std::unordered_map<std::string_view, std::uint32_t> first_written_;  // once not as meant
   NumberedTexts unlisted_;  // once not as meant: references no written part has
 };

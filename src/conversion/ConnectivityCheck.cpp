@@ -8,7 +8,6 @@
 #include "conversion/ConnectivityCheck.h"
 
 #include <algorithm>
-#include <optional>
 #include <unordered_map>
 
 #include "conversion/CheckParts.h"
@@ -21,7 +20,6 @@
 #include "support/LineReader.h"
 #include "support/ShortText.h"
 #include "support/StringChain.h"
-#include "support/TextIndex.h"
 
 namespace skelvane {
 
@@ -50,11 +48,11 @@ class Check {
     for (; more; ++k) more = ReadNet(k);
     const std::vector<IntendedNet>& meant = intended_->Nets();
     for (; k < meant.size(); ++k) {
-      std::string_view name = intended_->NetName(meant[k]);
+      std::string_view name = intended_->NetName(k);
       warnings_.Add(CheckPhase::kMissingNet, "missing-net", meant[k].line,
                     [&] { return sentence::MissingNet(name); });
     }
-    names_.reset();
+    NameHazards();
     SinglePins();
     pins_.Finish([this](std::uint32_t net) { return NetText(net); });
     for (std::int32_t line : unread_lines_) {
@@ -81,7 +79,7 @@ class Check {
   const IntendedNet* Meant(std::size_t k) const {
     return k < intended_->Nets().size() ? &intended_->Nets()[k] : nullptr;
   }
-  std::string_view MeantName(std::size_t k) const { return intended_->NetName(*Meant(k)); }
+  std::string_view MeantName(std::size_t k) const { return intended_->NetName(k); }
   // The name written net k has.
   std::string_view NetText(std::uint32_t k) const {
     auto written = written_names_.find(k);
@@ -139,7 +137,15 @@ class Check {
                     [&] { return sentence::ChangedNet(MeantName(k), meant_pins, written); });
     }
     pins_.Net(std::min(written, meant_pins), changed, line);
-    NetName(k, name, line, signal_line, closed, written);
+    if (!closed) {
+      warnings_.Add(CheckPhase::kNetName, "script-line", line,
+                    [&] { return sentence::UnclosedSignal(name, signal_line); });
+    }
+    if (written == 1) {
+      if (single_++ == 0) single_line_ = line;
+      if (single_names_.size() < kNamesShown) single_names_.push_back(name);
+    }
+    ++written_nets_;
     return more;
   }
 
@@ -175,29 +181,53 @@ class Check {
     pins_.Keep(p, parts_.AsMeant() ? meant.reference : parts_.ReferenceId(reference), key);
   }
 
-  // The name of written net k: a signal command not closed, a name that stood before, a name
-  // that differs only in case from one that stood before.
-  void NetName(std::size_t k, const std::string& name, std::int32_t line,
-               std::int32_t signal_line, bool closed, std::size_t pins) {
-    if (!closed) {
-      warnings_.Add(CheckPhase::kNetName, "script-line", line,
-                    [&] { return sentence::UnclosedSignal(name, signal_line); });
+  std::int32_t NetLine(std::size_t k) const { return Meant(k) != nullptr ? Meant(k)->line : 0; }
+
+  // Names that stand twice and names that differ only in case. The written nets are sorted by
+  // their upper-cased names, then their names, then their order: in each group of one
+  // upper-cased name the first net is the one the others differ from only in case, and in each
+  // group of one name the first is the one the others repeat.
+  void NameHazards() {
+    std::vector<std::uint32_t> nets(written_nets_);
+    for (std::uint32_t k = 0; k < nets.size(); ++k) nets[k] = k;
+    std::sort(nets.begin(), nets.end(), [this](std::uint32_t a, std::uint32_t b) {
+      int c = CompareFolded(NetText(a), NetText(b));
+      if (c == 0) c = NetText(a).compare(NetText(b));
+      return c != 0 ? c < 0 : a < b;
+    });
+    // By net: the earlier net of its name (repeated) or of its upper-cased name (case).
+    struct Earlier {
+      std::uint32_t net, first;
+      bool repeated;
+      bool operator<(const Earlier& other) const { return net < other.net; }
+    };
+    std::vector<Earlier> earlier;
+    for (std::size_t g = 0; g < nets.size();) {
+      std::size_t end = g + 1;
+      while (end < nets.size() && CompareFolded(NetText(nets[g]), NetText(nets[end])) == 0) ++end;
+      std::uint32_t folded_first = *std::min_element(nets.begin() + static_cast<std::ptrdiff_t>(g),
+                                                     nets.begin() + static_cast<std::ptrdiff_t>(end));
+      std::size_t h = g;
+      while (h < end) {
+        std::uint32_t first = nets[h];
+        if (first != folded_first) earlier.push_back({first, folded_first, false});
+        for (++h; h < end && NetText(nets[h]) == NetText(first); ++h) {
+          earlier.push_back({nets[h], first, true});
+        }
+      }
+      g = h;
     }
-    if (pins == 1) {
-      if (single_++ == 0) single_line_ = line;
-      if (single_names_.size() < kNamesShown) single_names_.push_back(name);
-    }
-    if (!names_) names_.emplace();
-    std::int32_t first = static_cast<std::int32_t>(k);
-    if (!names_->first.Add(name, first)) {
-      SameName(static_cast<std::size_t>(names_->first.Find(name)), k, name, line);
-      return;
-    }
-    ShortText upper = UpperCase(name);
-    if (!names_->upper_first.Add(upper.view(), first)) {
-      std::uint32_t other = static_cast<std::uint32_t>(names_->upper_first.Find(upper.view()));
-      warnings_.Add(CheckPhase::kNetName, "case-net", line,
-                    [&] { return sentence::CaseNet(NetText(other), name); });
+    nets = {};
+    std::sort(earlier.begin(), earlier.end());
+    for (const Earlier& e : earlier) {
+      std::string_view name = NetText(e.net);
+      std::int32_t line = NetLine(e.net);
+      if (e.repeated) {
+        SameName(e.first, e.net, name, line);
+      } else {
+        warnings_.Add(CheckPhase::kNetName, "case-net", line,
+                      [&] { return sentence::CaseNet(NetText(e.first), name); });
+      }
     }
   }
 
@@ -207,8 +237,8 @@ class Check {
     const IntendedNet* b = Meant(k);
     std::int32_t first_line = a != nullptr ? a->line : 0;
     if (a != nullptr && b != nullptr) {
-      std::string_view a_name = intended_->NetName(*a);
-      std::string_view b_name = intended_->NetName(*b);
+      std::string_view a_name = intended_->NetName(first);
+      std::string_view b_name = intended_->NetName(k);
       if (a_name != b_name) {
         warnings_.Add(CheckPhase::kNetName, "cut-net-name", line,
                       [&] { return sentence::CutToOneName(a_name, b_name, name); });
@@ -240,12 +270,7 @@ class Check {
   std::vector<std::int32_t> unread_lines_;
   std::size_t below_next_ = 0;  // the first of the pins numbered below one not yet passed
 
-  // The first written net of each name, and of each upper-cased name; let go after the nets.
-  struct Names {
-    TextIndex first;
-    TextIndex upper_first;
-  };
-  std::optional<Names> names_;
+  std::uint32_t written_nets_ = 0;
   std::unordered_map<std::uint32_t, std::string> written_names_;  // written otherwise than meant
   std::size_t single_ = 0;
   std::vector<std::string> single_names_;

@@ -1,5 +1,8 @@
 #include "conversion/IntendedScript.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace skelvane {
 
 std::uint32_t NumberedTexts::Add(std::string_view text) {
@@ -57,6 +60,39 @@ std::string_view PinNumberKeys::Text(std::uint32_t key, std::string* buffer) con
   return *buffer;
 }
 
+void PinLines::Add(std::int32_t line) {
+  std::size_t pin = steps_.size();
+  if (pin % kEvery == 0) whole_.push_back(line);
+  std::int64_t step = static_cast<std::int64_t>(line) - last_;
+  if (pin % kEvery != 0 && (step < 0 || step >= kWide)) {
+    wide_.emplace_back(pin, line);
+    steps_.push_back(kWide);
+  } else {
+    steps_.push_back(pin % kEvery == 0 ? 0 : static_cast<std::uint8_t>(step));
+  }
+  last_ = line;
+}
+
+std::int32_t PinLines::Get(std::size_t pin) const {
+  std::size_t from = pin / kEvery * kEvery;
+  std::int32_t line = whole_[pin / kEvery];
+  if (asked_line_ >= 0 && asked_ <= pin && asked_ >= from) {
+    from = asked_;
+    line = asked_line_;
+  }
+  for (std::size_t p = from + 1; p <= pin; ++p) {
+    if (steps_[p] != kWide) {
+      line += steps_[p];
+      continue;
+    }
+    auto wide = std::lower_bound(wide_.begin(), wide_.end(), std::make_pair(p, INT32_MIN));
+    line = wide->second;
+  }
+  asked_ = pin;
+  asked_line_ = line;
+  return line;
+}
+
 void IntendedScript::Clear() { *this = IntendedScript(); }
 
 std::int32_t IntendedScript::PartLine(std::size_t part) const {
@@ -71,7 +107,6 @@ void IntendedScript::Placed(std::string_view reference) {
 void IntendedScript::Net(std::string_view name, std::int32_t line, bool header_cut) {
   IntendedNet net;
   net.name_start = static_cast<std::uint32_t>(names_.size());
-  net.name_size = static_cast<std::uint32_t>(name.size());
   net.first_pin = static_cast<std::uint32_t>(pins_.size());
   net.line = line;
   net.cut = header_cut;
@@ -86,7 +121,7 @@ void IntendedScript::LeftOutPins(std::size_t pins) {
 void IntendedScript::Pin(std::string_view reference, std::string_view number,
                          std::int32_t report_line) {
   pins_.push_back({ReferenceOf(reference), numbers_.Key(number)});
-  pin_lines_.push_back(report_line);
+  pin_lines_.Add(report_line);
 }
 
 std::uint32_t IntendedScript::ReferenceOf(std::string_view reference) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/TextIndex.h"
@@ -58,10 +59,30 @@ struct IntendedPin {
 };
 
 struct IntendedNet {
-  std::uint32_t name_start = 0, name_size = 0;  // in the names' bytes
-  std::uint32_t first_pin = 0;                  // its pins run up to the next net's first
-  std::int32_t line = 0;                        // of its header in the report
+  std::uint32_t name_start = 0;  // in the names' bytes, up to the next net's
+  std::uint32_t first_pin = 0;   // its pins run up to the next net's first
+  std::int32_t line = 0;         // of its header in the report
   bool cut = false;  // the header filled the report's 255-byte line: its name may be longer
+};
+
+// The report lines of the pins, which never go back: each as its step from the one before in a
+// byte, with every 64th line whole and the steps that do not fit a byte beside.
+class PinLines {
+ public:
+  void Add(std::int32_t line);
+  // Requires: pin < the pins added. Quickest for the pin after the one asked last.
+  std::int32_t Get(std::size_t pin) const;
+  void Clear() { *this = PinLines(); }
+
+ private:
+  static constexpr std::size_t kEvery = 64;
+  static constexpr std::uint8_t kWide = 0xFF;  // the step stands beside
+  std::vector<std::uint8_t> steps_;
+  std::vector<std::int32_t> whole_;                            // of pin k * kEvery
+  std::vector<std::pair<std::size_t, std::int32_t>> wide_;     // by pin, its line
+  std::int32_t last_ = 0;
+  mutable std::size_t asked_ = 0;  // the pin asked last and its line
+  mutable std::int32_t asked_line_ = -1;
 };
 
 // A net header without any name: its pins are left out of the script.
@@ -120,8 +141,9 @@ class IntendedScript {
   const PinNumberKeys& Numbers() const { return numbers_; }
 
   const std::vector<IntendedNet>& Nets() const { return nets_; }
-  std::string_view NetName(const IntendedNet& net) const {
-    return std::string_view(names_).substr(net.name_start, net.name_size);
+  std::string_view NetName(std::size_t net) const {
+    std::size_t end = net + 1 < nets_.size() ? nets_[net + 1].name_start : names_.size();
+    return std::string_view(names_).substr(nets_[net].name_start, end - nets_[net].name_start);
   }
   // The pins [FirstPin(k), FirstPin(k + 1)) of net k; k may be Nets().size().
   std::size_t FirstPin(std::size_t net) const {
@@ -129,7 +151,7 @@ class IntendedScript {
   }
   std::vector<IntendedPin>& Pins() { return pins_; }
   const std::vector<IntendedPin>& Pins() const { return pins_; }
-  std::int32_t PinLine(std::size_t pin) const { return pin_lines_[pin]; }
+  std::int32_t PinLine(std::size_t pin) const { return pin_lines_.Get(pin); }
   const std::vector<LeftOutNet>& LeftOutNets() const { return left_out_; }
   const std::vector<BelowOnePin>& BelowOnePins() const { return below_one_; }
 
@@ -143,7 +165,7 @@ class IntendedScript {
   std::string names_;
   std::vector<IntendedNet> nets_;
   std::vector<IntendedPin> pins_;
-  std::vector<std::int32_t> pin_lines_;
+  PinLines pin_lines_;
   std::vector<LeftOutNet> left_out_;
   std::vector<BelowOnePin> below_one_;
 };

@@ -212,6 +212,21 @@ TEST(NumberedTexts, GivesEachTextOneNumber) {
   EXPECT_NE(table.Add("007"), table.Add("7"));
 }
 
+TEST(PinLines, GivesBackEveryLineInAnyOrder) {
+  PinLines lines;
+  std::vector<std::int32_t> added;
+  std::int32_t line = 7;
+  for (int i = 0; i < 300; ++i) {
+    line += i % 7 == 0 ? 0 : i % 50 == 0 ? 1000 + i : i % 3;  // steps of 0, small, and wide
+    added.push_back(line);
+    lines.Add(line);
+  }
+  for (std::size_t i = 0; i < added.size(); ++i) ASSERT_EQ(lines.Get(i), added[i]) << i;
+  for (std::size_t i = added.size(); i-- > 0;) ASSERT_EQ(lines.Get(i), added[i]) << i;
+  EXPECT_EQ(lines.Get(64), added[64]);
+  EXPECT_EQ(lines.Get(299), added[299]);
+}
+
 TEST(PinNumberKeys, EqualKeysAreEqualNumbers) {
   PinNumberKeys keys;
   std::string buffer;
