@@ -11,6 +11,7 @@
 #include "conversion/Components.h"
 #include "support/ShortText.h"
 #include "support/StringChain.h"
+#include "support/TextIndex.h"
 
 namespace skelvane {
 
@@ -49,6 +50,13 @@ int CompareFolded(std::string_view a, std::string_view b) {
   return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
+std::uint64_t FoldedHash(std::string_view text) {
+  char upper[kMaxTextLength];
+  std::size_t size = std::min(text.size(), kMaxTextLength);
+  for (std::size_t i = 0; i < size; ++i) upper[i] = UpCaseChar(text[i]);
+  return HashBytes(upper, size);
+}
+
 PartsCheck::PartsCheck(IntendedScript* intended, const StringChain& records,
                        CheckWarnings* warnings)
     : intended_(intended),
@@ -59,6 +67,10 @@ PartsCheck::PartsCheck(IntendedScript* intended, const StringChain& records,
   // is not counted.
   libraries_.Add({});
   library_counted_.assign(1, true);
+  meant_references_.reserve(meant_count_);
+  for (std::size_t i = 0; i < meant_count_; ++i) {
+    meant_references_.push_back(RecordReference(records_.View(static_cast<std::int32_t>(i))));
+  }
 }
 
 PartsCheck::Fields PartsCheck::Meant(std::size_t part) const {
@@ -67,7 +79,7 @@ PartsCheck::Fields PartsCheck::Meant(std::size_t part) const {
 }
 
 std::string_view PartsCheck::MeantReference(std::uint32_t id) const {
-  return id < meant_count_ ? Meant(id).reference : intended_->UnlistedReference(id);
+  return id < meant_count_ ? meant_references_[id] : intended_->UnlistedReference(id);
 }
 
 void PartsCheck::Command(const ScriptCommand& command) {
@@ -212,11 +224,15 @@ template <typename Get>
 void PartsCheck::SortFolded(std::size_t count, Get get) {
   by_folded_.clear();
   for (std::size_t i = 0; i < count; ++i) {
-    if (get(i).first) by_folded_.push_back(static_cast<std::uint32_t>(i));
+    auto part = get(i);
+    if (part.first) {
+      by_folded_.push_back({FoldedHash(part.fields.reference), static_cast<std::uint32_t>(i)});
+    }
   }
-  std::sort(by_folded_.begin(), by_folded_.end(), [this](std::uint32_t a, std::uint32_t b) {
-    int c = CompareFolded(ReferenceText(a), ReferenceText(b));
-    return c != 0 ? c < 0 : a < b;
+  std::sort(by_folded_.begin(), by_folded_.end(), [this](const FoldedEntry& a, const FoldedEntry& b) {
+    if (a.hash != b.hash) return a.hash < b.hash;
+    int c = CompareFolded(ReferenceText(a.id), ReferenceText(b.id));
+    return c != 0 ? c < 0 : a.id < b.id;
   });
 }
 
@@ -227,9 +243,9 @@ void PartsCheck::Hazards(std::size_t count, Get get) {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> twins;
   for (std::size_t g = 0; g < by_folded_.size();) {
     std::size_t h = g + 1;
-    while (h < by_folded_.size() &&
-           CompareFolded(ReferenceText(by_folded_[g]), ReferenceText(by_folded_[h])) == 0) {
-      twins.emplace_back(by_folded_[h++], by_folded_[g]);
+    while (h < by_folded_.size() && by_folded_[h].hash == by_folded_[g].hash &&
+           CompareFolded(ReferenceText(by_folded_[g].id), ReferenceText(by_folded_[h].id)) == 0) {
+      twins.emplace_back(by_folded_[h++].id, by_folded_[g].id);
     }
     g = h;
   }
@@ -278,12 +294,17 @@ std::uint32_t PartsCheck::ReferenceCount() const {
 }
 
 std::string_view PartsCheck::CaseTwin(std::string_view reference) const {
-  auto first = std::lower_bound(by_folded_.begin(), by_folded_.end(), reference,
-                                [this](std::uint32_t part, std::string_view text) {
-                                  return CompareFolded(ReferenceText(part), text) < 0;
+  FoldedEntry key{FoldedHash(reference), 0};
+  auto first = std::lower_bound(by_folded_.begin(), by_folded_.end(), key,
+                                [this, reference](const FoldedEntry& e, const FoldedEntry& k) {
+                                  if (e.hash != k.hash) return e.hash < k.hash;
+                                  return CompareFolded(ReferenceText(e.id), reference) < 0;
                                 });
-  if (first == by_folded_.end() || CompareFolded(ReferenceText(*first), reference) != 0) return {};
-  return ReferenceText(*first);
+  if (first == by_folded_.end() || first->hash != key.hash ||
+      CompareFolded(ReferenceText(first->id), reference) != 0) {
+    return {};
+  }
+  return ReferenceText(first->id);
 }
 
 }  // namespace skelvane

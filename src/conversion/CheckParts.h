@@ -20,6 +20,16 @@ class StringChain;
 
 // Compares the texts as UpperCase makes them (their first 255 bytes, upper-cased), as strcmp.
 int CompareFolded(std::string_view a, std::string_view b);
+// A hash of the text as UpperCase makes it: equal folded texts have equal hashes.
+std::uint64_t FoldedHash(std::string_view text);
+
+// A text's number with the hash of its folded text. Sorted by hash, then by the texts folded,
+// then as the caller says, equal folded texts stand together; the hash only orders, equal
+// texts are always found by comparing them.
+struct FoldedEntry {
+  std::uint64_t hash;
+  std::uint32_t id;
+};
 
 class PartsCheck {
  public:
@@ -84,6 +94,7 @@ class PartsCheck {
   const StringChain& records_;
   CheckWarnings* warnings_;
   std::size_t meant_count_;
+  std::vector<std::string_view> meant_references_;  // by part, in the records
 
   std::string library_;  // of the last Use line
   NumberedTexts libraries_;
@@ -100,7 +111,7 @@ class PartsCheck {
   // The first written part of each reference, in the order of their upper-cased references,
   // of one such text in the order written: the first of a group is the one the others differ
   // from only in case.
-  std::vector<std::uint32_t> by_folded_;
+  std::vector<FoldedEntry> by_folded_;
   std::unordered_map<std::string_view, std::uint32_t> first_written_;  // once not as meant
   NumberedTexts unlisted_;  // once not as meant: references no written part has
 };

@@ -188,13 +188,17 @@ class Check {
   // upper-cased name the first net is the one the others differ from only in case, and in each
   // group of one name the first is the one the others repeat.
   void NameHazards() {
-    std::vector<std::uint32_t> nets(written_nets_);
-    for (std::uint32_t k = 0; k < nets.size(); ++k) nets[k] = k;
-    std::sort(nets.begin(), nets.end(), [this](std::uint32_t a, std::uint32_t b) {
-      int c = CompareFolded(NetText(a), NetText(b));
-      if (c == 0) c = NetText(a).compare(NetText(b));
-      return c != 0 ? c < 0 : a < b;
+    std::vector<FoldedEntry> sorted(written_nets_);
+    for (std::uint32_t k = 0; k < sorted.size(); ++k) sorted[k] = {FoldedHash(NetText(k)), k};
+    std::sort(sorted.begin(), sorted.end(), [this](const FoldedEntry& a, const FoldedEntry& b) {
+      if (a.hash != b.hash) return a.hash < b.hash;
+      int c = CompareFolded(NetText(a.id), NetText(b.id));
+      if (c == 0) c = NetText(a.id).compare(NetText(b.id));
+      return c != 0 ? c < 0 : a.id < b.id;
     });
+    std::vector<std::uint32_t> nets(sorted.size());
+    for (std::size_t i = 0; i < sorted.size(); ++i) nets[i] = sorted[i].id;
+    sorted = {};
     // By net: the earlier net of its name (repeated) or of its upper-cased name (case).
     struct Earlier {
       std::uint32_t net, first;
@@ -324,6 +328,9 @@ ScriptSections SectionsOf(const ConversionState& state) {
     library = next;
   }
   sections.placements += 2 * parts;
+  // A signal line, a pin line for each of its pins and an end line for each net meant.
+  sections.signal_lines = static_cast<std::int32_t>(2 * state.Intended.Nets().size() +
+                                               state.Intended.Pins().size());
   return sections;
 }
 

@@ -69,7 +69,7 @@ class FieldReader {
 ScriptReader::ScriptReader(TextReader* file, const ScriptSections& sections)
     : file_(file), sections_(sections) {
   std::int32_t held = sections.header1 + sections.footer1;
-  if (held <= 0) return;
+  if (held <= 0 || sections.signal_lines >= 0) return;
   held_.resize(static_cast<std::size_t>(held) + 1);
   if (file_ != nullptr) held_bytes_.resize(held_.size() * kMaxTextLength);
 }
@@ -131,10 +131,16 @@ bool ScriptReader::Next(ScriptCommand* command) {
   std::int32_t signals_from = footer0_from + sections_.footer0;
   std::string_view line;
   std::int32_t number = 0;
+  std::int32_t signals_end = sections_.signal_lines >= 0 ? signals_from + sections_.signal_lines : -1;
   while (NextLine(&line, &number)) {
     if (number <= placements_from || (number > footer0_from && number <= signals_from)) continue;
     *command = ScriptCommand();
     command->line = number;
+    if (signals_end >= 0 && number > signals_end) {
+      if (number <= signals_end + sections_.header1 + sections_.footer1) continue;
+      command->kind = ScriptCommand::Kind::kUnread;
+      return true;
+    }
     bool read = number <= footer0_from ? Placement(line, command) : Signal(line, command);
     if (!read) command->kind = ScriptCommand::Kind::kUnread;
     return true;

@@ -25,6 +25,10 @@ struct ScriptSections {
   std::int32_t footer0 = 0;
   std::int32_t header1 = 0;
   std::int32_t footer1 = 0;
+  // The lines of the signal commands, when the caller knows them; -1: whatever lies between
+  // footer0 and header1. A line past the template lines that follow them is then none of the
+  // commands written in its place.
+  std::int32_t signal_lines = -1;
 };
 
 // One line of the placement or signal section. Fields keep the text inside their apostrophes,

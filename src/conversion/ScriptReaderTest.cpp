@@ -174,6 +174,15 @@ TEST(ReadScript, AScriptShorterThanItsTemplatesIsAllTemplate) {
             std::vector<std::string>{});
 }
 
+TEST(ReadScript, WithTheSignalLinesKnownALineAfterTheTemplatesIsNamed) {
+  const std::vector<std::string> script = {"SIGNAL 'A'", "   'U1' '1'", "   ;", "RATSNEST;",
+                                           "   'U1' '2'"};
+  EXPECT_EQ(Read(script, ScriptSections{.header1 = 1, .signal_lines = 3}),
+            (std::vector<std::string>{"1 net <A>", "2   <U1> <1>", "5 unread"}));
+  EXPECT_EQ(Read(script, ScriptSections{.header1 = 1, .footer1 = 1, .signal_lines = 3}),
+            (std::vector<std::string>{"1 net <A>", "2   <U1> <1>"}));
+}
+
 TEST(ReadScript, ReadsTheFileAsTextReaderReadsLines) {
   TempDir tmp;
   WriteFile(tmp.File("B.SCR"), "GRID MM;\nAdd D 'U1' R0 (0 0);\rValue U1 V;\r\n");
