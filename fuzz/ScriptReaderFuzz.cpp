@@ -77,12 +77,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   skelvane::Replacement done;
   if (!out.Finish(/*durable=*/false, &done)) Fail("cannot write a scratch script");
-  skelvane::TextReader file;
-  if (!file.OpenWritten(done)) Fail("cannot read a scratch script back");
-  skelvane::ScriptSections written;
-  written.placements = static_cast<std::int32_t>(placements);
-  skelvane::ScriptReader back(&file, written);
-  if (ReadAll(back) != again) Fail("a command written again reads back otherwise");
-  if (back.Failed()) Fail("the scratch script could not be read to its end");
+  {
+    skelvane::TextReader file;
+    if (!file.OpenWritten(done)) Fail("cannot read a scratch script back");
+    skelvane::ScriptSections written;
+    written.placements = static_cast<std::int32_t>(placements);
+    skelvane::ScriptReader back(&file, written);
+    if (ReadAll(back) != again) Fail("a command written again reads back otherwise");
+    if (back.Failed()) Fail("the scratch script could not be read to its end");
+  }
+  skelvane::PendingFiles scratch;  // the temporary is let go, never committed
+  scratch.Add(std::move(done));
+  scratch.Discard();
   return 0;
 }

@@ -65,7 +65,7 @@ PartsCheck::PartsCheck(IntendedScript* intended, const StringChain& records,
       meant_count_(static_cast<std::size_t>(records.Count())) {
   // Parts before any Use line, or after one without a library, have the empty library, which
   // is not counted.
-  libraries_.Add({});
+  libraries_.Add("");
   library_counted_.assign(1, true);
   meant_references_.reserve(meant_count_);
   for (std::size_t i = 0; i < meant_count_; ++i) {

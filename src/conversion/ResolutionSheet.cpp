@@ -27,12 +27,12 @@ std::string JoinReferences(const std::vector<std::string>& references) {
 }
 
 // The references of a field: separated by a comma and a blank, since a reference may hold a
-// blank.
+// blank. No reference is empty: what stands between two separators with nothing is none.
 std::vector<std::string> SplitReferences(std::string_view field) {
   std::vector<std::string> references;
   while (!field.empty()) {
     std::size_t end = field.find(", ");
-    references.emplace_back(field.substr(0, end));
+    if (end != 0) references.emplace_back(field.substr(0, end));
     field.remove_prefix(end == std::string_view::npos ? field.size() : end + 2);
   }
   return references;
