@@ -3,9 +3,11 @@
 # then configures and builds into build/. Sourced by example.sh and test.sh.
 set -euo pipefail
 
-# The last four check the Debian package (src/PackageTest.sh).
-packages=(build-essential cmake ninja-build libgtest-dev qt6-base-dev nlohmann-json3-dev
-          file desktop-file-utils appstream lintian)
+# The last six check the Debian packages (src/PackageTest.sh); gio and update-mime-database
+# type files by the package's file type.
+packages=(build-essential cmake ninja-build libgtest-dev qt6-base-dev zlib1g-dev
+          nlohmann-json3-dev file desktop-file-utils appstream lintian libglib2.0-bin
+          shared-mime-info)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

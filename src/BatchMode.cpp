@@ -7,12 +7,13 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion/Components.h"
+#include "RunSummary.h"
+#include "StreamFiles.h"
 #include "conversion/ConversionState.h"
 #include "conversion/Questions.h"
+#include "conversion/ReportReader.h"
 #include "conversion/ResolutionSheet.h"
 #include "conversion/UserServices.h"
-#include "RunSummary.h"
 #include "settings/SettingsFile.h"
 #include "support/AtomicFiles.h"
 #include "support/ShortText.h"
@@ -30,9 +31,14 @@ void WriteLine(std::FILE* stream, std::string_view text) {
 // flushed whenever the user is asked something.
 class TerminalServices : public UserServices {
  public:
-  explicit TerminalServices(bool verbose) : verbose_(verbose) {}
+  // The log goes to log (standard error while the script goes to standard output); without
+  // input, as when the report came from standard input, every question stops the run.
+  TerminalServices(bool verbose, bool quiet, std::FILE* log, bool input)
+      : verbose_(verbose), quiet_(quiet), log_(log), input_(input) {}
 
-  void Log(std::string_view text) override { WriteLine(stdout, text); }
+  void Log(std::string_view text) override {
+    if (!quiet_) WriteLine(log_, text);
+  }
 
   void FileProblem(std::string_view path, std::string_view reason) override {
     FlushDebug();
@@ -70,12 +76,19 @@ class TerminalServices : public UserServices {
   void ClearDebug() override {}
 
   // The context of a question goes to standard error as one note line before its first prompt;
-  // a question asked again after a refused answer shows its prompt alone.
+  // a question asked again after a refused answer shows its prompt alone. A library that the
+  // catalogue lacks is not asked about here: the note says so, and the answer stands.
   AskResult Ask(const Question& question, ShortText* answer) override {
+    if (question.kind() == QuestionKind::kConfirm) {
+      std::fflush(stdout);
+      WriteLine(stderr, "skelvane: note: " + ContextNote(question.context, kNoteWidth));
+      *answer = "Yes";
+      return AskResult::kAnswered;
+    }
     ++asked_;
     FlushDebug();
     std::fflush(stdout);
-    if (!question.AskedAgain()) {
+    if (!question.AskedAgain() && !quiet_) {
       constexpr std::string_view kNote = "skelvane: note: ";
       std::string note = ContextNote(question.context, kNoteWidth - kNote.size());
       if (!note.empty()) WriteLine(stderr, std::string(kNote) + note);
@@ -83,7 +96,7 @@ class TerminalServices : public UserServices {
     std::string prompt = question.caption.str() + ": " + question.prompt.str();
     WriteLine(stderr, prompt);
     std::fflush(stderr);
-    if (!ReadAnswer(answer)) {
+    if (!input_ || !ReadAnswer(answer)) {
       std::fprintf(stderr, "skelvane: no answer to \"%s\": end of input\n", prompt.c_str());
       return AskResult::kStopped;
     }
@@ -111,6 +124,9 @@ class TerminalServices : public UserServices {
   static constexpr std::size_t kDebugBuffer = 1 << 16;
   static constexpr std::size_t kNoteWidth = 100;  // a note line, "skelvane: note: " included
   bool verbose_;
+  bool quiet_;
+  std::FILE* log_;
+  bool input_;
   std::unique_ptr<char[]> debug_{new char[kDebugBuffer]};
   std::size_t debug_used_ = 0;  // the bytes of debug_ not yet written
   std::int64_t asked_ = 0;
@@ -122,7 +138,7 @@ class QuestionCounter : public ForwardingServices {
   using ForwardingServices::ForwardingServices;
 
   AskResult Ask(const Question& question, ShortText* answer) override {
-    ++asked_;
+    if (question.kind() != QuestionKind::kConfirm) ++asked_;
     return inner_.Ask(question, answer);
   }
 
@@ -131,7 +147,6 @@ class QuestionCounter : public ForwardingServices {
  private:
   std::int64_t asked_ = 0;
 };
-
 
 void WriteError(std::string_view text) {
   std::fwrite("skelvane: ", 1, 10, stderr);
@@ -155,10 +170,14 @@ bool ReadAnswers(const BatchOptions& options, std::vector<SheetRow>* sheet) {
   std::string unread;
   if (!LoadSettings(SettingsFileName(home), &settings, &unread)) settings = SettingsFile();
   DoneConversionState(home);
-  TextReader report;
+  TextReader file;
   ReportLayout layout = ReportLayout::kNarrow;
-  if (report.Open(options.report)) layout = ChooseLayout(settings, report);
-  report.Close();
+  if (file.Open(options.report)) {
+    NetlistReader report;
+    report.Begin(&file, ParseReportLayout(ReadSetting(settings, "Settings", "ReportLayout")));
+    layout = report.Format().wide() ? ReportLayout::kWide : ReportLayout::kNarrow;
+  }
+  file.Close();
   QuestionContext lenient;
   lenient.pad_names = layout == ReportLayout::kWide;
   lenient.pad_lists = lenient.pad_names;
@@ -175,12 +194,33 @@ bool ReadAnswers(const BatchOptions& options, std::vector<SheetRow>* sheet) {
   return accepted;
 }
 
-// Each warning of the check as one line, as compilers write them, then their count.
-void PrintWarnings(const ConversionState& state) {
+// Reads a report named "-" from standard input into folder, and points options at the copy;
+// an output named "-" becomes the folder for the script, which goes to standard output once
+// the run is done. Returns false with the problem reported when that cannot be done.
+bool PrepareStreams(BatchOptions* options, TemporaryFolder* folder) {
+  if (options->report != "-" && options->output != "-") return true;
+  std::string reason;
+  if (!folder->Create(&reason)) {
+    WriteError("cannot make a temporary folder: " + reason);
+    return false;
+  }
+  if (options->report == "-") {
+    options->report = folder->Path() + "STDIN.NET";
+    if (!CopyStreamToFile(stdin, options->report, &reason)) {
+      WriteError("standard input: " + reason);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Each warning of the check as one line, as compilers write them, then their count; report is
+// the report as the command line named it.
+void PrintWarnings(const ConversionState& state, const std::string& report) {
   if (state.Warnings.empty()) return;
   std::fflush(stdout);
   for (const CheckWarning& warning : state.Warnings) {
-    std::string line = "skelvane: warning: " + state.InputFileName + ":";
+    std::string line = "skelvane: warning: " + report + ":";
     if (warning.report_line > 0) line += std::to_string(warning.report_line) + ":";
     line += " " + warning.text;
     WriteLine(stderr, line);
@@ -191,25 +231,39 @@ void PrintWarnings(const ConversionState& state) {
 
 }  // namespace
 
-int RunBatch(const BatchOptions& options) {
+int RunBatch(const BatchOptions& given) {
   static char out_buffer[1 << 16];
   static char err_buffer[1 << 16];
   std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
   std::setvbuf(stderr, err_buffer, _IOFBF, sizeof err_buffer);
-  if (!options.note.empty()) std::fprintf(stderr, "skelvane: note: %s\n", options.note.c_str());
+  if (!given.note.empty() && !given.quiet) {
+    std::fprintf(stderr, "skelvane: note: %s\n", given.note.c_str());
+  }
+  BatchOptions options = given;
+  TemporaryFolder streams;
+  if (!PrepareStreams(&options, &streams)) {
+    std::fflush(stderr);
+    return 1;
+  }
+  const bool script_to_stdout = given.output == "-";
   std::vector<SheetRow> sheet;
   if (!options.answers.empty() && !ReadAnswers(options, &sheet)) {
     std::fflush(stderr);
     return 2;
   }
   EndRunsBySignal();  // a signal before the commit ends the run as a stop does
-  TerminalServices terminal(options.verbose);
+  TerminalServices terminal(options.verbose, options.quiet, script_to_stdout ? stderr : stdout,
+                            given.report != "-");
   SheetAnswers answers(terminal, sheet);
   QuestionCounter services(options.answers.empty() ? static_cast<UserServices&>(terminal)
                                                    : answers);
   ConversionState state;
   InitConversionState(state, options.home);
-  state.OutputOverride = options.output;
+  if (script_to_stdout) {
+    state.OutputFolder = streams.Path();
+  } else {
+    state.OutputOverride = options.output;
+  }
   if (!SelectInputFile(state, services, options.report)) state.InputFileName = options.report;
   RunResult result = RunConversion(state, services);
   bool not_saved = state.DatabasesNotSaved;
@@ -219,19 +273,28 @@ int RunBatch(const BatchOptions& options) {
     std::filesystem::path script = std::filesystem::absolute(state.OutputFileName, ec);
     std::string shown = ec ? state.OutputFileName : script.lexically_normal().string();
     std::fflush(stdout);
+    if (script_to_stdout) shown = "standard output";
     std::fprintf(stderr, "skelvane: note: script written to %s\n", shown.c_str());
   }
-  if (result == RunResult::kDone) {
+  if (result == RunResult::kDone && !options.quiet) {
     for (const SheetRow* row : answers.Unused()) {
       WriteError("note: " + options.answers + ":" + std::to_string(row->line) + ": not asked");
     }
   }
-  PrintWarnings(state);
+  bool not_copied = false;
+  if (result == RunResult::kDone && script_to_stdout) {
+    std::string reason;
+    std::fflush(stderr);
+    not_copied = !CopyFileToStream(state.OutputFileName, stdout, &reason);
+    if (not_copied) WriteError(reason);
+  }
+  PrintWarnings(state, given.report);
   // The answers lost weigh more than warnings: 3 before 5.
-  int status = result != RunResult::kDone                 ? 1
-               : not_saved                                ? 3
-               : options.strict && !state.Warnings.empty() ? 5
-                                                           : 0;
+  bool doubtful = !state.Warnings.empty() || !state.Uncatalogued.empty();
+  int status = result != RunResult::kDone || not_copied ? 1
+               : not_saved                              ? 3
+               : options.strict && doubtful             ? 5
+                                                        : 0;
   if (!options.summary.empty()) {
     RunFacts facts{result, status, services.Asked(), services.Asked() - terminal.Asked()};
     std::string reason;
@@ -245,9 +308,16 @@ int RunBatch(const BatchOptions& options) {
   return status;
 }
 
-int RunCheck(const BatchOptions& options) {
+int RunCheck(const BatchOptions& given) {
+  BatchOptions options = given;
+  TemporaryFolder streams;
+  if (!PrepareStreams(&options, &streams)) {
+    std::fflush(stderr);
+    return 1;
+  }
   ConversionState state;
   InitConversionState(state, options.home);
+  state.DefaultIniFileName = options.default_settings;
   state.InputFileName = options.report;
   std::vector<SheetRow> rows;
   std::string failure;

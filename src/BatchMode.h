@@ -8,12 +8,14 @@ namespace skelvane {
 struct BatchOptions {
   std::string home;    // where the settings file and the databases lie; empty for the executable's
   bool verbose = false;  // the debug log and the script's full path go to standard error
+  bool quiet = false;    // no progress log and no notes: warnings, errors and prompts only
   std::string output;  // the script's name instead of the one the settings give; empty for that
   std::string note;    // a line for standard error before the run (where the settings come from)
   std::string report;
   std::string answers;  // a resolution sheet whose answers the run takes; empty for none
   bool strict = false;  // a run whose check warns ends with status 5 (its files still committed)
   std::string summary;  // where the JSON summary of the run goes; empty for none
+  std::string default_settings;  // read while the home holds no settings file (RunCheck)
 };
 
 // Converts options.report. Log lines go to standard output; the note, prompts and (with verbose)
@@ -22,7 +24,8 @@ struct BatchOptions {
 // 0 when the run ended with "Done.", 3 when it did but a database could not be read or saved
 // (the script was written; the answers were not kept), 1 when it could not open, could not create
 // or was stopped, 5 with options.strict when the run ended with "Done." and the check of its
-// script warned. The check's warnings go to standard error as
+// script warned or an answer named a library that the catalogue of the user's libraries lacks
+// (each such answer is noted, "skelvane: note: CPNN is not one of your libraries", and kept). The check's warnings go to standard error as
 // "skelvane: warning: REPORT:LINE: TEXT", then their count. With options.summary, a JSON summary
 // of the run is written there, atomically, at the end (a summary that cannot be written is
 // reported and gives 1).

@@ -96,7 +96,7 @@ expect "no header" 2 \
   $? err
 printf '%s\n# comment\nlibrary\tSOIC8\t\t\t\t\t\tIC\nlibrary\tres\t\t\t\t\t\tRESC\n' "$header" > extra.tsv
 printf 'CAPC\nIC\n' | "$prog" --batch --home home --answers extra.tsv r.net > out 2> err
-expect "row not asked" 0 "skelvane: note: 2 of 3: C1 (22nF), C2 (10nF)
+expect "row not asked" 0 "skelvane: note: 2 of 3, used by 2 parts: C1 (22nF), C2 (10nF)
 Enter Library: Component : CAP
 skelvane: note: 3 of 3: U2 (LM555)
 Enter Library: Component : 555

@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 
 #ifndef SKELVANE_VERSION
@@ -39,8 +40,12 @@ const Option kOptions[] = {
     {"output", 'o', "FILE", "with --batch: write the script to FILE instead of the name\n"
                             "the settings give",
      [](CommandLine& line, std::string value) { line.output = std::move(value); }},
+    {"quiet", 'q', "", "with --batch: no progress log and no notes; warnings, errors\n"
+                       "and questions are still shown",
+     [](CommandLine& line, std::string) { line.quiet = true; }},
     {"strict", 0, "", "with --batch: end with exit status 5 when the check of the\n"
-                       "script gives warnings (the files are written all the same)",
+                       "script gives warnings or an answer names a library the\n"
+                       "catalogue lacks (the files are written all the same)",
      [](CommandLine& line, std::string) { line.strict = true; }},
     {"summary", 0, "FILE", "with --batch: write a JSON summary of the run to FILE",
      [](CommandLine& line, std::string value) { line.summary = std::move(value); }},
@@ -132,13 +137,16 @@ bool Apply(const Option& option, std::string value, CommandLine* line, std::stri
 }
 
 // Reads the options and operands, permuted as GNU programs do: options may follow operands,
-// and everything after "--" is an operand.
+// and everything after "--" is an operand. With POSIXLY_CORRECT set, as POSIX wants it: the
+// first operand ends the options.
 bool ParseArguments(int argc, char** argv, CommandLine* line, std::string* problem) {
+  const bool posix = std::getenv("POSIXLY_CORRECT") != nullptr;
   bool options_done = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (options_done || arg.size() < 2 || arg[0] != '-') {
       line->files.emplace_back(arg);
+      options_done = options_done || posix;
     } else if (arg == "--") {
       options_done = true;
     } else if (arg[1] == '-') {
@@ -205,6 +213,15 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* pro
     *problem = "--check and --lint do not go together";
     return false;
   }
+  // Qt's own options are the window's: any other mode would ignore them silently.
+  if (!line->window_options.empty() && (line->batch || line->check || line->lint)) {
+    *problem = "option " + Quoted(line->window_options.front()) + " belongs to the window";
+    return false;
+  }
+  if (line->quiet && line->verbose) {
+    *problem = "--quiet and --verbose do not go together";
+    return false;
+  }
   if (line->lint) {
     if (!line->files.empty()) {
       *problem = "--lint takes no report";
@@ -212,9 +229,9 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* pro
     }
     return true;
   }
-  if (!line->batch && (line->verbose || !line->output.empty() || !line->answers.empty() ||
-                       line->strict || !line->summary.empty())) {
-    *problem = "--verbose, --output, --answers, --strict and --summary belong to --batch";
+  if (!line->batch && (line->verbose || line->quiet || !line->output.empty() ||
+                       !line->answers.empty() || line->strict || !line->summary.empty())) {
+    *problem = "--verbose, --quiet, --output, --answers, --strict and --summary belong to --batch";
     return false;
   }
   if ((line->batch || line->check) && line->files.size() != 1) {
@@ -226,17 +243,31 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* pro
     *problem = "give at most one report";
     return false;
   }
+  // A report from standard input has no name to make the script's from.
+  if (!line->files.empty() && line->files.front() == "-") {
+    if (!line->batch && !line->check) {
+      *problem = "a report from standard input (-) is for --batch and --check";
+      return false;
+    }
+    if (line->batch && line->output.empty()) {
+      *problem =
+          "a report from standard input (-) needs --output FILE, or -o - for standard output";
+      return false;
+    }
+  }
   return true;
 }
 
-std::string HelpText() {
+std::string HelpText(const std::string& manual) {
   std::string text =
       "Usage: skelvane [OPTION]... [REPORT]\n"
       "Turn the netlist report REPORT into a command script for a circuit-board layout\n"
       "editor. Without --batch the main window opens, with REPORT chosen when it exists.\n"
       "\n"
       "In batch mode the progress log goes to standard output, each question to standard\n"
-      "error, and the answers are read from standard input, one per line.\n"
+      "error, and the answers are read from standard input, one per line. A REPORT of -\n"
+      "is read from standard input (the answers then come only from --answers); an\n"
+      "output FILE of - is standard output (the log then goes to standard error).\n"
       "\n";
   constexpr std::size_t kColumn = 24;
   for (const Option& option : kOptions) {
@@ -262,20 +293,23 @@ std::string HelpText() {
   text +=
       "\n"
       "Exit status:\n"
-      " 0  if the conversion is done,\n"
-      " 1  if the report could not be opened, the script could not be created, or the run\n"
-      "    was stopped (end of input at a question),\n"
-      " 2  if the command line is wrong,\n"
+      " 0  if the conversion is done, --check would ask nothing, or --lint found nothing,\n"
+      " 1  if the report could not be opened, the script could not be created, the run\n"
+      "    was stopped (end of input at a question), or --lint found lines to look at,\n"
+      " 2  if the command line is wrong, a sheet of --answers holds an answer its prompt\n"
+      "    would refuse, or the window is not installed or has no display,\n"
       " 3  if the script was written but the databases could not be saved,\n"
-      " 4  if a check found questions to answer,\n"
-      " 5  if strict mode found warnings.\n"
+      " 4  if --check found questions to answer,\n"
+      " 5  if --strict found warnings or libraries not in the catalogue.\n"
       "\n"
       "Files: the settings file SKELVANE.INI and the databases SKELVANE.ldf (the library of\n"
       "each package) and SKELVANE.pdf (the number of each named pin) lie in the home: the\n"
       "--home folder; else the program's own folder when it holds one of them; else\n"
       "$XDG_CONFIG_HOME/skelvane/ (~/.config/skelvane/), which a first run creates with a\n"
-      "copy of the installed share/skelvane/SKELVANE.INI. The script goes to the folder\n"
+      "copy of the system-wide /etc/xdg/skelvane/SKELVANE.INI, or else of the installed\n"
+      "share/skelvane/SKELVANE.INI. The script goes to the folder\n"
       "DestPath names, or the current folder. See skelvane(1) for the formats.\n";
+  if (!manual.empty()) text += "\nThe full manual: " + manual + "\n";
   return text;
 }
 

@@ -11,6 +11,7 @@ namespace skelvane {
 struct CommandLine {
   bool batch = false;    // convert without a window
   bool verbose = false;  // the debug log and the script's full path on standard error
+  bool quiet = false;    // no progress log and no notes
   bool help = false;
   bool version = false;
   bool check = false;    // print the resolution sheet of the report and change nothing
@@ -30,8 +31,9 @@ struct CommandLine {
 [[nodiscard]] bool ParseCommandLine(int argc, char** argv, CommandLine* line,
                                     std::string* problem);
 
-// What --help and --version print, each ending with a line feed.
-std::string HelpText();
+// What --help and --version print, each ending with a line feed. The help names manual, the
+// program's installed manual, when there is one.
+std::string HelpText(const std::string& manual = {});
 std::string VersionText();
 
 }  // namespace skelvane

@@ -11,6 +11,8 @@ build=$(realpath "$1")
 window=${2:-window}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+# No system-wide default but the ones a case names.
+export XDG_CONFIG_DIRS=$tmp/no-system
 failures=0
 
 fail() {
@@ -48,6 +50,11 @@ cases=(
   "--batch --output=eq.scr --home ex BOARD.NET|0|Output File Name : eq.scr"
   "-b --home ex -- -dash.NET|0|Output File Name : -DASH.SCR"
   "-b --home ex -o BOARD.NET BOARD.NET|1|Couldn't create BOARD.NET"
+  "-b --home ex -q -o quiet.scr BOARD.NET|0|"
+  "-bq --home ex --verbose BOARD.NET|2|--quiet and --verbose do not go together"
+  "-b --home ex -stylesheet x.qss BOARD.NET|2|option '-stylesheet' belongs to the window"
+  "-b --home ex -|2|a report from standard input (-) needs --output FILE, or -o - for"
+  "-|2|a report from standard input (-) is for --batch and --check"
   "-h|0|Usage: skelvane [OPTION]... [REPORT]"
   "--he|0|Usage: skelvane [OPTION]... [REPORT]"
   "-V|0|License MIT"
@@ -62,7 +69,7 @@ cases=(
   "-b --home= BOARD.NET|2|skelvane: option '--home' needs a non-empty DIR"
   "-b|2|--batch needs a report"
   "-b BOARD.NET -- -dash.NET|2|--batch takes one report"
-  "-v BOARD.NET|2|--verbose, --output, --answers, --strict and --summary belong to --batch"
+  "-v BOARD.NET|2|--verbose, --quiet, --output, --answers, --strict and --summary belong to --batch"
   "BOARD.NET -- -dash.NET|2|give at most one report"
 )
 for row in "${cases[@]}"; do
@@ -78,7 +85,7 @@ for row in "${cases[@]}"; do
     fail "$args: no '$text' in"; cat "$tmp/out" "$tmp/err"
   fi
 done
-for f in out.scr other.scr joined.scr eq.scr -DASH.SCR; do
+for f in out.scr other.scr joined.scr eq.scr -DASH.SCR quiet.scr; do
   [[ -f $tmp/work/$f ]] || fail "no script $f written"
 done
 [[ $(head -c 4 "$tmp/work/BOARD.NET") == "<<< " ]] || fail "--output overwrote the report"
@@ -127,6 +134,59 @@ if problems:
 PY
 done
 
+# --quiet: no log and no notes, but the questions and the warnings.
+(cd "$tmp/work" && HOME=$tmp/nobody "$prog" -bq --home ex WARN.NET) \
+  </dev/null >"$tmp/out" 2>"$tmp/err"
+[[ ! -s $tmp/out ]] && ! grep -q 'note:' "$tmp/err" && grep -q '^skelvane: warning: ' "$tmp/err" ||
+  { fail "--quiet"; cat "$tmp/out" "$tmp/err"; }
+(cd "$tmp/work" && HOME=$tmp/nobody "$prog" -bq --home "$tmp/nobody" BOARD.NET) \
+  </dev/null >"$tmp/out" 2>"$tmp/err"
+[[ $? == 1 && ! -s $tmp/out ]] && grep -q '^Enter Library' "$tmp/err" ||
+  { fail "--quiet hid the question"; cat "$tmp/out" "$tmp/err"; }
+# "-": the report from standard input, the script to standard output (the log then goes to
+# standard error); the same script as from the files. A question stops a run whose report is
+# standard input, as the end of input would. No temporary folder is left.
+mkdir "$tmp/tmpdir"
+export TMPDIR=$tmp/tmpdir
+(cd "$tmp/work" && "$prog" -b --home ex -o - - <BOARD.NET >"$tmp/stdout.scr" 2>"$tmp/err")
+status=$?
+(cd "$tmp/work" && "$prog" -b --home ex -o file.scr BOARD.NET) </dev/null >/dev/null 2>&1
+[[ $status == 0 ]] && cmp -s "$tmp/stdout.scr" "$tmp/work/file.scr" && grep -qx 'Done.' "$tmp/err" ||
+  { fail "-o - -: status $status"; cat "$tmp/err"; }
+(cd "$tmp/work" && "$prog" -b --home ex -o stdin.scr - <BOARD.NET) >/dev/null 2>&1
+cmp -s "$tmp/work/stdin.scr" "$tmp/work/file.scr" || fail "- -o stdin.scr: not the same script"
+(cd "$tmp/work" && "$prog" --check --home ex - <BOARD.NET) >/dev/null 2>&1 || fail "--check -"
+(cd "$tmp/work" && cat BOARD.NET - <"$tmp/answers" | "$prog" -b --home "$tmp/empty" -o q.scr -) \
+  >/dev/null 2>"$tmp/err"
+[[ $? == 1 ]] && grep -qF 'end of input' "$tmp/err" && [[ ! -e $tmp/work/q.scr ]] ||
+  { fail "a question with the report on standard input"; cat "$tmp/err"; }
+[[ -z $(ls -A "$TMPDIR") ]] || fail "a temporary folder was left behind"
+unset TMPDIR
+
+# The manual page's examples run as written, in a home that knows the board.
+mkdir -p "$tmp/examples/project" "$tmp/examples/out" "$tmp/examples-home/.config/skelvane"
+cp "$tmp/work/ex/SKELVANE.ldf" "$tmp/work/ex/SKELVANE.pdf" "$tmp/examples-home/.config/skelvane/"
+cp "$tmp/work/BOARD.NET" "$tmp/examples/"
+cp "$tmp/work/BOARD.NET" "$tmp/work/ex/SKELVANE.ldf" "$tmp/work/ex/SKELVANE.pdf" "$tmp/examples/project/"
+cp "$tmp/answers" "$tmp/examples/answers.txt"
+zcat "$tmp/root/share/man/man1/skelvane.1.gz" | sed -n '/^\.SH EXAMPLES/,/^\.SH [^E]/p' |
+  sed -n '/^\.EX$/,/^\.EE$/p' | grep -v '^\.E[XE]$' |
+  sed -e 's/\\-/-/g' -e 's/\\e/\\/g' >"$tmp/examples.sh"
+while IFS= read -r example; do
+  rm -f "$tmp/examples/BOARD.SCR"
+  (cd "$tmp/examples" && PATH=$tmp/root/bin:$PATH HOME=$tmp/examples-home bash -c "$example") \
+    </dev/null >/dev/null 2>"$tmp/err"
+  [[ $? == 0 ]] || { fail "example: $example"; cat "$tmp/err"; }
+  [[ $example != *"> BOARD.SCR" ]] || grep -q "^Add 0805 'R1'" "$tmp/examples/BOARD.SCR" ||
+    fail "example: $example: not the script"
+done <"$tmp/examples.sh"
+[[ $(wc -l <"$tmp/examples.sh") -ge 5 && -s $tmp/examples/out/board.scr ]] ||
+  fail "the examples were not run"
+
+# POSIXLY_CORRECT: the first operand ends the options.
+(cd "$tmp/work" && POSIXLY_CORRECT=1 "$prog" -b --home ex BOARD.NET -v) </dev/null >/dev/null 2>"$tmp/err"
+[[ $? == 2 ]] && grep -qF 'takes one report' "$tmp/err" || { fail "POSIXLY_CORRECT"; cat "$tmp/err"; }
+
 # The first run in an empty per-user home learns; the second asks nothing.
 user=$tmp/user
 mkdir -p "$user"
@@ -145,6 +205,27 @@ grep -qx 'GRID MM;' <(tr -d '\r' <"$tmp/work/BOARD.SCR") || fail "first run: the
   </dev/null >"$tmp/out" 2>"$tmp/err" || { fail "second run: status $?"; cat "$tmp/err"; }
 [[ $(cat "$tmp/err") == "skelvane: note: settings from $config/SKELVANE.INI" ]] ||
   { fail "second run: asked or said more than where the settings come from"; cat "$tmp/err"; }
+# Before a first run, --check reads the default settings that run will copy (LongNames=1 keeps a
+# long package whole) and creates nothing; the run then takes every answer of the filled sheet.
+printf '%s\n' '<<< Component List >>>' \
+  'CONN                            J1             CONN-HEADER-2X20-PITCH-2.54MM' \
+  '<<< Wire List >>>' '  NODE  REFERENCE  PIN #   PIN NAME       PIN TYPE    PART VALUE' \
+  '[00001] A' '        J1         1       1              PASSIVE     CONN' >"$tmp/work/WIDE.NET"
+fresh=$tmp/fresh
+(cd "$tmp/work" && env -u XDG_CONFIG_HOME HOME=$fresh "$prog" --check WIDE.NET) \
+  </dev/null >"$tmp/sheet" 2>"$tmp/err"
+status=$?
+[[ $status == 4 ]] && grep -qP '^library\tCONN-HEADER-2X20-PITCH-2.54MM\t' "$tmp/sheet" ||
+  { fail "first --check: status $status"; cat "$tmp/sheet" "$tmp/err"; }
+(cd "$tmp/work" && env -u XDG_CONFIG_HOME HOME=$fresh "$prog" --lint) </dev/null >/dev/null 2>&1
+[[ ! -e $fresh ]] || fail "--check or --lint created the per-user home"
+awk -F '\t' -v OFS='\t' 'NR > 1 { $NF = "CONN40" } 1' "$tmp/sheet" >"$tmp/filled.tsv"
+(cd "$tmp/work" && env -u XDG_CONFIG_HOME HOME=$fresh "$prog" -b --answers "$tmp/filled.tsv" \
+  WIDE.NET) </dev/null >/dev/null 2>"$tmp/err"
+status=$?
+[[ $status == 0 ]] && ! grep -q 'not asked' "$tmp/err" ||
+  { fail "first run with the sheet: status $status"; cat "$tmp/err"; }
+
 # $XDG_CONFIG_HOME is taken when it is an absolute path.
 (cd "$tmp/work" && XDG_CONFIG_HOME=$tmp/xdg HOME=$user "$prog" -b BOARD.NET) \
   <"$tmp/answers" >/dev/null 2>"$tmp/err" || fail "XDG_CONFIG_HOME run: status $?"

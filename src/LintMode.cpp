@@ -9,9 +9,10 @@
 
 namespace skelvane {
 
-int RunLint(const std::string& home) {
+int RunLint(const std::string& home, const std::string& default_settings) {
   ConversionState state;
   InitConversionState(state, home);
+  state.DefaultIniFileName = default_settings;
   std::vector<LintFinding> findings;
   std::string unreadable;
   bool read = LintDatabases(state, &findings, &unreadable);

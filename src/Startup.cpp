@@ -15,6 +15,9 @@
 #ifndef SKELVANE_WINDOW_FROM_BIN
 #define SKELVANE_WINDOW_FROM_BIN "../libexec/skelvane"
 #endif
+#ifndef SKELVANE_DOC_FROM_BIN
+#define SKELVANE_DOC_FROM_BIN "../share/doc/skelvane"
+#endif
 
 namespace skelvane {
 
@@ -36,24 +39,50 @@ std::string FirstRegularFile(std::initializer_list<std::string> candidates) {
 
 }  // namespace
 
-Startup PrepareStartup(const std::string& home_option, const std::string& launcher_path) {
+std::string DefaultSettings(const std::string& launcher_path) {
+  std::string system_dir = FirstConfigDir();
+  if (!system_dir.empty() && IsRegularFile(system_dir + "skelvane/" + kSettingsName)) {
+    return system_dir + "skelvane/" + kSettingsName;
+  }
+  // The build tree keeps its copy of the installed default in build/share/skelvane/.
   std::string exe_dir = DirectoryOf(launcher_path);
-  // The build tree keeps its copy of the default in build/share/skelvane/.
-  std::string default_settings =
-      FirstRegularFile({exe_dir + "share/skelvane/" + kSettingsName,
-                        exe_dir + SKELVANE_DATA_FROM_BIN + "/" + kSettingsName});
-  HomeChoice home = ResolveHome(home_option, exe_dir);
+  return FirstRegularFile({exe_dir + "share/skelvane/" + kSettingsName,
+                           exe_dir + SKELVANE_DATA_FROM_BIN + "/" + kSettingsName});
+}
+
+std::string SettingsBeforeFirstRun(const std::string& home_option,
+                                   const std::string& launcher_path) {
+  HomeChoice home = ResolveHome(home_option, DirectoryOf(launcher_path));
+  return home.source == HomeSource::kPerUser ? DefaultSettings(launcher_path) : std::string();
+}
+
+Startup PrepareStartup(const std::string& home_option, const std::string& launcher_path) {
+  HomeChoice home = ResolveHome(home_option, DirectoryOf(launcher_path));
   Startup startup;
-  startup.note = PrepareHome(home, "SKELVANE", default_settings);
+  startup.note = PrepareHome(home, "SKELVANE", DefaultSettings(launcher_path));
   startup.home = home.dir;
   return startup;
+}
+
+std::string InstalledManual(const std::string& launcher_path) {
+  std::string exe_dir = DirectoryOf(launcher_path);
+  for (const std::string& folder :
+       {exe_dir + "share/doc/skelvane/", exe_dir + SKELVANE_DOC_FROM_BIN + "/"}) {
+    for (const char* name : {"README.md", "README.md.gz"}) {
+      if (IsRegularFile(folder + name)) {
+        return std::filesystem::path(folder + name).lexically_normal().string();
+      }
+    }
+  }
+  return {};
 }
 
 std::string WindowExecutable(const std::string& launcher_path) {
   std::string exe_dir = DirectoryOf(launcher_path);
   for (const std::string& candidate :
        {exe_dir + kWindowName, exe_dir + SKELVANE_WINDOW_FROM_BIN + "/" + kWindowName}) {
-    if (IsRegularFile(candidate)) return std::filesystem::path(candidate).lexically_normal().string();
+    if (IsRegularFile(candidate))
+      return std::filesystem::path(candidate).lexically_normal().string();
   }
   return {};
 }

@@ -17,8 +17,24 @@ struct Startup {
 };
 
 // Resolves the home for the program at launcher_path (ResolveHome) and prepares it
-// (PrepareHome) with the installed default settings.
+// (PrepareHome) with the default settings (DefaultSettings).
 Startup PrepareStartup(const std::string& home_option, const std::string& launcher_path);
+
+// The settings that a first run copies into a new per-user home: the system-wide default in the
+// first folder of $XDG_CONFIG_DIRS (/etc/xdg by default), skelvane/SKELVANE.INI, which an
+// administrator may change; else the one installed with the program at launcher_path.
+std::string DefaultSettings(const std::string& launcher_path);
+
+// The settings file that a look at the home (--check, --lint) reads in place of the home's own
+// while it has none: DefaultSettings when home_option gives the per-user home, which a first run
+// would fill with them; empty otherwise, as such a run would find no settings either.
+std::string SettingsBeforeFirstRun(const std::string& home_option,
+                                   const std::string& launcher_path);
+
+// The manual installed with the program at launcher_path: README.md, or README.md.gz as a
+// packager may compress it, in share/doc/skelvane/ beside it (the build tree) or in the
+// installed tree's documentation folder. Empty when there is none.
+std::string InstalledManual(const std::string& launcher_path);
 
 // The window executable of the program at launcher_path: beside it (the build tree) or in its
 // libexec folder (an installed tree). Empty when neither exists.

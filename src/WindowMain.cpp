@@ -12,6 +12,7 @@
 #include "Startup.h"
 #include "support/FileSystem.h"
 #include "ui/Debugfrm.h"
+#include "ui/HelpCommands.h"
 #include "ui/Mainform.h"
 #include "ui/TextBridge.h"
 
@@ -35,9 +36,11 @@ int Run(int argc, char** argv) {
     return 2;
   }
   // The home and the installed files are found from the program that started this one.
-  const char* launcher = std::getenv(skelvane::kLauncherVariable);
-  skelvane::Startup startup = skelvane::PrepareStartup(
-      line.home, launcher != nullptr ? std::string(launcher) : skelvane::ExecutablePath());
+  const char* variable = std::getenv(skelvane::kLauncherVariable);
+  const std::string launcher =
+      variable != nullptr ? std::string(variable) : skelvane::ExecutablePath();
+  skelvane::Startup startup = skelvane::PrepareStartup(line.home, launcher);
+  skelvane::SetManualFile(skelvane::QStringFromFileName(skelvane::InstalledManual(launcher)));
   skelvane::TMainFrm main_frm(line.files, startup.home);
   skelvane::TDebugForm debug_form(&main_frm);
   main_frm.AttachDebugForm(&debug_form);

@@ -71,7 +71,8 @@ int Run(int argc, char** argv) {
   std::string problem;
   if (!skelvane::ParseCommandLine(argc, argv, &line, &problem)) return UsageError(problem);
   if (line.help) {
-    std::fputs(skelvane::HelpText().c_str(), stdout);
+    std::string manual = skelvane::InstalledManual(skelvane::ExecutablePath());
+    std::fputs(skelvane::HelpText(manual).c_str(), stdout);
     return FinishStandardStreams(0);
   }
   if (line.version) {
@@ -79,14 +80,17 @@ int Run(int argc, char** argv) {
     return FinishStandardStreams(0);
   }
   std::string launcher = skelvane::ExecutablePath();
+  // A lint or a check writes nothing, so the home is only looked up, never made ready; before a
+  // first run they read the settings that run will copy.
   if (line.lint) {
     std::string home = skelvane::ResolveHome(line.home, skelvane::DirectoryOf(launcher)).dir;
-    return FinishStandardStreams(skelvane::RunLint(home));
+    return FinishStandardStreams(
+        skelvane::RunLint(home, skelvane::SettingsBeforeFirstRun(line.home, launcher)));
   }
   if (line.check) {
-    // A check writes nothing, so the home is only looked up, never made ready.
     skelvane::BatchOptions options;
     options.home = skelvane::ResolveHome(line.home, skelvane::DirectoryOf(launcher)).dir;
+    options.default_settings = skelvane::SettingsBeforeFirstRun(line.home, launcher);
     options.report = line.files.front();
     return FinishStandardStreams(skelvane::RunCheck(options));
   }
@@ -112,6 +116,7 @@ int Run(int argc, char** argv) {
   skelvane::BatchOptions options;
   options.home = startup.home;
   options.verbose = line.verbose;
+  options.quiet = line.quiet;
   options.output = line.output;
   options.answers = line.answers;
   options.strict = line.strict;

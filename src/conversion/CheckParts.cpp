@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "conversion/Components.h"
+#include "conversion/PartRecord.h"
 #include "support/ShortText.h"
 #include "support/StringChain.h"
 #include "support/TextIndex.h"

@@ -1,12 +1,16 @@
 #include "conversion/Components.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "conversion/Catalogue.h"
 #include "conversion/ConversionState.h"
 #include "conversion/LibraryMap.h"
+#include "conversion/LibrarySources.h"
 #include "conversion/Questions.h"
-#include "conversion/ReportFormat.h"
+#include "conversion/ReportReader.h"
+#include "conversion/Suggestions.h"
 #include "conversion/UserServices.h"
 #include "settings/SettingsFile.h"
 #include "support/TextIndex.h"
@@ -51,107 +55,108 @@ void WriteLibraryMap(ConversionState& state, UserServices& services, const std::
   FinishDatabase(state, services, &file, std::move(update));
 }
 
-// Asks for the library of form until an answer is taken. Returns false when the run stops.
-// *store is false for a question left open: *library is then a placeholder that is not stored.
+// Asks for the library of form until an answer is taken and, when the catalogue of the user's
+// libraries lacks it, confirmed (a library not confirmed is asked for again). Returns false when
+// the run stops. *store is false for a question left open: *library is then a placeholder that
+// is not stored.
 [[nodiscard]] bool AskLibrary(ConversionState& state, UserServices& services,
                               const QuestionContext& context, const ShortText& form,
                               ShortText* library, bool* store) {
   Question question{context, "Enter Library", "Component : " + form, {}, {}, state.LongNames};
   *store = true;
-  switch (AskUntilTaken(services, question, library)) {
-    case AskResult::kAnswered:
-      ++state.AnswersTaken;
-      return true;
-    case AskResult::kLeftOpen:
-      *store = false;
-      *library = "?";
-      return state.DryRun;
-    case AskResult::kStopped:
-      return false;
-  }
-  return false;
-}
-
-// Reads on to the first line after the wire marker that is not blank: a report is wide only when
-// that line is the wide layout's column-title line. Every other report reads as narrow. Reads
-// from the first line.
-bool DetectWide(TextReader& report) {
-  std::string_view line;
-  bool in_components = false;
-  bool in_wires = false;
-  while (report.ReadLine(&line)) {
-    std::string_view t = TrimView(line);
-    if (in_wires) {
-      if (!t.empty()) return ReportFormat::IsTitleLine(line);
-    } else if (in_components) {
-      // A blank line ends the component list; the wire marker may still come later.
-      in_wires = IsMarker(t, kWireMarker);
-    } else {
-      in_components = IsMarker(t, kComponentMarker);
+  for (;;) {
+    switch (AskUntilTaken(services, question, library)) {
+      case AskResult::kAnswered:
+        break;
+      case AskResult::kLeftOpen:
+        *store = false;
+        *library = "?";
+        return state.DryRun;
+      case AskResult::kStopped:
+        return false;
     }
+    if (state.Libraries == nullptr || state.Libraries->HasLibrary(library->view())) break;
+    QuestionContext confirm = ConfirmQuestion(form.view(), library->view());
+    Question confirming{confirm, "Confirm Library", NotInCatalogueQuestion(library->view()),
+                        {}, {}, state.LongNames};
+    ShortText reply;
+    AskResult result = AskUntilTaken(services, confirming, &reply);
+    if (result == AskResult::kStopped) return false;
+    // A dry run that leaves the confirmation open takes the answer, as it would be typed.
+    if (result == AskResult::kLeftOpen || ConfirmedReply(reply.view())) {
+      std::vector<std::string>& used = state.Uncatalogued;
+      if (std::find(used.begin(), used.end(), library->str()) == used.end()) {
+        used.push_back(library->str());
+      }
+      break;
+    }
+    question.text = *library;
+    question.refusal = NotInCatalogueNote(library->view());
   }
-  return false;
+  ++state.AnswersTaken;
+  return true;
 }
 
-// Reads the component section into PartsDb, one record per line. Reads from the first line.
+// The trail line of a package that a rule answered.
+std::string RuleTrail(const ShortText& form, const FamilyRule& rule, const std::string& file) {
+  std::string line = "Library : \"" + form.str() + "\"  Rule \"" + rule.pattern.str() + "\"  (";
+  line += rule.line > 0 ? file + ":" + std::to_string(rule.line) : std::string("added");
+  line += ")  ->  " + rule.library.str();
+  return line;
+}
+
+// The warning for a line whose reference was read from the wire list.
+CheckWarning ReadFromWireList(const ReportComponent& component) {
+  CheckWarning warning;
+  warning.kind = "reference-from-wire-list";
+  std::string reference(component.fields.reference);
+  warning.text = "the value runs into the reference: read " + reference +
+                 " as in the wire list, value " + std::string(component.fields.type);
+  warning.references.push_back(reference);
+  warning.report_line = component.line;
+  return warning;
+}
+
+// Makes a record of every component line that can be placed, and marks the others.
 void ReadComponentSection(ConversionState& state) {
-  bool inside = false;
-  std::string_view line;
-  for (std::int32_t number = 1; state.InFile.ReadLine(&line); ++number) {
-    std::string_view t = TrimView(line);
-    if (!inside) {
-      inside = IsMarker(t, kComponentMarker);
-      continue;
+  for (const ReportComponent& component : state.Report.Components()) {
+    const ComponentFields& fields = component.fields;
+    if (component.from_wire_list) state.ReadWarnings.push_back(ReadFromWireList(component));
+    ShortText record =
+        NewPartRecord(fields.reference, fields.type, fields.form, state.LongNames);
+    if (NewRecordReference(record).empty()) {
+      state.LeftOut.AddWithoutReference(NewRecordType(record), NewRecordForm(record),
+                                        component.line);
+    } else if (NewRecordForm(record).empty()) {
+      state.LeftOut.AddWithoutPackage(NewRecordReference(record), component.line);
+    } else {
+      state.PartsDb.Add(record);
+      state.Intended.Component(component.line);
     }
-    if (t.empty() || IsMarker(t, kWireMarker)) return;
-    state.PartsDb.Add(state.Format.ComponentRecord(line));
-    state.Intended.Component(number);
+  }
+  if (state.LeftOut.AnyWithoutPackage()) {
+    for (std::int32_t i = 0; i < state.PartsDb.Count(); ++i) {
+      state.LeftOut.Placed(NewRecordReference(state.PartsDb.View(i)));
+    }
   }
 }
 
 }  // namespace
 
-// A long record has the wider library in front, so its later columns start further on.
-std::size_t LibraryShift(std::string_view record) {
-  return record.size() > kRecordSize ? kLongLibraryWidth - kLibraryWidth : 0;
-}
-
-std::string_view RecordLibrary(std::string_view record) {
-  return TrimView(Columns(record, kLibraryColumn, kLibraryWidth + LibraryShift(record)));
-}
-std::string_view RecordReference(std::string_view record) {
-  return TrimView(Columns(record, kReferenceColumn + LibraryShift(record), kReferenceWidth));
-}
-std::string_view RecordType(std::string_view record) {
-  return TrimView(Columns(record, kTypeColumn + LibraryShift(record), kTypeWidth));
-}
-std::string_view RecordForm(std::string_view record) {
-  return TrimView(Columns(record, kFormColumn + LibraryShift(record), kLongFormWidth));
-}
-
-ReportLayout ChooseLayout(const SettingsFile& settings, TextReader& report) {
-  ReportLayout setting = ParseReportLayout(ReadSetting(settings, "Settings", "ReportLayout"));
-  if (setting != ReportLayout::kAuto) return setting;
-  bool wide = DetectWide(report);
-  report.Rewind();
-  return wide ? ReportLayout::kWide : ReportLayout::kNarrow;
-}
-
 bool LoadComponents(ConversionState& state, UserServices& services) {
   services.Log("Loading components ");
   ReportLayout setting =
       ParseReportLayout(ReadSetting(state.Settings, "Settings", "ReportLayout"));
-  // Under Auto the layout is read off the report first, so that every record is made in its
-  // layout at once; the report is then read again from the top.
-  bool wide = ChooseLayout(state.Settings, state.InFile) == ReportLayout::kWide;
-  state.Format = ReportFormat(wide, state.LongNames);
+  state.Report.Begin(&state.InFile, setting);
+  state.Format = state.Report.Format();
+  bool wide = state.Format.wide();
   if (setting != ReportLayout::kAuto || wide) {
     services.Log(wide ? "Report layout : Wide" : "Report layout : Narrow");
   }
   ReadComponentSection(state);
+  state.Report.EndComponents();
   StringChain& parts = state.PartsDb;
   if (parts.Count() == 0) services.Log("No Parts found.");
-  state.InFile.Rewind();
   return parts.Count() > 0;
 }
 
@@ -169,27 +174,51 @@ bool ResolveLibraries(ConversionState& state, UserServices& services) {
     map.read_ok = false;
   }
   map.read_count = map.Forms.Count();
+  state.Libraries = LoadCatalogue(state, services);
+  PassRules rules;
+  LoadPassRules(state, services, &rules);
   bool changed = false;
   StringChain& parts = state.PartsDb;
-  // Before this pass a record is reference, type, form: the form is in columns 41-60 (or on to
-  // its end, in a long record).
-  const std::size_t form_width = FormWidth(state.LongNames);
-  auto form_of = [form_width](std::string_view record) {
-    return UpperCase(TrimView(Columns(record, kReferenceWidth + kTypeWidth + 1, form_width)));
-  };
-  ShortText record;
+  auto form_of = [](std::string_view record) { return UpperCase(NewRecordForm(record)); };
   LibraryQuestions questions;  // the context of each question, made at the first
-  auto known = [&map](const ShortText& form) { return map.IndexOf(form) >= 0; };
+  auto known = [&map, &rules](const ShortText& form) {
+    return map.IndexOf(form) >= 0 || rules.Match(form) >= 0;
+  };
+  // What the suggestions draw on: the map as read, and what this run learned (a dry run's
+  // answers are placeholders, and teach nothing).
+  std::vector<LibraryEntry> learned;
+  bool learned_made = false;
   for (std::int32_t i = 0; i < parts.Count(); ++i) {
     ShortText form = form_of(parts.View(i));
     std::int32_t k = map.IndexOf(form);
+    // After the map's exact entries, the rules for families.
+    const std::int32_t rule = k < 0 ? rules.Match(form) : -1;
+    if (rule >= 0 && services.WantsDebugLog() && rules.FirstMatch(form)) {
+      services.DebugLog(RuleTrail(form, rules.rules.Rule(rule), rules.name));
+    }
+    const bool ask = k < 0 && rule < 0;
     ShortText library;
     bool store = true;
     // The stop flag is looked at before a question and every 1024 records.
-    bool stop = k < 0 ? services.StopRequested() ||
-                            !AskLibrary(state, services, questions.For(parts, i, form, known),
-                                        form, &library, &store)
-                      : (i & 0x3FF) == 0x3FF && services.StopRequested();
+    bool stop = false;
+    if (!ask) {
+      stop = (i & 0x3FF) == 0x3FF && services.StopRequested();
+    } else if (services.StopRequested()) {
+      stop = true;
+    } else {
+      if (!learned_made) {
+        learned_made = true;
+        for (std::int32_t n = 0; n < map.Forms.Count(); ++n) {
+          learned.push_back({map.Forms.Get(n).str(), map.Libraries.Get(n).str()});
+        }
+      }
+      QuestionContext context = questions.For(parts, i, form, known);
+      SuggestLibrary(form.view(), learned, state.Libraries.get(), &context.suggestion,
+                     &context.why, &context.choices);
+      context.family_pattern = FamilyPattern(form.view());
+      context.catalogue = state.Libraries;
+      stop = !AskLibrary(state, services, context, form, &library, &store);
+    }
     if (stop) {
       // A stopped run keeps the answers taken so far when its user says so.
       if (changed && KeepAnswersOfStop(state, services)) {
@@ -197,16 +226,19 @@ bool ResolveLibraries(ConversionState& state, UserServices& services) {
       }
       return false;
     }
-    if (k < 0 && store) {
+    if (ask && store) {
       map.Add(form, library);
+      if (!state.DryRun) learned.push_back({form.str(), library.str()});
       changed = true;
       k = map.Forms.Count() - 1;
     }
-    record = PadRight(k < 0 ? library.view() : map.Libraries.View(k), LibraryWidth(state.LongNames));
-    record += parts.View(i);
-    parts.Put(i, record);
+    std::string_view library_of_part = k >= 0    ? map.Libraries.View(k)
+                                       : rule >= 0 ? rules.rules.Library(rule)
+                                                   : library.view();
+    parts.Put(i, WithLibrary(library_of_part, parts.View(i), state.LongNames));
   }
   if (changed) WriteLibraryMap(state, services, name, map);
+  WritePassRules(state, services, rules);
   return true;
 }
 

@@ -12,7 +12,7 @@
 
 #include "conversion/CheckParts.h"
 #include "conversion/CheckPins.h"
-#include "conversion/Components.h"
+#include "conversion/PartRecord.h"
 #include "conversion/ConversionState.h"
 #include "conversion/IntendedScript.h"
 #include "settings/SettingsFile.h"

@@ -146,7 +146,9 @@ TEST_F(ConnectivityCheckTest, EachHazardGivesItsWarning) {
        {ComponentLine("74LS00", "U1", "DIP14"), ComponentLine("10K", "R1", "")},
        {"[00001] A", PinLine("U1", "1", "A"), PinLine("R1", "1", "")},
        {"RES"},
-       {"empty-package @" + at(kFirstComponent + 1) + " ref:R1"}},
+       // The run leaves R1 out and says so; the script is as the run meant it.
+       {"no-package @" + at(kFirstComponent + 1) + " ref:R1",
+        "single-pin-nets @" + at(w2) + " net:A"}},
       {"empty library",
        {ComponentLine("74LS00", "U1", "DIP14"), ComponentLine("10K", "R1", "0805"),
         ComponentLine("10K", "R2", "0805")},

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <iterator>
 
 #include "conversion/Components.h"
 #include "conversion/ConversionState.h"
@@ -42,8 +43,10 @@ ShortText ScriptBaseName(const ConversionState& state, std::string_view path) {
   ShortText ext = ReadSetting(state.Settings, kSettings, "OutputExt");
   if (ext.empty()) ext = "SCR";
   ShortText dest = Trim(ReadSetting(state.Settings, kSettings, "DestPath"));
-  std::string dir = dest.empty() ? std::string() : AddBackslash(dest);
-  state.LongNames = ParseLongNames(ReadSetting(state.Settings, kSettings, "LongNames"));
+  std::string dir = !state.OutputFolder.empty() ? state.OutputFolder
+                    : dest.empty()               ? std::string()
+                                                 : AddBackslash(dest);
+  state.LongNames = LongNamesOf(state.Settings);
   state.OutputFileName =
       !state.OutputOverride.empty()
           ? state.OutputOverride
@@ -107,6 +110,25 @@ bool ReportUnchanged(const ConversionState& state, const FileIdentity& opened) {
          FileIdentityOf(state.InputFileName, &at_path) && at_path == opened;
 }
 
+// The warnings of the run: what it noticed while reading the report and what the check of the
+// script found, in the order of their report lines.
+std::vector<CheckWarning> RunWarnings(const ConversionState& state,
+                                      std::vector<CheckWarning> checked) {
+  std::vector<CheckWarning> warnings = state.ReadWarnings;
+  state.LeftOut.AddWarnings(&warnings);
+  if (warnings.empty()) return checked;
+  auto by_line = [](const CheckWarning& a, const CheckWarning& b) {
+    return a.report_line < b.report_line;
+  };
+  std::stable_sort(warnings.begin(), warnings.end(), by_line);
+  std::vector<CheckWarning> merged;
+  merged.reserve(warnings.size() + checked.size());
+  std::merge(std::make_move_iterator(warnings.begin()), std::make_move_iterator(warnings.end()),
+             std::make_move_iterator(checked.begin()), std::make_move_iterator(checked.end()),
+             std::back_inserter(merged), by_line);
+  return merged;
+}
+
 // Commits the databases the run has written so far, and no script: a dry run that keeps its
 // databases, and a stopped run whose user keeps the answers. Returns false, with the databases
 // that could not be replaced logged and DatabasesNotSaved set, when some could not be.
@@ -160,7 +182,9 @@ void InitConversionState(ConversionState& state, const std::string& home) {
 void DoneConversionState(ConversionState& state) { state.PartsDb.Done(); }
 
 std::string SettingsFileName(const ConversionState& state) {
-  return FindCompanionFile(state.ExeDir, (state.ExeBaseName + ".INI").view());
+  std::string own = FindCompanionFile(state.ExeDir, (state.ExeBaseName + ".INI").view());
+  if (!state.DefaultIniFileName.empty() && !FileExists(own)) return state.DefaultIniFileName;
+  return own;
 }
 
 std::string LibraryMapFileName(const ConversionState& state) {
@@ -171,9 +195,15 @@ std::string PinDefinitionsFileName(const ConversionState& state) {
   return FindCompanionFile(state.ExeDir, (state.ExeBaseName + ".pdf").view());
 }
 
-bool ParseLongNames(std::string_view setting) {
-  ShortText value = UpperCase(TrimView(setting));
-  return value.view() == "1" || value.view() == "YES";
+std::string FamilyRulesFileName(const ConversionState& state) {
+  return FindCompanionFile(state.ExeDir, (state.ExeBaseName + ".rules").view());
+}
+
+bool HomeLongNames(const ConversionState& state) {
+  SettingsFile settings;
+  std::string reason;
+  (void)LoadSettings(SettingsFileName(state), &settings, &reason);
+  return LongNamesOf(settings);
 }
 
 bool SelectInputFile(ConversionState& state, UserServices& services, const std::string& name) {
@@ -236,6 +266,8 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
   state.Committed.clear();
   Abandon(state);
   state.DatabasesNotSaved = false;
+  state.Uncatalogued.clear();
+  state.Libraries.reset();
   state.AnswersTaken = 0;
   state.StopDecided = false;
   state.KeepStopped = false;
@@ -251,6 +283,8 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
   if (!state.InFile.Identity(&report)) report = FileIdentity();
   state.PartsDb.Clear();
   state.Intended.Clear();
+  state.LeftOut.Clear();
+  state.ReadWarnings.clear();
   WriteTemplate(state, "Header0");
   // Between the passes, and inside those that ask, the run looks at its stop flag.
   auto going = [&services] { return !services.StopRequested(); };
@@ -297,6 +331,7 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
     services.Log(Message("Couldn't create ", script));
     return RunResult::kFailed;
   }
+  state.Warnings = RunWarnings(state, std::move(state.Warnings));
   if (!going()) {
     // Stopped during the check: the finished script goes the way of an unfinished one.
     state.Pending.Add(std::move(finished));

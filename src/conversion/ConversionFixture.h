@@ -59,6 +59,41 @@ inline std::string Report(const std::vector<std::string>& components,
   return CrLf(lines);
 }
 
+// The wide layout's column titles after the wire marker.
+inline const std::string kWideTitle =
+    "  NODE  REFERENCE  PIN #   PIN NAME       PIN TYPE    PART VALUE";
+
+// LF ends each line, as the wide reports are stored.
+inline std::string LfLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+// A report as the wide layout's program writes it: a title, the component section, a blank line
+// and the wire section with the wide column titles.
+inline std::string WideReport(const std::vector<std::string>& components,
+                              const std::vector<std::string>& wires) {
+  std::vector<std::string> lines = {"Wire List", "", "<<< Component List >>>"};
+  lines.insert(lines.end(), components.begin(), components.end());
+  lines.insert(lines.end(), {"", "<<< Wire List >>>", "", kWideTitle, ""});
+  lines.insert(lines.end(), wires.begin(), wires.end());
+  return LfLines(lines);
+}
+
+// A wide component line: the value padded to 32, the designator padded to 15, the package.
+inline std::string WideComponentLine(std::string_view value, std::string_view designator,
+                                     std::string_view package) {
+  return Pad(value, 32) + Pad(designator, 15) + std::string(package);
+}
+
+// A wide pin line: 8 blanks, the designator padded to 11, the pin number padded to 8, the pin
+// name padded to 15, the pin type.
+inline std::string WidePinLine(std::string_view designator, std::string_view number,
+                               std::string_view name) {
+  return "        " + Pad(designator, 11) + Pad(number, 8) + Pad(name, 15) + "PASSIVE";
+}
+
 // A run of the conversion on tmp/board.net with the companion files in tmp. The state is set up
 // once, as the main window does, so that consecutive runs share it.
 class ConversionFixture : public ::testing::Test {

@@ -4,13 +4,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "conversion/ConnectivityCheck.h"
 #include "conversion/DatabaseCommit.h"
+#include "conversion/FamilyRules.h"
 #include "conversion/IntendedScript.h"
+#include "conversion/LeftOutParts.h"
+#include "conversion/PartRecord.h"
 #include "conversion/ReportFormat.h"
+#include "conversion/ReportReader.h"
 #include "settings/SettingsFile.h"
 #include "support/AtomicFiles.h"
 #include "support/LineReader.h"
@@ -20,23 +25,29 @@
 namespace skelvane {
 
 class UserServices;
+struct Catalogue;
 
 struct ConversionState {
   ShortText ExeBaseName;      // the executable's base name, upper case: SKELVANE
   std::string ExeDir;         // where the settings file and the databases lie; ends in a separator
   std::string IniFileName;    // the settings file
+  // Read in place of the home's settings file while the home has none: the default that a first
+  // run will copy there, so that a look before that run reads the settings it will have.
+  std::string DefaultIniFileName;
   SettingsFile Settings;      // the settings file as the run read it at its start
   std::string InputFileName;  // the report to convert; empty until one is chosen
   std::string OutputFileName;
   std::string OutputOverride;  // when not empty, the script's name instead of the derived one
+  std::string OutputFolder;    // when not empty, the derived name's folder instead of DestPath
   ShortText Rotation;
   std::int32_t PosIncX = 0;
   std::int32_t PosIncY = 0;
   std::int32_t PosMaxX = 0;
-  // Setting LongNames: names are kept whole instead of cut to the classic column widths (the library
+  // Setting LongNames: names are kept whole instead of cut to the fixed column widths (the library
   // to 8, the script's base name to 8, the package to 20, the pin definitions' columns).
   bool LongNames = false;
   ReportFormat Format;  // the columns of the report being read, chosen by LoadComponents
+  NetlistReader Report;  // reads InFile for the component pass and the wire pass
   // A run that only finds out what it would ask: it reads the report and the databases, asks, and
   // creates no file at all (not even a temporary one), so nothing is written or committed.
   bool DryRun = false;
@@ -49,8 +60,21 @@ struct ConversionState {
   StringChain PartsDb;
   // What the current run meant to write into its script, for the check of what it wrote.
   IntendedScript Intended;
+  // The parts of the report that the run leaves out, and what it noticed while reading the
+  // report (a reference read from the wire list); their warnings stand with the check's.
+  PartsLeftOut LeftOut;
+  std::vector<CheckWarning> ReadWarnings;
   // The pin lines the wire pass of the current run wrote.
   std::int64_t PinLines = 0;
+  // The catalogue of the user's libraries (the Libraries setting) as the library pass of the
+  // last run read it; null when the setting names nothing or no pass read it.
+  std::shared_ptr<const Catalogue> Libraries;
+  // Rules for families that the front end adds to the rules file with the next run: they answer
+  // that run's packages as the file's rules do (after them), and are committed with it.
+  std::vector<FamilyRule> NewRules;
+  // The library answers of the run that the catalogue lacks and that were used anyway, in the
+  // order given, each once.
+  std::vector<std::string> Uncatalogued;
   // The script and the databases written by the current run, committed when it reaches "Done.".
   PendingFiles Pending;
   // What the passes added to the databases, for the commit to merge with other runs' additions.
@@ -81,13 +105,15 @@ void InitConversionStateFor(ConversionState& state, const std::string& exe_path,
 void DoneConversionState(ConversionState& state);
 
 // The companion files, found afresh on every call (a name that differs only in case will do).
+// The settings file is DefaultIniFileName, when set, while the home holds none.
 std::string SettingsFileName(const ConversionState& state);
 std::string LibraryMapFileName(const ConversionState& state);
 std::string PinDefinitionsFileName(const ConversionState& state);
+std::string FamilyRulesFileName(const ConversionState& state);
 
-// The LongNames setting: "1" or "Yes" (any case, blanks around ignored) turn it on; anything
-// else, the empty text included, leaves it off.
-bool ParseLongNames(std::string_view setting);
+// The LongNames setting of the home's settings file as it stands, read once: for a command that
+// is no run (the lint, a database editor). A run reads it with the rest of its settings.
+bool HomeLongNames(const ConversionState& state);
 
 // Makes name the report to convert and logs "Input File : " + name when it is a regular file;
 // otherwise clears the choice and returns false.

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "conversion/ConversionState.h"
+#include "conversion/FamilyRules.h"
 #include "conversion/LibraryMap.h"
 #include "conversion/PinDefinitionFile.h"
 #include "support/AtomicFiles.h"
@@ -60,6 +61,31 @@ std::string EntryKey(std::string_view a, std::string_view b = {}) {
   return true;
 }
 
+// The lines of the rules file as it now is, each as it stands, then the added rules whose
+// pattern no rule of it has.
+[[nodiscard]] bool MergedFamilyRules(const ConversionState& state, const DatabaseUpdate& update,
+                                     std::vector<ShortText>* lines) {
+  std::unordered_set<std::string> held;
+  std::vector<std::string> read;
+  std::string reason;
+  auto take = [&held](const FamilyRule& rule) { held.insert(rule.pattern.str()); };
+  auto refused = [](std::int32_t, const std::string&) {};
+  if (FileExists(update.name) &&
+      !ReadFamilyRules(update.name, state.LongNames, take, refused, &read, &reason)) {
+    return false;
+  }
+  for (const std::string& line : read) lines->push_back(ShortText(line));
+  for (const std::vector<ShortText>& added : update.added) {
+    if (held.insert(added[0].str()).second) {
+      FamilyRule rule;
+      rule.pattern = added[0];
+      rule.library = added[1];
+      lines->push_back(FamilyRuleLine(rule));
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 FileStamp StampFile(const std::string& name) {
@@ -77,8 +103,9 @@ std::vector<std::string> MergeChangedDatabases(ConversionState& state,
   for (const DatabaseUpdate& update : state.Updates) {
     if (StampFile(update.name) == update.read_stamp) continue;
     std::vector<ShortText> lines;
-    bool read = update.kind == DatabaseUpdate::Kind::kLibraryMap
-                    ? MergedLibraryMap(state, update, &lines)
+    bool read = update.kind == DatabaseUpdate::Kind::kLibraryMap ? MergedLibraryMap(state, update, &lines)
+                : update.kind == DatabaseUpdate::Kind::kFamilyRules
+                    ? MergedFamilyRules(state, update, &lines)
                     : MergedPinDefinitions(state, update, &lines);
     TextWriter file;
     Replacement merged;

@@ -26,9 +26,9 @@ FileStamp StampFile(const std::string& name);
 
 // A database that a pass rewrote: the file as it stood when the pass read it, and the entries
 // the pass added (for the library map the form and the library, for the pin definitions the key,
-// the pin name and the number), in the order asked.
+// the pin name and the number, for the rules the pattern and the library), in the order asked.
 struct DatabaseUpdate {
-  enum class Kind { kLibraryMap, kPinDefinitions };
+  enum class Kind { kLibraryMap, kPinDefinitions, kFamilyRules };
   Kind kind = Kind::kLibraryMap;
   std::string name;
   FileStamp read_stamp;

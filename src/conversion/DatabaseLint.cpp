@@ -4,10 +4,12 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "conversion/Catalogue.h"
 #include "conversion/ConversionState.h"
+#include "conversion/FamilyRules.h"
 #include "conversion/LibraryMap.h"
 #include "conversion/PinDefinitionFile.h"
-#include "settings/IniReader.h"
+#include "settings/SettingsFile.h"
 #include "support/ShortText.h"
 #include "support/FileSystem.h"
 #include "support/LineReader.h"
@@ -179,13 +181,68 @@ std::vector<LintFinding> LintPinDefinitions(const std::string& file,
   return findings;
 }
 
+std::vector<LintFinding> LintFamilyRules(const std::string& file,
+                                         const std::vector<std::string>& lines, bool long_names) {
+  std::vector<LintFinding> findings;
+  std::unordered_map<std::string, std::size_t> first;  // pattern -> index of its first line
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string_view t = TrimView(lines[i]);
+    if (t.empty() || t[0] == '#') continue;
+    FamilyRule rule;
+    std::string reason;
+    if (!ParseFamilyRuleLine(lines[i], long_names, &rule, &reason)) {
+      findings.push_back(Found(file, i, reason + ": no rule", LintKind::kNoRule));
+      continue;
+    }
+    auto [it, added] = first.emplace(rule.pattern.str(), i);
+    if (!added) {
+      findings.push_back(Found(file, i,
+                               "pattern " + rule.pattern.str() + " already on line " +
+                                   LineNumber(it->second) + ": hidden",
+                               LintKind::kHidden));
+    }
+  }
+  return findings;
+}
+
+void LintAgainstCatalogue(const Catalogue& catalogue, const std::string& file,
+                          const std::vector<std::string>& lines, bool map, bool long_names,
+                          std::vector<LintFinding>* findings) {
+  std::vector<LintFinding> merged;
+  std::size_t f = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (f < findings->size() && static_cast<std::size_t>((*findings)[f].line) == i + 1) {
+      merged.push_back(std::move((*findings)[f++]));
+      continue;
+    }
+    ShortText library;
+    bool taken = false;
+    if (map) {
+      LibraryMapEntry entry;
+      taken = ParseLibraryMapLine(lines[i], &entry, long_names);
+      library = entry.library;
+    } else {
+      FamilyRule rule;
+      std::string reason;
+      taken = ParseFamilyRuleLine(lines[i], long_names, &rule, &reason);
+      library = rule.library;
+    }
+    if (taken && !catalogue.HasLibrary(library.view())) {
+      merged.push_back(Found(file, i, "library not in the catalogue", LintKind::kNotInCatalogue));
+    }
+  }
+  while (f < findings->size()) merged.push_back(std::move((*findings)[f++]));
+  *findings = std::move(merged);
+}
+
 std::vector<std::string> RepairLines(const std::vector<std::string>& lines,
                                      const std::vector<LintFinding>& findings) {
   std::vector<std::string> repaired;
   std::size_t f = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     while (f < findings.size() && static_cast<std::size_t>(findings[f].line) < i + 1) ++f;
-    if (f < findings.size() && static_cast<std::size_t>(findings[f].line) == i + 1) {
+    if (f < findings.size() && static_cast<std::size_t>(findings[f].line) == i + 1 &&
+        findings[f].kind != LintKind::kNotInCatalogue) {
       if (!findings[f].rewrite.empty()) repaired.push_back(findings[f].rewrite);
       continue;
     }
@@ -197,22 +254,39 @@ std::vector<std::string> RepairLines(const std::vector<std::string>& lines,
 bool LintDatabases(const ConversionState& state, std::vector<LintFinding>* findings,
                    std::string* unreadable) {
   findings->clear();
-  bool long_names =
-      ParseLongNames(ReadIniString(SettingsFileName(state), "Settings", "LongNames"));
+  SettingsFile settings;
+  std::string reason;
+  (void)LoadSettings(SettingsFileName(state), &settings, &reason);
+  const bool long_names = LongNamesOf(settings);
+  // The catalogue as a run reads it; a place that cannot be read leaves the others.
+  Catalogue catalogue;
+  std::vector<CatalogueProblem> problems;
+  ReadCatalogue(ReadSetting(settings, "Settings", "Libraries").view(), state.ExeDir, long_names,
+                &catalogue, &problems);
   using Lint = std::vector<LintFinding> (*)(const std::string&, const std::vector<std::string>&,
                                             bool);
-  const std::pair<std::string, Lint> databases[] = {
-      {LibraryMapFileName(state), &LintLibraryMap},
-      {PinDefinitionsFileName(state), &LintPinDefinitions},
+  struct Database {
+    std::string name;
+    Lint lint;
+    bool map;
+    bool libraries;  // its lines name libraries that the catalogue should have
   };
-  for (const auto& [name, lint] : databases) {
+  const Database databases[] = {
+      {LibraryMapFileName(state), &LintLibraryMap, true, true},
+      {PinDefinitionsFileName(state), &LintPinDefinitions, false, false},
+      {FamilyRulesFileName(state), &LintFamilyRules, false, true},
+  };
+  for (const Database& database : databases) {
     bool exists = false;
     std::vector<std::string> lines;
-    if (!ReadDatabaseLines(name, &exists, &lines)) {
-      *unreadable = name;
+    if (!ReadDatabaseLines(database.name, &exists, &lines)) {
+      *unreadable = database.name;
       return false;
     }
-    std::vector<LintFinding> found = lint(name, lines, long_names);
+    std::vector<LintFinding> found = database.lint(database.name, lines, long_names);
+    if (catalogue.set && database.libraries) {
+      LintAgainstCatalogue(catalogue, database.name, lines, database.map, long_names, &found);
+    }
     findings->insert(findings->end(), found.begin(), found.end());
   }
   return true;

@@ -1,5 +1,6 @@
-// The lint of the two databases: the lines of SKELVANE.ldf and SKELVANE.pdf that a run ignores
-// or that can never help, each with the reason, and the repair that removes or mends them.
+// The lint of the databases: the lines of SKELVANE.ldf, SKELVANE.pdf and SKELVANE.rules that a
+// run ignores or that can never help, each with the reason, and the repair that removes or mends
+// them; and, when the Libraries setting names a catalogue, the libraries it lacks.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,10 @@ enum class LintKind {
   kNoNumber,      // the pin number is no integer: a run reads it as 0
   kHidden,        // an earlier line holds the same package, or the same key and pin name
   kCut,           // text beyond the columns is not read: the line means less than it says
+  kNoRule,        // a line of the rules that is no rule: a run refuses it
+  // The library is not in the catalogue of the user's libraries. The line may still be meant:
+  // a repair keeps it.
+  kNotInCatalogue,
 };
 
 struct LintFinding {
@@ -39,13 +44,27 @@ std::vector<LintFinding> LintPinDefinitions(const std::string& file,
                                             const std::vector<std::string>& lines,
                                             bool long_names);
 
-// The lines without the findings': each found line is dropped or replaced by its rewrite; every
-// other line stays exactly as it was, in order. Requires: findings of these lines.
+// The lines of the rules for families that a run refuses (blank and # lines aside), with the
+// reason, and each rule whose pattern an earlier rule has (it never wins).
+std::vector<LintFinding> LintFamilyRules(const std::string& file,
+                                         const std::vector<std::string>& lines, bool long_names);
+
+// Adds to *findings (in line order) a kNotInCatalogue finding for each line of the library map
+// (map true) or of the rules whose library the catalogue lacks, among the lines without a
+// finding yet. Requires: findings of these lines, in line order.
+struct Catalogue;
+void LintAgainstCatalogue(const Catalogue& catalogue, const std::string& file,
+                          const std::vector<std::string>& lines, bool map, bool long_names,
+                          std::vector<LintFinding>* findings);
+
+// The lines without the findings': each found line is dropped or replaced by its rewrite (a
+// kNotInCatalogue line is kept); every other line stays exactly as it was, in order. Requires:
+// findings of these lines.
 std::vector<std::string> RepairLines(const std::vector<std::string>& lines,
                                      const std::vector<LintFinding>& findings);
 
-// Lints both databases of a home (found as a run finds them, read with its LongNames setting), the
-// library map first. A missing database has no findings. Returns false when a database exists but
+// Lints the databases of a home (found as a run finds them, read with its LongNames setting): the
+// library map, the pin definitions, then the rules. A missing database has no findings. Returns false when a database exists but
 // cannot be read; *unreadable then names it and the findings stop there.
 [[nodiscard]] bool LintDatabases(const ConversionState& state, std::vector<LintFinding>* findings,
                                  std::string* unreadable);

@@ -10,6 +10,7 @@
 
 #include "LintMode.h"
 #include "TestSupport.h"
+#include "conversion/Catalogue.h"
 #include "conversion/ConversionFixture.h"
 
 namespace skelvane::testing {
@@ -136,6 +137,45 @@ TEST_F(LintHomeTest, RunLintListsBothFilesAndChangesNothing) {
   ::testing::internal::CaptureStdout();
   EXPECT_EQ(RunLint(tmp.Path()), 0);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+}
+
+}  // namespace
+}  // namespace skelvane::testing
+
+namespace skelvane::testing {
+namespace {
+
+TEST_F(LintHomeTest, RulesThatAreNoRuleOrHiddenAndLibrariesTheCatalogueLacks) {
+  WriteFile(tmp.File("libs.txt"), CrLf({"TTL", "C"}));
+  WriteSettings({"Libraries=libs.txt"});
+  WriteLibraryMap({MapLine("DIP14", "TTL"), MapLine("0805", "RESC"), "DIP8"});
+  WriteFile(tmp.File("SKELVANE.rules"),
+            CrLf({"# rules", "C0402*\tC", "C0603*", "c0402*\tCAPS", "R*\tRESC", "", "X*\t\x01"}));
+  const std::string rules = ReadFile(tmp.File("SKELVANE.rules"));
+
+  ::testing::internal::CaptureStdout();
+  int status = RunLint(tmp.Path());
+  std::string out = ::testing::internal::GetCapturedStdout();
+
+  EXPECT_EQ(status, 1);
+  const std::string map = tmp.File("SKELVANE.ldf");
+  const std::string file = tmp.File("SKELVANE.rules");
+  EXPECT_EQ(out, map + ":2: library not in the catalogue\n" + map +
+                     ":3: no library after column 20: ignored\n" + file +
+                     ":3: no TAB between pattern and library: no rule\n" + file +
+                     ":4: pattern C0402* already on line 2: hidden\n" + file +
+                     ":5: library not in the catalogue\n" + file +
+                     ":7: the library holds a control character: no rule\n");
+  EXPECT_EQ(ReadFile(tmp.File("SKELVANE.rules")), rules);
+  // A repair keeps the lines whose library the catalogue lacks: they may be meant.
+  std::vector<std::string> lines = {MapLine("0805", "RESC"), "DIP8"};
+  std::vector<LintFinding> found = LintLibraryMap("M", lines, false);
+  Catalogue catalogue;
+  catalogue.set = true;
+  LintAgainstCatalogue(catalogue, "M", lines, true, false, &found);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].kind, LintKind::kNotInCatalogue);
+  EXPECT_EQ(RepairLines(lines, found), std::vector<std::string>{MapLine("0805", "RESC")});
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "conversion/LibraryMap.h"
 #include "conversion/PinDefinitionFile.h"
 #include "conversion/Questions.h"
-#include "settings/IniReader.h"
 #include "support/AtomicFiles.h"
 #include "support/LineReader.h"
 #include "support/ShortText.h"
@@ -225,8 +224,7 @@ bool LoadDatabaseTable(DatabaseKind kind, const std::string& file, bool long_nam
 }
 
 bool OpenDatabaseTable(const ConversionState& state, DatabaseKind kind, DatabaseTable* table) {
-  const bool long_names =
-      ParseLongNames(ReadIniString(SettingsFileName(state), "Settings", "LongNames"));
+  const bool long_names = HomeLongNames(state);
   const std::string file = kind == DatabaseKind::kLibraryMap ? LibraryMapFileName(state)
                                                              : PinDefinitionsFileName(state);
   const bool read = LoadDatabaseTable(kind, file, long_names, table);

@@ -13,6 +13,7 @@
 #include "conversion/ConversionState.h"
 #include "conversion/LibraryMap.h"
 #include "conversion/PinDefinitionFile.h"
+#include "conversion/ResolutionSheet.h"
 
 namespace skelvane::testing {
 namespace {
@@ -187,6 +188,23 @@ TEST_F(LongNamesTest, WithoutTheSettingNamesAreCutAndLongLinesOfOtherRunsSurvive
   // The cut key does not match when read back: the pin is asked again, as always.
   ASSERT_EQ(ConvertLong({"123456"}), RunResult::kDone);
   EXPECT_EQ(services.prompts.size(), 1u);
+}
+
+TEST_F(LongNamesTest, TheSheetNamesThePartsOfALongPackageAndSuggestsALearnedLongLine) {
+  WriteSettings({"LongNames=1"});
+  // A package of 29 characters that a run learned, and one that only differs in its dashes.
+  WriteLibraryMap({"\tCONN-HEADER-2X20-PITCH-2.54MM\tCONN"});
+  WriteReport(WideReport({WideComponentLine("CONN 40", "J1", "CONN_HEADER_2X20_PITCH_2.54MM"),
+                          WideComponentLine("CONN 40", "J2", "CONN-HEADER-2X20-PITCH-2.54MM")},
+                         {"[00001] N1", WidePinLine("J1", "1", "A"), WidePinLine("J2", "1", "A")}));
+  state.InputFileName = tmp.File("board.net");
+  std::vector<SheetRow> rows;
+  std::string failure;
+  ASSERT_TRUE(CheckConversion(state, &rows, &failure)) << failure;
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].package, "CONN_HEADER_2X20_PITCH_2.54MM");
+  EXPECT_EQ(rows[0].references, std::vector<std::string>{"J1"});
+  EXPECT_EQ(rows[0].suggestion, "CONN");
 }
 
 }  // namespace

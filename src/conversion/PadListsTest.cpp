@@ -14,20 +14,6 @@
 namespace skelvane::testing {
 namespace {
 
-const std::string kWideTitle = "  NODE  REFERENCE  PIN #   PIN NAME       PIN TYPE    PART VALUE";
-
-// A wide report, its lines ended by LF as the wide reports are stored.
-std::string WideReport(const std::vector<std::string>& components,
-                       const std::vector<std::string>& wires) {
-  std::vector<std::string> lines = {"Wire List", "", "<<< Component List >>>"};
-  lines.insert(lines.end(), components.begin(), components.end());
-  lines.insert(lines.end(), {"", "<<< Wire List >>>", "", kWideTitle, ""});
-  lines.insert(lines.end(), wires.begin(), wires.end());
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  return text;
-}
-
 // A wide pin line: 8 blanks, the designator padded to 11, the pin field padded to 8, the name.
 std::string WidePin(std::string_view reference, std::string_view field, std::string_view name) {
   return "        " + Pad(reference, 11) + Pad(field, 8) + Pad(name, 15) + "PASSIVE     X";

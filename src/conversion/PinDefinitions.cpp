@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "conversion/Components.h"
+#include "conversion/PartRecord.h"
 #include "conversion/ConversionState.h"
 #include "conversion/PadLists.h"
 #include "conversion/PinDefinitionFile.h"

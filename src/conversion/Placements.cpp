@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "conversion/Components.h"
+#include "conversion/PartRecord.h"
 #include "conversion/ConversionState.h"
 #include "conversion/ScriptWriter.h"
 

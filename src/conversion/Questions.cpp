@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
-#include "conversion/Components.h"
+#include "conversion/Catalogue.h"
+#include "conversion/LibraryMap.h"
+#include "conversion/PartRecord.h"
 #include "conversion/PadLists.h"
 
 namespace skelvane {
@@ -11,8 +13,6 @@ namespace {
 
 std::string UpperTrim(std::string_view text) { return UpperCase(TrimView(text)).str(); }
 
-// A library map line holds the library in columns 21-28.
-constexpr std::size_t kStoredLibraryWidth = 8;
 
 }  // namespace
 
@@ -25,6 +25,9 @@ std::string QuestionKey(QuestionKind kind, std::string_view package, std::string
       break;
     case QuestionKind::kPin:
       key = "P\t" + UpperTrim(package) + '\t' + UpperTrim(type) + '\t' + UpperTrim(pin);
+      break;
+    case QuestionKind::kConfirm:
+      key = "C\t" + UpperTrim(package);
       break;
   }
   return key;
@@ -39,11 +42,10 @@ const QuestionContext& LibraryQuestions::For(const StringChain& parts, std::int3
                                              const std::function<bool(const ShortText&)>& known) {
   if (!built_) {
     built_ = true;
-    // Before the library is put in front, a record is reference (1-10), type (11-40) and form
-    // (41-60).
+    // The library is not yet in front of the records.
     for (std::int32_t i = at; i < parts.Count(); ++i) {
       std::string_view record = parts.View(i);
-      ShortText f = UpperCase(TrimView(Columns(record, 41, 20)));
+      ShortText f = UpperCase(NewRecordForm(record));
       if (known(f)) continue;
       auto [it, added] = index_.try_emplace(f.str(), questions_.size());
       if (added) {
@@ -52,8 +54,7 @@ const QuestionContext& LibraryQuestions::For(const StringChain& parts, std::int3
         questions_.push_back(std::move(q));
       }
       questions_[it->second].parts.push_back(
-          {std::string(TrimView(Columns(record, 1, 10))),
-           std::string(TrimView(Columns(record, 11, 30)))});
+          {std::string(NewRecordReference(record)), std::string(NewRecordType(record))});
     }
     std::int32_t count = static_cast<std::int32_t>(questions_.size());
     for (std::int32_t n = 0; n < count; ++n) {
@@ -87,6 +88,8 @@ std::string ContextNote(const QuestionContext& context, std::size_t width) {
   switch (context.kind) {
     case QuestionKind::kPin:
       return context.pin_field.empty() ? std::string() : "pin field " + context.pin_field;
+    case QuestionKind::kConfirm:
+      return NotInCatalogueNote(context.library);
     case QuestionKind::kLibrary:
       break;
   }
@@ -95,6 +98,16 @@ std::string ContextNote(const QuestionContext& context, std::size_t width) {
     note = std::to_string(context.number) + " of " + std::to_string(context.count);
   }
   const std::vector<QuestionPart>& parts = context.parts;
+  if (parts.size() > 1) note += (note.empty() ? "" : ", ") + UsedByNote(parts.size());
+  // The suggestion ends the line, so the parts get what room it leaves.
+  std::string advice;
+  if (!context.suggestion.empty()) {
+    advice = "; suggested " + context.suggestion;
+    if (!context.why.empty()) advice += " (" + context.why + ")";
+  } else if (!context.why.empty()) {
+    advice = "; " + context.why;
+  }
+  width = width > advice.size() ? width - advice.size() : 0;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     std::string part = parts[i].reference;
     if (!parts[i].value.empty()) part += " (" + parts[i].value + ")";
@@ -105,11 +118,28 @@ std::string ContextNote(const QuestionContext& context, std::size_t width) {
     std::string after_this = note + joint + part;
     if (after_this.size() + tail.size() > width && i > 0) {
       note += " and " + std::to_string(parts.size() - i) + " more";
-      return note;
+      return note + advice;
     }
     note = std::move(after_this);
   }
-  return note;
+  return note + advice;
+}
+
+QuestionContext ConfirmQuestion(std::string_view package, std::string_view library) {
+  QuestionContext q;
+  q.kind = QuestionKind::kConfirm;
+  q.package = std::string(package);
+  q.library = std::string(library);
+  return q;
+}
+
+bool ConfirmedReply(std::string_view reply) {
+  ShortText t = UpperCase(TrimView(reply));
+  return t.view() == "Y" || t.view() == "YES";
+}
+
+std::string UsedByNote(std::size_t parts) {
+  return "used by " + std::to_string(parts) + (parts == 1 ? " part" : " parts");
 }
 
 bool AcceptLibraryAnswer(std::string_view answer, std::string* reason) {
@@ -169,13 +199,17 @@ bool TakeAnswer(const QuestionContext& context, std::string_view answer, bool lo
       return true;
     case QuestionKind::kPin:
       return AcceptPinAnswer(answer, context.pad_names, context.pad_lists, stored, reason);
+    case QuestionKind::kConfirm:
+      // Every reply is taken: one that does not confirm asks for the library again.
+      *stored = UpperCase(TrimView(answer));
+      return true;
   }
   return false;
 }
 
 ShortText StoredLibraryName(std::string_view answer, bool long_names) {
   ShortText name = UpperCase(TrimView(answer));
-  return ShortText(name.view().substr(0, long_names ? kLongLibraryWidth : kStoredLibraryWidth));
+  return ShortText(name.view().substr(0, long_names ? kLongLibraryWidth : kMapLibraryWidth));
 }
 
 std::string StoredNote(const QuestionContext& context, std::string_view answer, bool long_names) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -16,7 +17,12 @@
 
 namespace skelvane {
 
-enum class QuestionKind { kLibrary, kPin };
+// kConfirm: whether a library answer that the catalogue of the user's libraries lacks is meant
+// (prompt NotInCatalogueQuestion; "Yes" keeps it, anything else asks for the library again). It
+// follows the library question it confirms and is no question of the sheet.
+enum class QuestionKind { kLibrary, kPin, kConfirm };
+
+struct Catalogue;
 
 struct QuestionPart {
   std::string reference;
@@ -36,7 +42,24 @@ struct QuestionContext {
   bool pad_lists = false;  // pin questions: a comma list of pads is an answer (a cut list)
   std::int32_t number = 0;  // library questions: this is question `number` of `count` of the run
   std::int32_t count = 0;
+  // Library questions: a suggested answer and where it comes from ("in the catalogue under RCL"),
+  // or, where the catalogue lists the package under several libraries, those as choices.
+  std::string suggestion;
+  std::string why;
+  std::vector<std::string> choices;
+  // Library questions: the pattern a rule for the package's family would have ("C0603_0.90MM_*"),
+  // empty when the package has no family. kConfirm: the library to confirm.
+  std::string family_pattern;
+  std::string library;
+  // The catalogue of the run, for completion and to tell an answer it lacks; null when the
+  // Libraries setting names nothing.
+  std::shared_ptr<const Catalogue> catalogue;
 };
+
+// The confirmation of a library answer that the catalogue lacks, and whether a reply to it keeps
+// the answer ("Yes", "Y", any case).
+QuestionContext ConfirmQuestion(std::string_view package, std::string_view library);
+bool ConfirmedReply(std::string_view reply);
 
 // The key under which a sheet row answers a question, compared as the look-ups compare:
 // upper-cased and trimmed; kind, package, and for pins type and pin name.
@@ -66,9 +89,10 @@ QuestionContext PinQuestion(ReportLayout layout, std::string_view type, std::str
                             std::string_view pin_name, std::string_view reference,
                             std::string_view pin_field);
 
-// The context in one line of at most width bytes: for a library question "3 of 61: C1 (100n),
-// C2 (10u) and 12 more"; for a pin question "pin field A4,B4,A" when the report gave one. Empty
-// when there is nothing to tell.
+// The context in one line of at most width bytes: for a library question "3 of 61, used by 14
+// parts: C1 (100n), C2 (10u) and 12 more", then its suggestion ("; suggested C: in the catalogue
+// under C"); for a pin question "pin field A4,B4,A" when the report gave one; for a confirmation
+// NotInCatalogueNote. Empty when there is nothing to tell.
 std::string ContextNote(const QuestionContext& context, std::size_t width);
 
 // The prompts' answer rules. A library answer is refused when it is empty or holds a control
@@ -93,5 +117,8 @@ ShortText StoredLibraryName(std::string_view answer, bool long_names);
 // and the blanks around it aside): a library cut to its column, a number written another way.
 // Empty when the answer is kept as given, or refused.
 std::string StoredNote(const QuestionContext& context, std::string_view answer, bool long_names);
+
+// "used by 29 parts" ("used by 1 part").
+std::string UsedByNote(std::size_t parts);
 
 }  // namespace skelvane

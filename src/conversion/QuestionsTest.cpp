@@ -94,16 +94,28 @@ QuestionContext LibraryQuestion(int parts, std::int32_t number, std::int32_t cou
 }
 
 TEST(ContextNote, AsManyPartsAsFitThenHowManyMore) {
-  EXPECT_EQ(ContextNote(LibraryQuestion(2, 3, 61), 80), "3 of 61: C1 (100n), C2 (100n)");
+  EXPECT_EQ(ContextNote(LibraryQuestion(2, 3, 61), 80),
+            "3 of 61, used by 2 parts: C1 (100n), C2 (100n)");
   // Each part takes 11 bytes; the tail is kept room for.
-  EXPECT_EQ(ContextNote(LibraryQuestion(30, 1, 2), 60),
-            "1 of 2: C1 (100n), C2 (100n), C3 (100n) and 27 more");
-  EXPECT_LE(ContextNote(LibraryQuestion(30, 1, 2), 60).size(), 60u);
+  EXPECT_EQ(ContextNote(LibraryQuestion(30, 1, 2), 70),
+            "1 of 2, used by 30 parts: C1 (100n), C2 (100n), C3 (100n) and 27 more");
+  EXPECT_LE(ContextNote(LibraryQuestion(30, 1, 2), 70).size(), 70u);
   // The first part is always named, however narrow the line.
-  EXPECT_EQ(ContextNote(LibraryQuestion(3, 1, 1), 5), "1 of 1: C1 (100n) and 2 more");
+  EXPECT_EQ(ContextNote(LibraryQuestion(3, 1, 1), 5), "1 of 1, used by 3 parts: C1 (100n) and 2 more");
   QuestionContext no_value = LibraryQuestion(1, 2, 2);
   no_value.parts[0].value.clear();
   EXPECT_EQ(ContextNote(no_value, 80), "2 of 2: C1");
+  // The suggestion ends the line, and the parts make room for it.
+  QuestionContext suggested = LibraryQuestion(30, 1, 2);
+  suggested.suggestion = "C";
+  suggested.why = "in the catalogue under C";
+  EXPECT_EQ(ContextNote(suggested, 100),
+            "1 of 2, used by 30 parts: C1 (100n), C2 (100n) and 28 more; suggested C (in the "
+            "catalogue under C)");
+  QuestionContext choices = LibraryQuestion(1, 1, 1);
+  choices.why = "in the catalogue under R, RESC";
+  EXPECT_EQ(ContextNote(choices, 80), "1 of 1: C1 (100n); in the catalogue under R, RESC");
+  EXPECT_EQ(ContextNote(ConfirmQuestion("0402", "CPNN"), 80), "CPNN is not one of your libraries");
 }
 
 TEST(ContextNote, PinQuestionsShowTheReportsPinField) {

@@ -1,8 +1,5 @@
 #include "conversion/ReportFormat.h"
 
-#include <cstring>
-
-#include "conversion/Components.h"
 
 namespace skelvane {
 
@@ -19,9 +16,10 @@ bool EqualsUpper(std::string_view text, std::string_view upper) {
   return true;
 }
 
-// A narrow component line, trimmed, then padded or cut to 60 characters, holds the type in
-// columns 1-30, the reference in 31-40 and the form in 41-60.
-constexpr std::size_t kNarrowLineWidth = 60;
+// A narrow component line, trimmed, holds the type in columns 1-30, the reference in 31-40 and
+// the form from 41 on (the part record cuts it to its width).
+constexpr std::size_t kNarrowTypeWidth = 30, kNarrowReference = 31, kNarrowReferenceWidth = 10;
+constexpr std::size_t kNarrowForm = 41;
 
 // A wide component line is the value padded to 32, the designator padded to 15, the package.
 constexpr std::size_t kWideValueWidth = 32;
@@ -80,10 +78,10 @@ ComponentFields SplitWideComponent(std::string_view line) {
     if (t[d] == ' ' || (d > kDesignator && t[d - 1] == ' ')) continue;
     return {TrimView(t.substr(0, d)), TrimView(t.substr(d, kWideDesignatorWidth)), t.substr(p)};
   }
-  // No package follows: the designator is the last word.
+  // No package follows: the designator is the last word, though the value may run into it.
   std::size_t last_blank = t.rfind(' ');
   std::size_t start = last_blank == std::string_view::npos ? 0 : last_blank + 1;
-  return {TrimView(t.substr(0, start)), t.substr(start), {}};
+  return {TrimView(t.substr(0, start)), t.substr(start), {}, false};
 }
 
 PinFields SplitNarrowPin(std::string_view line) {
@@ -111,33 +109,27 @@ bool IsPadName(std::string_view number) {
   return letter;
 }
 
-ShortText ReportFormat::ComponentRecord(std::string_view line) const {
-  if (wide_) {
-    ComponentFields fields = SplitWideComponent(line);
-    return PadRight(fields.reference, kReferenceWidth) + PadRight(fields.type, kTypeWidth) +
-           PadRight(fields.form, FormWidth(long_names_));
-  }
-  if (long_names_) {
-    std::string_view t = TrimView(line);
-    ShortText record = PadRight(Columns(t, 31, 10), kReferenceWidth);
-    record += PadRight(t.substr(0, 30), kTypeWidth);
-    record += PadRight(Columns(t, 41, kLongFormWidth), kLongFormWidth);
-    return record;
-  }
-  char padded[kNarrowLineWidth];
-  std::string_view t = TrimView(line).substr(0, kNarrowLineWidth);
-  CopyText(padded, t);
-  std::memset(padded + t.size(), ' ', kNarrowLineWidth - t.size());
-  ShortText record(std::string_view(padded + 30, 10));
-  record += std::string_view(padded, 30);
-  record += std::string_view(padded + 40, 20);
-  return record;
+ComponentFields ReportFormat::SplitComponent(std::string_view line) const {
+  if (wide_) return SplitWideComponent(line);
+  std::string_view t = TrimView(line);
+  return {t.substr(0, kNarrowTypeWidth), Columns(t, kNarrowReference, kNarrowReferenceWidth),
+          Columns(t, kNarrowForm, kMaxTextLength)};
 }
 
 PinFields ReportFormat::SplitPin(std::string_view line) const {
   return wide_ ? SplitWidePin(line) : SplitNarrowPin(line);
 }
 
-bool ReportFormat::StandsAsPad(std::string_view number) const { return wide_ && IsPadName(number); }
+bool IsWrittenPad(std::string_view number) {
+  if (number.empty()) return false;
+  for (char c : number) {
+    if (!IsLetter(c) && !IsDigit(c)) return false;
+  }
+  return true;
+}
+
+bool ReportFormat::StandsAsPad(std::string_view number) const {
+  return wide_ && IsWrittenPad(number);
+}
 
 }  // namespace skelvane

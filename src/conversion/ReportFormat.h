@@ -1,8 +1,8 @@
-// The report's two column layouts and what its sections are recognised by. The narrow layout is
-// the classic wire-list one; the wide one is what today's schematic programs write, with a
-// 32-column value, a 15-column designator and pads that may have names. A run chooses its
-// ReportFormat once, from the ReportLayout setting or from the report itself, when it reads the
-// component list; every later split of a line goes through it.
+// The report's two column layouts and what its sections are recognised by. The narrow layout has
+// fixed widths; the wide one is what today's schematic programs write, with a 32-column value, a
+// 15-column designator and pads that are names. The report reader (ReportReader.h) chooses the
+// ReportFormat once, from the ReportLayout setting or from the report itself, and splits every
+// line of the report through it. A new layout is a change here and in the reader's detection.
 #pragma once
 
 #include <string_view>
@@ -29,26 +29,31 @@ struct PinFields {
   std::string_view name;
 };
 
+// The fields of a component line. A narrow line gives its columns as they stand, inner blanks
+// and all (the form from column 41 to the end); a wide line gives its fields trimmed.
+struct ComponentFields {
+  std::string_view type;       // the value
+  std::string_view reference;  // the designator
+  std::string_view form;       // the package
+  // False when the line gave no clean place for the designator: a wide line whose value runs
+  // into it and that has no package, so that the designator was taken as the last word.
+  bool clean = true;
+};
+
 // The columns of one report layout.
 class ReportFormat {
  public:
   ReportFormat() = default;  // narrow
-  // With long_names, component records keep a form of up to 150 characters (see Components.h).
-  explicit ReportFormat(bool wide, bool long_names = false)
-      : wide_(wide), long_names_(long_names) {}
+  explicit ReportFormat(bool wide) : wide_(wide) {}
 
   bool wide() const { return wide_; }
 
-  // The 60-character record (reference, type, form) of a component line. A narrow line is
-  // trimmed, padded or cut to 60 characters and keeps its columns as they stand, inner blanks and
-  // all; a wide line's fields are trimmed and laid into the record's columns, each cut to width.
-  // With long names the form column is 150 wide, and a narrow line's form runs from column 41 to
-  // its end.
-  ShortText ComponentRecord(std::string_view line) const;
+  // The fields of a component line.
+  ComponentFields SplitComponent(std::string_view line) const;
   // The fields of a pin line, each trimmed.
   PinFields SplitPin(std::string_view line) const;
   // True when a pin number field names a pad that goes to the script as it stands: only in a wide
-  // report, a field of letters and digits with at least one letter (AA24, EP, SH1).
+  // report, where a pad is a name, a field of letters and digits (AA24, EP, SH1, 01).
   bool StandsAsPad(std::string_view number) const;
 
   // True when line is the wide layout's column-title line, with REFERENCE, PIN # and PIN NAME at
@@ -58,20 +63,16 @@ class ReportFormat {
 
  private:
   bool wide_ = false;
-  bool long_names_ = false;
 };
 
 // The pieces of the two layouts, for ReportFormat and its tests.
-struct ComponentFields {
-  std::string_view type;       // the value
-  std::string_view reference;  // the designator
-  std::string_view form;       // the package
-};
 // The fields of a wide component line, each trimmed, not yet cut to the record's widths.
 ComponentFields SplitWideComponent(std::string_view line);
 PinFields SplitNarrowPin(std::string_view line);
 PinFields SplitWidePin(std::string_view line);
 // Letters and digits only, with at least one letter.
 bool IsPadName(std::string_view number);
+// Letters and digits only, not empty: a wide report's pad as it is written.
+bool IsWrittenPad(std::string_view number);
 
 }  // namespace skelvane

@@ -14,8 +14,7 @@
 namespace skelvane::testing {
 namespace {
 
-// The column titles after the wire marker: the wide layout's and the narrow layout's.
-const std::string kWideTitle = "  NODE  REFERENCE  PIN #   PIN NAME       PIN TYPE    PART VALUE";
+// The column titles after the wire marker: the narrow layout's (kWideTitle for the wide one).
 const std::string kNarrowTitle =
     "  NODE  REFERENCE    PIN #   PIN NAME           PIN TYPE       PART VALUE";
 
@@ -204,24 +203,6 @@ std::string Record(std::string_view library, std::string_view reference, std::st
   return Pad(library, 10) + Pad(reference, 10) + Pad(type, 30) + Pad(form, 20);
 }
 
-// LF ends each line, as the wide reports are stored.
-std::string LfLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  return text;
-}
-
-// A report as the wide layout's program writes it: a title, the component section, a blank line
-// and the wire section with the wide column titles.
-std::string WideReport(const std::vector<std::string>& components,
-                       const std::vector<std::string>& wires) {
-  std::vector<std::string> lines = {"Wire List", "", "<<< Component List >>>"};
-  lines.insert(lines.end(), components.begin(), components.end());
-  lines.insert(lines.end(), {"", "<<< Wire List >>>", "", kWideTitle, ""});
-  lines.insert(lines.end(), wires.begin(), wires.end());
-  return LfLines(lines);
-}
-
 // A wide component line that the narrow columns read the same way, and a wide pin line that
 // both layouts read without asking: the runs that use them differ only in the layout.
 const std::string kWideR1 = Pad("10k", 32) + Pad("R1", 15) + "RESC1005X40N";
@@ -266,7 +247,11 @@ TEST_F(ReportFormatTest, LogNamesTheLayoutWhenTheSettingDoesOrAutoFindsWide) {
       {"Narrow, narrow report", {"ReportLayout=narrow"}, narrow, with({"Report layout : Narrow"})},
       {"Wide, wide report", {"ReportLayout= WIDE "}, wide, with({"Report layout : Wide"})},
       {"Narrow, wide report", {"ReportLayout=Narrow"}, wide, with({"Report layout : Narrow"})},
-      {"Wide, narrow report", {"ReportLayout=Wide"}, narrow, with({"Report layout : Wide"})},
+      // A narrow report read in the wide columns gives parts without a package: none is added.
+      {"Wide, narrow report",
+       {"ReportLayout=Wide"},
+       narrow,
+       {"Report layout : Wide", "No Parts found.", "Done."}},
       {"Narrow, no components",
        {"ReportLayout=Narrow"},
        no_parts,
@@ -279,8 +264,7 @@ TEST_F(ReportFormatTest, LogNamesTheLayoutWhenTheSettingDoesOrAutoFindsWide) {
     WriteLibraryMap({MapLine("0805", "R"), MapLine("RESC1005X40N", "R")});
     WriteReport(row.report);
 
-    // A narrow report read in the wide columns asks for the library of an empty package.
-    EXPECT_EQ(Convert({"R"}), RunResult::kDone);
+    EXPECT_EQ(Convert({}), RunResult::kDone);
 
     std::vector<std::string> log = {"Output File Name : " + ScriptName(), "Loading components "};
     log.insert(log.end(), row.log_after_loading.begin(), row.log_after_loading.end());
@@ -473,7 +457,7 @@ TEST_F(ReportFormatTest, NamedPadsStandAsTheyAreCommaListsAndEmptyFieldsGoByPinN
                           "   'U19' 'K14'",
                           "   'U5' 'AA24'",
                           "   'SW1' '2P1'",
-                          "   'C45A' '7'",
+                          "   'C45A' '007'",
                           "   ;",
                       }));
   EXPECT_EQ(
@@ -489,7 +473,7 @@ TEST_F(ReportFormatTest, NamedPadsStandAsTheyAreCommaListsAndEmptyFieldsGoByPinN
           "GetPin : \"U19|K14|P2_5/SGPIO14/CT\"  ->  K14",
           "GetPin : \"U5|AA24|SWDCLK\"  ->  AA24",
           "GetPin : \"SW1|2P1|2P1\"  ->  2P1",
-          "GetPin : \"C45A|007|\"  ->  7",
+          "GetPin : \"C45A|007|\"  ->  007",
           "Saving New Pin Definitions",
           "   " + PinDefinitionLine("GT-USB-7082B~GT-USB-7082B", "VBUS", "4"),
           "   " + PinDefinitionLine("GT-USB-7082B~GT-USB-7082B", "SHIELD", "13"),

@@ -5,6 +5,7 @@
 #include <set>
 #include <unordered_set>
 
+#include "conversion/Catalogue.h"
 #include "conversion/ConversionState.h"
 #include "conversion/Suggestions.h"
 #include "support/FileSystem.h"
@@ -59,6 +60,8 @@ std::string_view Placeholder(QuestionKind kind) {
       return "?";
     case QuestionKind::kPin:
       return "0";
+    case QuestionKind::kConfirm:
+      return "Yes";  // a placeholder, or a sheet's answer, is the answer meant
   }
   return {};
 }
@@ -74,6 +77,8 @@ class CheckServices : public UserServices {
 
   AskResult Ask(const Question& question, ShortText* answer) override {
     const QuestionContext& context = question.context;
+    *answer = Placeholder(context.kind);
+    if (context.kind == QuestionKind::kConfirm) return AskResult::kAnswered;  // no row of its own
     SheetRow row;
     row.kind = context.kind;
     row.package = context.package;
@@ -81,6 +86,7 @@ class CheckServices : public UserServices {
     std::string key = QuestionKey(context);
     switch (context.kind) {
       case QuestionKind::kLibrary:
+      case QuestionKind::kConfirm:
         break;
       case QuestionKind::kPin:
         row.type = context.type;
@@ -90,6 +96,7 @@ class CheckServices : public UserServices {
     for (const QuestionPart& part : context.parts) row.references.push_back(part.reference);
     switch (context.kind) {
       case QuestionKind::kLibrary:
+      case QuestionKind::kConfirm:
         break;
       case QuestionKind::kPin:
         for (const std::string& reference : row.references) pins_[key].insert(reference);
@@ -97,7 +104,6 @@ class CheckServices : public UserServices {
         break;
     }
     rows.push_back(std::move(row));
-    *answer = Placeholder(context.kind);
     return AskResult::kAnswered;
   }
 
@@ -129,6 +135,11 @@ class OpenServices : public UserServices {
   void DebugLog(std::string_view) override {}
   void ClearDebug() override {}
   AskResult Ask(const Question& question, ShortText* answer) override {
+    // A sheet's answer that the catalogue lacks is the user's choice, made in the sheet.
+    if (question.kind() == QuestionKind::kConfirm) {
+      *answer = Placeholder(QuestionKind::kConfirm);
+      return AskResult::kAnswered;
+    }
     answer->Clear();
     open.insert(QuestionKey(question.context));
     return AskResult::kLeftOpen;
@@ -205,6 +216,8 @@ std::string_view KindName(QuestionKind kind) {
       return kKindLibrary;
     case QuestionKind::kPin:
       return kKindPin;
+    case QuestionKind::kConfirm:
+      break;  // no row of the sheet
   }
   return {};
 }
@@ -308,8 +321,13 @@ bool CheckConversion(ConversionState& state, std::vector<SheetRow>* rows, std::s
   RunResult result = RunConversion(state, services);
   state.DryRun = false;
   *rows = std::move(services.rows);
-  AddSuggestions(ReadLibraryEntries(LibraryMapFileName(state)),
-                 ReadPinEntries(PinDefinitionsFileName(state)), rows);
+  AddSuggestions(ReadLibraryEntries(LibraryMapFileName(state), state.LongNames),
+                 ReadPinEntries(PinDefinitionsFileName(state), state.LongNames),
+                 state.Libraries.get(), rows);
+  for (SheetRow& row : *rows) {
+    std::string used = UsedByNote(row.references.size());
+    row.why = row.why.empty() ? used : row.why + "; " + used;
+  }
   if (result != RunResult::kFailed) return true;
   if (failure != nullptr) *failure = services.last_log;
   return false;
@@ -349,6 +367,8 @@ std::string ToAnswerNote(const std::vector<SheetRow>& rows) {
         break;
       case QuestionKind::kPin:
         ++pins;
+        break;
+      case QuestionKind::kConfirm:
         break;
     }
   }
@@ -392,8 +412,19 @@ std::vector<const SheetRow*> TakeSheetAnswers(const std::vector<SheetRow>& sheet
 
 std::vector<std::string> KnownLibraries(const ConversionState& state) {
   std::set<std::string> libraries;
-  for (LibraryEntry& entry : ReadLibraryEntries(LibraryMapFileName(state))) {
+  for (LibraryEntry& entry : ReadLibraryEntries(LibraryMapFileName(state), state.LongNames)) {
     if (!entry.library.empty()) libraries.insert(std::move(entry.library));
+  }
+  // The catalogue as a run would read it now; the settings are read afresh for that.
+  SettingsFile settings;
+  std::string reason;
+  if (LoadSettings(SettingsFileName(state), &settings, &reason)) {
+    Catalogue catalogue;
+    std::vector<CatalogueProblem> problems;
+    ReadCatalogue(ReadSetting(settings, "Settings", "Libraries").view(), state.ExeDir,
+                  LongNamesOf(settings), &catalogue,
+                  &problems);
+    libraries.insert(catalogue.libraries.begin(), catalogue.libraries.end());
   }
   return std::vector<std::string>(libraries.begin(), libraries.end());
 }

@@ -144,11 +144,11 @@ TEST_F(ResolutionSheetTest, CheckListsTheQuestionsInTheOrderAskedAndWritesNothin
   EXPECT_EQ(Outputs(), before);
   EXPECT_EQ(WriteSheet(rows),
             std::string(kSheetHeader) + "\n" +
-                "library\tSO8\t\t\tU7, U8\t\t\t\n"
-                "library\tSOT23\t\t\tQ1\tTRANS\tlike package SOT-23\t\n"
-                "pin\tDIP14\t74LS74\tCLK\tU5, U6\t\t\t\n"
+                "library\tSO8\t\t\tU7, U8\t\tused by 2 parts\t\n"
+                "library\tSOT23\t\t\tQ1\tTRANS\tlike package SOT-23; used by 1 part\t\n"
+                "pin\tDIP14\t74LS74\tCLK\tU5, U6\t\tused by 2 parts\t\n"
                 "pin\tSO8\tLM358\tOUT\tU7, U8\t1\t"
-                "from package DIP8 (check: pinouts differ between packages)\t\n");
+                "from package DIP8 (check: pinouts differ between packages); used by 2 parts\t\n");
 
   // Exactly the prompts of a run that is given answers, in that order.
   ContextServices prompted({"OPAMP", "TRANS", "3", "7"});

@@ -1,11 +1,15 @@
 #include "conversion/Suggestions.h"
 
 #include <algorithm>
+#include <functional>
 
+#include "conversion/Catalogue.h"
+#include "conversion/FamilyRules.h"
+#include "conversion/LibraryMap.h"
+#include "conversion/PinDefinitionFile.h"
 #include "conversion/Questions.h"
 #include "conversion/ResolutionSheet.h"
 #include "support/ShortText.h"
-#include "support/LineReader.h"
 
 namespace skelvane {
 
@@ -13,34 +17,27 @@ namespace {
 
 std::string UpperTrim(std::string_view text) { return UpperCase(TrimView(text)).str(); }
 
-constexpr std::size_t kStoredKeyWidth = 40;  // the key column of the pin definitions
-
 }  // namespace
 
-std::vector<LibraryEntry> ReadLibraryEntries(const std::string& name) {
+std::vector<LibraryEntry> ReadLibraryEntries(const std::string& name, bool long_names) {
   std::vector<LibraryEntry> entries;
-  TextReader file;
-  if (!file.Open(name)) return entries;
-  ShortText line;
-  while (file.ReadLine(&line)) {
-    std::string_view t = TrimView(line);
-    if (t.size() <= 20) continue;
-    entries.push_back({UpperTrim(Columns(t, 1, 20)), UpperTrim(Columns(t, 21, 8))});
-  }
+  (void)ReadLibraryMap(
+      name,
+      [&entries](const LibraryMapEntry& entry) {
+        entries.push_back({entry.form.str(), entry.library.str()});
+      },
+      long_names);
   return entries;
 }
 
-std::vector<PinEntry> ReadPinEntries(const std::string& name) {
+std::vector<PinEntry> ReadPinEntries(const std::string& name, bool long_names) {
   std::vector<PinEntry> entries;
-  TextReader file;
-  if (!file.Open(name)) return entries;
-  ShortText line;
-  while (file.ReadLine(&line)) {
-    std::string_view t = TrimView(line);
-    if (t.size() < 57) continue;
-    entries.push_back(
-        {UpperTrim(Columns(t, 1, 40)), UpperTrim(Columns(t, 41, 16)), UpperTrim(Columns(t, 57, 5))});
-  }
+  (void)ReadPinDefinitionFile(
+      name,
+      [&entries](const PinDefinition& d) {
+        entries.push_back({d.key.str(), d.pin_name.str(), d.number.str()});
+      },
+      long_names);
   return entries;
 }
 
@@ -53,25 +50,81 @@ std::string NormalisedPackage(std::string_view package) {
   return normal;
 }
 
-bool SuggestLibrary(std::string_view package, const std::vector<LibraryEntry>& map,
+namespace {
+
+std::string Joined(const std::vector<std::string>& texts) {
+  std::string joined;
+  for (const std::string& text : texts) joined += (joined.empty() ? "" : ", ") + text;
+  return joined;
+}
+
+// The library of the map's entries that alike() picks, when there are some and they all agree;
+// *forms gets their packages, each once.
+bool AgreedLibrary(const std::vector<LibraryEntry>& map,
+                   const std::function<bool(const LibraryEntry&)>& alike, std::string* library,
+                   std::vector<std::string>* forms) {
+  for (const LibraryEntry& entry : map) {
+    if (!alike(entry)) continue;
+    if (!forms->empty() && entry.library != *library) return false;  // they disagree
+    if (std::find(forms->begin(), forms->end(), entry.form) == forms->end()) {
+      forms->push_back(entry.form);
+    }
+    *library = entry.library;
+  }
+  return !forms->empty() && AcceptLibraryAnswer(*library);
+}
+
+// A suggestion of the map alone: a package of the same normalised name, else of the same family.
+bool SuggestFromMap(std::string_view package, const std::vector<LibraryEntry>& map,
                     std::string* suggestion, std::string* why) {
   std::string normal = NormalisedPackage(package);
   if (normal.empty()) return false;
-  std::string library;
   std::vector<std::string> forms;
-  for (const LibraryEntry& entry : map) {
-    if (NormalisedPackage(entry.form) != normal) continue;
-    if (!forms.empty() && entry.library != library) return false;  // they disagree
-    if (std::find(forms.begin(), forms.end(), entry.form) == forms.end()) {
-      forms.push_back(entry.form);
-    }
-    library = entry.library;
+  if (AgreedLibrary(
+          map, [&normal](const LibraryEntry& e) { return NormalisedPackage(e.form) == normal; },
+          suggestion, &forms)) {
+    *why = (forms.size() == 1 ? "like package " : "like packages ") + Joined(forms);
+    return true;
   }
-  if (forms.empty() || !AcceptLibraryAnswer(library)) return false;
-  *suggestion = library;
-  *why = forms.size() == 1 ? "like package " : "like packages ";
-  for (std::size_t i = 0; i < forms.size(); ++i) *why += (i == 0 ? "" : ", ") + forms[i];
-  return true;
+  std::string family = PackageFamily(UpperTrim(package));
+  if (family.empty()) return false;
+  forms.clear();
+  if (AgreedLibrary(
+          map, [&family](const LibraryEntry& e) { return PackageFamily(e.form) == family; },
+          suggestion, &forms)) {
+    *why = "like " + Joined(forms) + ", same family " + family;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool SuggestLibrary(std::string_view package, const std::vector<LibraryEntry>& map,
+                    const Catalogue* catalogue, std::string* suggestion, std::string* why,
+                    std::vector<std::string>* choices) {
+  const std::vector<std::string> none;
+  const std::vector<std::string>& listed =
+      catalogue == nullptr ? none : catalogue->LibrariesOf(UpperTrim(package));
+  if (choices != nullptr) *choices = listed;
+  if (listed.size() == 1) {
+    *suggestion = listed[0];
+    *why = "in the catalogue under " + listed[0];
+    return true;
+  }
+  std::string library;
+  std::string from;
+  bool found = SuggestFromMap(package, map, &library, &from);
+  if (listed.empty() || (found && std::find(listed.begin(), listed.end(), library) !=
+                                      listed.end())) {
+    if (!found) return false;
+    *suggestion = library;
+    *why = from;
+    if (!listed.empty()) *why += "; in the catalogue under " + Joined(listed);
+    return true;
+  }
+  *why = "in the catalogue under " + Joined(listed);
+  return false;
 }
 
 bool SuggestPin(std::string_view type, std::string_view package, std::string_view pin,
@@ -86,9 +139,9 @@ bool SuggestPin(std::string_view type, std::string_view package, std::string_vie
     if (entry.pin != name || entry.key == own || entry.key.compare(0, prefix.size(), prefix) != 0) {
       continue;
     }
-    // The file keeps 40 characters of a key: a longer key of this very package comes back cut,
-    // and is no other package.
-    if (own.size() > kStoredKeyWidth && entry.key == own.substr(0, kStoredKeyWidth)) continue;
+    // The key column keeps 40 characters of a key: a longer key of this very package may come
+    // back cut, and is no other package.
+    if (own.size() > kPinKeyWidth && entry.key == own.substr(0, kPinKeyWidth)) continue;
     if (other == nullptr) {
       other = &entry;
     } else if (other->key != entry.key) {
@@ -115,15 +168,17 @@ bool SuggestPin(std::string_view type, std::string_view package, std::string_vie
 }
 
 void AddSuggestions(const std::vector<LibraryEntry>& map, const std::vector<PinEntry>& definitions,
-                    std::vector<SheetRow>* rows) {
+                    const Catalogue* catalogue, std::vector<SheetRow>* rows) {
   for (SheetRow& row : *rows) {
     switch (row.kind) {
       case QuestionKind::kLibrary:
-        SuggestLibrary(row.package, map, &row.suggestion, &row.why);
+        SuggestLibrary(row.package, map, catalogue, &row.suggestion, &row.why);
         break;
       case QuestionKind::kPin:
         SuggestPin(row.type, row.package, row.pin, row.question.pad_names, definitions,
                    &row.suggestion, &row.why);
+        break;
+      case QuestionKind::kConfirm:
         break;
     }
   }

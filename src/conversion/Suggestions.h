@@ -10,6 +10,7 @@
 
 namespace skelvane {
 
+struct Catalogue;
 struct ConversionState;
 struct SheetRow;
 
@@ -24,17 +25,27 @@ struct PinEntry {
   std::string number;
 };
 
-// The databases as the passes read them; a file that cannot be opened gives no entries.
-std::vector<LibraryEntry> ReadLibraryEntries(const std::string& name);
-std::vector<PinEntry> ReadPinEntries(const std::string& name);
+// The databases as the passes read them, through their line parsers and with the LongNames
+// setting of the run; a file that cannot be opened gives no entries.
+std::vector<LibraryEntry> ReadLibraryEntries(const std::string& name, bool long_names);
+std::vector<PinEntry> ReadPinEntries(const std::string& name, bool long_names);
 
 // A package name upper-cased and without blanks, "-", "_" and ".": SOT-23 and sot23 are alike.
 std::string NormalisedPackage(std::string_view package);
 
-// A library for a package the map lacks: the library of the map's packages with the same
-// normalised name, when they all agree. Sets *why to the package(s) it comes from.
+// A library for a package the map lacks, from the first of these that gives one:
+// - the catalogue, when it lists the package under exactly one library ("in the catalogue
+//   under RCL");
+// - the map's packages with the same normalised name, when they all agree ("like package SOT23");
+// - the map's packages of the same family (PackageFamily), when they all map to one library
+//   ("like C0603_0.90MM_HD, same family C0603_0.90MM").
+// Where the catalogue lists the package under several libraries, they are the choices: a
+// suggestion of the map stands only when it is one of them, and without one *why names them
+// ("in the catalogue under R, RESC"). Sets *suggestion and *why and returns true for a
+// suggestion; *choices (when given) gets the catalogue's choices either way.
 bool SuggestLibrary(std::string_view package, const std::vector<LibraryEntry>& map,
-                    std::string* suggestion, std::string* why);
+                    const Catalogue* catalogue, std::string* suggestion, std::string* why,
+                    std::vector<std::string>* choices = nullptr);
 
 // A pin number for a type, package and pin name: the number that the same type has for the same
 // pin name under exactly one other package (with a warning in *why, since pinouts differ between
@@ -44,8 +55,8 @@ bool SuggestPin(std::string_view type, std::string_view package, std::string_vie
                 bool pad_names, const std::vector<PinEntry>& definitions, std::string* suggestion,
                 std::string* why);
 
-// Fills in the suggestion and why of every row that gets one.
+// Fills in the suggestion and why of every row that gets one (catalogue may be null).
 void AddSuggestions(const std::vector<LibraryEntry>& map, const std::vector<PinEntry>& definitions,
-                    std::vector<SheetRow>* rows);
+                    const Catalogue* catalogue, std::vector<SheetRow>* rows);
 
 }  // namespace skelvane

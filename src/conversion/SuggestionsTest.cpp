@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion/Catalogue.h"
 #include "conversion/ResolutionSheet.h"
 #include "conversion/Suggestions.h"
 
@@ -18,15 +19,24 @@ TEST(NormalisedPackage, UpperCaseWithoutBlanksDashesUnderscoresAndDots) {
   EXPECT_EQ(NormalisedPackage("SOT/23"), "SOT/23");
 }
 
-TEST(SuggestLibrary, OnlyWhenEveryPackageOfTheSameNormalisedNameAgrees) {
+TEST(SuggestLibrary, FromTheCatalogueThenAlikeNamesThenAFamilyThatAgrees) {
   const std::vector<LibraryEntry> map = {
-      {"SOT-23", "TRANS"}, {"SOT_23", "TRANS"}, {"0805", "RESC"}, {"08-05", "CAPC"},
-      {"DIP14", "TTL"},    {"SO8", ""},         {"QFN.32", "IC"},
+      {"SOT-23", "TRANS"},          {"SOT_23", "TRANS"},          {"0805", "RESC"},
+      {"08-05", "CAPC"},            {"DIP14", "TTL"},             {"SO8", ""},
+      {"QFN.32", "IC"},             {"C0603_0.90MM_HD", "C"},     {"C0603_0.90MM_LD", "C"},
+      {"R0402_1MM_HD", "R"},        {"R0402_1MM_LD", "RESC"},     {"LED_0805_RED", "LED"},
   };
+  Catalogue catalogue;
+  catalogue.set = true;
+  catalogue.packages["R0805"] = {"RCL"};
+  catalogue.packages["DIP14"] = {"TTL", "DIL"};
+  catalogue.packages["0603"] = {"R", "RESC"};
+  catalogue.packages["LED_0805_RED"] = {"LED"};
   struct Row {
     std::string package;
     std::string suggestion;  // empty: none
     std::string why;
+    const Catalogue* catalogue = nullptr;
   } rows[] = {
       {"sot23", "TRANS", "like packages SOT-23, SOT_23"},
       {"SOT 23", "TRANS", "like packages SOT-23, SOT_23"},
@@ -37,10 +47,23 @@ TEST(SuggestLibrary, OnlyWhenEveryPackageOfTheSameNormalisedNameAgrees) {
       {"DIP", "", ""},        // a prefix is not the same name
       {"SO-8", "", ""},       // the map's library is empty: no answer a prompt takes
       {"--", "", ""},         // nothing left to compare
+      // Near twins: every learned package of the family maps to one library.
+      {"C0603_0.90MM_MD", "C", "like C0603_0.90MM_HD, C0603_0.90MM_LD, same family C0603_0.90MM"},
+      {"R0402_1MM_MD", "", ""},       // the family's packages disagree
+      {"C0603_0.95MM_HD", "", ""},    // another family
+      {"LED_0805_BLUE", "LED", "like LED_0805_RED, same family LED_0805"},
+      // The catalogue: one library is the suggestion; several are the choices, and a suggestion
+      // of the map stands only when it is one of them.
+      {"r0805", "RCL", "in the catalogue under RCL", &catalogue},
+      {"LED_0805_RED", "LED", "in the catalogue under LED", &catalogue},
+      {"DIP14", "TTL", "like package DIP14; in the catalogue under TTL, DIL", &catalogue},
+      {"0603", "", "in the catalogue under R, RESC", &catalogue},
+      {"sot23", "TRANS", "like packages SOT-23, SOT_23", &catalogue},
   };
   for (const Row& row : rows) {
     std::string suggestion, why;
-    EXPECT_EQ(SuggestLibrary(row.package, map, &suggestion, &why), !row.suggestion.empty())
+    EXPECT_EQ(SuggestLibrary(row.package, map, row.catalogue, &suggestion, &why),
+              !row.suggestion.empty())
         << row.package;
     EXPECT_EQ(suggestion, row.suggestion) << row.package;
     EXPECT_EQ(why, row.why) << row.package;

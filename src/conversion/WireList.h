@@ -7,7 +7,7 @@ namespace skelvane {
 struct ConversionState;
 class UserServices;
 
-// Reads the report from its first line and writes the signal commands; saves the pin definitions
+// Reads the report's wire section on from where the component pass left it and writes the signal commands; saves the pin definitions
 // that the pass learned. Returns false when the user stopped the run at a prompt.
 [[nodiscard]] bool ProcessNodes(ConversionState& state, UserServices& services);
 

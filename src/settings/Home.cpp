@@ -74,6 +74,14 @@ HomeEnvironment CurrentHomeEnvironment() {
   return env;
 }
 
+std::string FirstConfigDir(std::string_view xdg_config_dirs) {
+  if (xdg_config_dirs.empty()) return "/etc/xdg/";
+  std::string first(xdg_config_dirs.substr(0, xdg_config_dirs.find(':')));
+  return IsAbsolute(first) ? AddBackslash(first) : std::string();
+}
+
+std::string FirstConfigDir() { return FirstConfigDir(Environment("XDG_CONFIG_DIRS")); }
+
 HomeChoice ResolveHome(const std::string& home_option, const std::string& exe_dir,
                        std::string_view base_name, const HomeEnvironment& env) {
   if (!home_option.empty()) return {AddBackslash(home_option), HomeSource::kOption};

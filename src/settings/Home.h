@@ -27,6 +27,13 @@ struct HomeEnvironment {
 
 HomeEnvironment CurrentHomeEnvironment();
 
+// The first of the system's configuration folders xdg_config_dirs (separated by ':', as
+// $XDG_CONFIG_DIRS holds them), with a separator at its end, when it is an absolute path;
+// /etc/xdg/ when the list is empty; empty otherwise.
+std::string FirstConfigDir(std::string_view xdg_config_dirs);
+// The same for the current environment.
+std::string FirstConfigDir();
+
 // Chooses the home, in this order: home_option when it is not empty (with a separator added);
 // exe_dir when it holds base_name + ".INI", ".ldf" or ".pdf" (in any case of the name); the
 // per-user folder: env.xdg_config_home + "/skelvane/" when that is an absolute path, otherwise

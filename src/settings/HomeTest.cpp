@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "TestSupport.h"
 
@@ -57,6 +58,18 @@ TEST(ResolveHome, EachCompanionFileMakesAPortableCopy) {
     EXPECT_EQ(ResolveHome("", exe.Path(), "SKELVANE", {"/xdg", "/home/u"}).source,
               HomeSource::kPortable);
   }
+}
+
+// The system-wide default lies in the first of $XDG_CONFIG_DIRS, and only an absolute one counts.
+TEST(FirstConfigDir, IsTheFirstAbsoluteFolderOrTheDefault) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"", "/etc/xdg/"},
+      {"/opt/xdg:/etc/xdg", "/opt/xdg/"},
+      {"/site/", "/site/"},
+      {"relative:/etc/xdg", ""},
+      {":/etc/xdg", ""},
+  };
+  for (const auto& [dirs, want] : rows) EXPECT_EQ(FirstConfigDir(dirs), want) << dirs;
 }
 
 TEST(PrepareHome, FirstRunCreatesThePrivateFolderAndCopiesTheDefault) {

@@ -1,11 +1,14 @@
 // The main window's desktop habits: shortcuts, the log's selection and copy, recent reports,
 // drops, the title, the status bar, the Help menu, the remembered window state and the sizes.
+#include <zlib.h>
+
 #include <QAction>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QListView>
@@ -16,12 +19,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 #include <string>
 #include <vector>
 
 #include "ui/Debugfrm.h"
+#include "ui/HelpCommands.h"
 #include "ui/LineListModel.h"
 #include "ui/Mainform.h"
 #include "ui/TextBridge.h"
@@ -88,6 +93,17 @@ QStringList RecentCaptions(TMainFrm& form) {
 
 QString RunState(TMainFrm& form) { return form.findChild<QLabel*>("RunState")->text(); }
 
+// text as a gzip file holds it, as a packager compresses documentation.
+std::string GzipOf(const char* text) {
+  QTemporaryDir folder;
+  const QByteArray name = QFile::encodeName(folder.filePath("text.gz"));
+  gzFile out = gzopen(name.constData(), "wb");
+  gzputs(out, text);
+  gzclose(out);
+  QFile file(QString::fromLocal8Bit(name));
+  return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
 }  // namespace
 
 class TestDesktop : public QObject {
@@ -127,9 +143,21 @@ class TestDesktop : public QObject {
       QCOMPARE(RunState(form), QString("Done"));
     }
 
-    // F1 opens the manual where one is found, and otherwise says where to look.
-    {
+    // F1 opens the program's manual, plain or compressed, and without one says where to look.
+    TempDir docs;
+    WriteFile(docs.File("README.md"), "# Skelvane\n");
+    WriteFile(docs.File("README.md.gz"), GzipOf("# Skelvane\n"));
+    for (const std::string& manual : {docs.File("README.md"), docs.File("README.md.gz")}) {
+      skelvane::SetManualFile(Q(manual));
       UrlCatcher catcher;
+      QTest::keyClick(&form, Qt::Key_F1);
+      QCOMPARE(catcher.urls.size(), 1);
+      QFile opened(catcher.urls.front().toLocalFile());
+      QVERIFY2(opened.open(QIODevice::ReadOnly), qPrintable(opened.fileName()));
+      QCOMPARE(opened.readAll(), QByteArray("# Skelvane\n"));
+    }
+    {
+      skelvane::SetManualFile({});
       QString message;
       ModalDriver driver({[&](QWidget* w) {
         auto* box = qobject_cast<QMessageBox*>(w);
@@ -138,16 +166,13 @@ class TestDesktop : public QObject {
         box->accept();
       }});
       QTest::keyClick(&form, Qt::Key_F1);
-      if (catcher.urls.isEmpty()) {
-        QTRY_VERIFY(driver.Finished());
-        QVERIFY2(message.contains("man skelvane"), qPrintable(message));
-      } else {
-        QCOMPARE(catcher.urls.size(), 1);
-        QVERIFY(QFileInfo(catcher.urls.front().toLocalFile()).isFile());
-        QCOMPARE(driver.Unexpected(), 0);
-      }
+      QTRY_VERIFY(driver.Finished());
+      QVERIFY2(message.contains("man skelvane"), qPrintable(message));
     }
 
+    // The message box took the focus; the shortcut goes to the window once it is active again.
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
     QTest::keyClick(&form, Qt::Key_Q, Qt::ControlModifier);
     QVERIFY(!form.isVisible());
   }

@@ -1,5 +1,6 @@
 #include "ui/Mainform.h"
 
+#include <QMessageBox>
 #include <QAction>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -448,6 +449,14 @@ AskResult TMainFrm::Ask(const Question& question, ShortText* answer) {
       break;
     case QuestionKind::kPin:
       break;
+    case QuestionKind::kConfirm: {
+      // A library the catalogue lacks: Yes keeps it, No asks for the library again.
+      QMessageBox::StandardButton button =
+          QMessageBox::question(this, ToQString(question.caption), ToQString(question.prompt),
+                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+      *answer = button == QMessageBox::Yes ? "Yes" : "No";
+      return AskResult::kAnswered;
+    }
   }
   if (question.AskedAgain()) help.refusal = ToQString(question.refusal);
   help.stored = [&question](const QString& typed) {
@@ -466,6 +475,7 @@ void TMainFrm::Answered(const Question& question, const ShortText& stored) {
       if (!libraries_.contains(ToQString(stored))) libraries_ << ToQString(stored);
       break;
     case QuestionKind::kPin:
+    case QuestionKind::kConfirm:
       break;
   }
 }

@@ -272,7 +272,9 @@ class TestSheet : public QObject {
              (QStringList{"Enter Library|Component : SO8", "Enter Library|Component : SOT23",
                           "Enter PIN number|Pin 'OUT' U1 (LM358 SO8)"}));
     QCOMPARE(notes,
-             (QStringList{"1 of 2: U1 (LM358), U2 (LM358)", "2 of 2: Q1 (BC547)", "<hidden>"}));
+             (QStringList{"1 of 2, used by 2 parts: U1 (LM358), U2 (LM358)",
+                          "2 of 2: Q1 (BC547); suggested TRANS (like package SOT-23)",
+                          "<hidden>"}));
     QCOMPARE(LastLine(form), QString("Done."));
     QCOMPARE(Q(home.LibraryMap()),
              Q(CrLf({Padded("SOT-23", 20) + "TRANS", Padded("SO8", 20) + "MCU_NXP_",

@@ -1,0 +1,92 @@
+// The report reader: the one place that knows how a netlist report is read. It finds the
+// component list and the wire section, chooses the layout, splits the component lines and the
+// pin lines through it (ReportFormat.h), reads the net headers and their names, and tells a
+// wide pin that lists its pads whole. A run reads its report once, from the top: the component
+// list is kept while the layout is told from the wire section's first line, and the wire pass
+// reads on from there.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "conversion/ReportFormat.h"
+
+namespace skelvane {
+
+class TextReader;
+
+// A line of the component list.
+struct ReportComponent {
+  ComponentFields fields;
+  std::int32_t line = 0;  // from 1
+  // The reference was found at the end of a line whose value runs into it, as the longest of
+  // the wire list's references that the line ends with; the type is what stands before it.
+  bool from_wire_list = false;
+  std::string_view text;  // the line without its trailing blanks, for a warning
+};
+
+// A line of the wire section that is not blank: a net header, or a pin line after one.
+struct WireLine {
+  enum Kind { kNet, kPin } kind = kNet;
+  std::int32_t line = 0;  // from 1
+  // kNet: the net's name (the text after the header's first "]"; for a bare header the text
+  // inside its brackets); empty for a net without any name. cut: the header filled 255 bytes,
+  // so the name may have been longer.
+  std::string_view name;
+  bool cut = false;
+  // kPin: the fields of the pin line, and whether its number field lists its pads whole (a wide
+  // report's "2,74"): then each pad is a pin of its own.
+  PinFields pin;
+  bool pad_list = false;
+};
+
+class NetlistReader {
+ public:
+  // Reads file from its first line through the component list, which it keeps, on to the first
+  // line of the wire section that is not blank, and chooses the layout: the setting's, or under
+  // kAuto the wide one when that line is the wide layout's column-title line. A component line
+  // whose value runs into its designator is matched against the wire list's references, read
+  // ahead for it (the only case in which a part of the report is read twice).
+  void Begin(TextReader* file, ReportLayout setting);
+
+  const ReportFormat& Format() const { return format_; }
+
+  // The name of the net a header line opens; close is the position of its first "]".
+  static std::string_view NetName(std::string_view header, std::size_t close);
+
+  // The component lines, in report order; valid until EndComponents.
+  const std::vector<ReportComponent>& Components() const { return components_; }
+  // Lets go of the component lines.
+  void EndComponents();
+
+  // The next line of the wire section that is not blank, pins before the first header skipped;
+  // false at the end of the report. Its views are valid until the next call.
+  [[nodiscard]] bool NextWireLine(WireLine* line);
+
+ private:
+  // Reads the next line of the file, counting it; false at the end.
+  bool ReadLine(std::string_view* line);
+  // The references of the wire list's pin lines, read from here to the end; the reader is then
+  // back where it was.
+  std::vector<std::string> ReadWireReferences();
+  // Reads a line whose designator is not cleanly placed once more, against those references.
+  void MatchWireReferences(const std::vector<std::string>& references);
+  // Reads the report again from its first line up to and including line number line.
+  void ReadTo(std::int32_t line);
+
+  TextReader* file_ = nullptr;
+  ReportFormat format_;
+  std::int32_t lines_ = 0;  // the lines read
+  std::string kept_;        // the component lines, one after another
+  std::vector<ReportComponent> components_;
+  // The wire section's first line that is not blank, read for the layout and not yet given.
+  std::string pending_;
+  std::int32_t pending_line_ = 0;
+  bool has_pending_ = false;
+  bool in_wires_ = false;  // the wire marker has been read
+  bool has_net_ = false;   // a net header has been given
+};
+
+}  // namespace skelvane

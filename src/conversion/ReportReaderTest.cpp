@@ -1,0 +1,144 @@
+// How the run reads its report: the parts it cannot place, the references it reads from the wire
+// list where a value runs into them, and a wide report's pads as written.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "conversion/ConversionFixture.h"
+#include "conversion/ConversionState.h"
+
+namespace skelvane::testing {
+namespace {
+
+constexpr std::int32_t kFirstComponentLine = 4;
+
+class ReportReaderTest : public ConversionFixture {
+ protected:
+  // The warnings of the reading, as "kind @line: text"; those of the check of the script left
+  // aside.
+  std::vector<std::string> ReadingWarnings() const {
+    std::vector<std::string> found;
+    for (const CheckWarning& w : state.Warnings) {
+      if (w.kind != "no-package" && w.kind != "no-reference" &&
+          w.kind != "reference-from-wire-list") {
+        continue;
+      }
+      found.push_back(w.kind + " @" + std::to_string(w.report_line) + ": " + w.text);
+    }
+    return found;
+  }
+};
+
+TEST_F(ReportReaderTest, PartsWithoutAPackageOrAReferenceAreNotAskedNotAddedAndWarned) {
+  auto at = [](std::int32_t n) { return std::to_string(kFirstComponentLine + n); };
+  struct Row {
+    const char* name;
+    std::vector<std::string> components;
+    std::vector<std::string> wires;
+    std::vector<std::string> script_pins;  // the pin lines of net N1
+    std::vector<std::string> warnings;
+  };
+  const std::vector<Row> rows = {
+      {"no package, its pins left out and counted",
+       {ComponentLine("74LS00", "U1", "DIP14"), ComponentLine("PCB-10004-D", "PCB1", "")},
+       {"[00001] N1", PinLine("U1", "1", "A"), PinLine("PCB1", "1", "A"), PinLine("pcb1", "2", "B")},
+       {"   'U1' '1'"},
+       {"no-package @" + at(1) + ": PCB1 has no package: not added, 2 pin lines left out"}},
+      {"no package and no pins",
+       {ComponentLine("PCB-10004-D", "PCB1", ""), ComponentLine("74LS00", "U1", "DIP14")},
+       {"[00001] N1", PinLine("U1", "1", "A")},
+       {"   'U1' '1'"},
+       {"no-package @" + at(0) + ": PCB1 has no package: not added"}},
+      {"no reference",
+       {ComponentLine("74LS00", "U1", "DIP14"), ComponentLine("10k", "", "DIP14"),
+        ComponentLine("", "", "DIP14")},
+       {"[00001] N1", PinLine("U1", "1", "A")},
+       {"   'U1' '1'"},
+       {"no-reference @" + at(1) + ": the part 10k DIP14 has no reference: not added",
+        "no-reference @" + at(2) + ": the part DIP14 has no reference: not added"}},
+      {"a reference listed again without a package keeps the pins of the placed part",
+       {ComponentLine("74LS00", "U1", ""), ComponentLine("74LS00", "U1", "DIP14")},
+       {"[00001] N1", PinLine("U1", "1", "A")},
+       {"   'U1' '1'"},
+       {"no-package @" + at(0) + ": U1 has no package: not added"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    WriteSettings({});
+    WriteLibraryMap({MapLine("DIP14", "TTL")});
+    WriteReport(Report(row.components, row.wires));
+
+    ASSERT_EQ(Convert(), RunResult::kDone);
+    EXPECT_TRUE(services.prompts.empty());
+    std::vector<std::string> script = {"Use TTL;", "Add DIP14 'U1'  (0 0);", "Value U1 74LS00;",
+                                       "SIGNAL 'N1'"};
+    script.insert(script.end(), row.script_pins.begin(), row.script_pins.end());
+    script.push_back("   ;");
+    EXPECT_EQ(Script(), CrLf(script));
+    EXPECT_EQ(ReadingWarnings(), row.warnings);
+    EXPECT_EQ(state.PinLines, static_cast<std::int64_t>(row.script_pins.size()));
+  }
+}
+
+TEST_F(ReportReaderTest, AValueThatRunsIntoItsReferenceIsSplitAtAReferenceOfTheWireList) {
+  WriteSettings({});
+  WriteLibraryMap({MapLine("DIP14", "TTL")});
+  WriteReport(WideReport(
+      {
+          WideComponentLine("74LS00", "U1", "DIP14"),
+          "F_BrakePressureTransducer  3 Pin GT150F_BrakePr",
+          "Please cross reference PCB before pinningFPDU NonS",
+          // Nothing of the wire list ends it: the last word stays the reference.
+          "ValueThatRunsOnAndOnAndOnAndOnward X9",
+      },
+      {"[00001] N1", WidePinLine("U1", "1", "A"), WidePinLine("F_BrakePr", "2", "B"),
+       WidePinLine("FPDU NonS", "3", "C"), WidePinLine("BrakePr", "4", "D")}));
+
+  ASSERT_EQ(Convert(), RunResult::kDone);
+  EXPECT_TRUE(services.prompts.empty());
+  EXPECT_EQ(Script(), CrLf({"Use TTL;", "Add DIP14 'U1'  (0 0);", "Value U1 74LS00;",
+                            "SIGNAL 'N1'", "   'U1' '1'", "   'BrakePr' '4'", "   ;"}));
+  auto at = [](std::int32_t n) { return std::to_string(kFirstComponentLine + n); };
+  EXPECT_EQ(ReadingWarnings(),
+            (std::vector<std::string>{
+                "reference-from-wire-list @" + at(1) +
+                    ": the value runs into the reference: read F_BrakePr as in the wire list, "
+                    "value F_BrakePressureTransducer  3 Pin GT150",
+                "no-package @" + at(1) + ": F_BrakePr has no package: not added, 1 pin line left out",
+                "reference-from-wire-list @" + at(2) +
+                    ": the value runs into the reference: read FPDU NonS as in the wire list, "
+                    "value Please cross reference PCB before pinning",
+                "no-package @" + at(2) + ": FPDU NonS has no package: not added, 1 pin line left out",
+                "no-package @" + at(3) + ": X9 has no package: not added",
+            }));
+}
+
+TEST_F(ReportReaderTest, AWidePadStandsAsWrittenANarrowPinNumberAsItsInteger) {
+  WriteLibraryMap({MapLine("CONN", "CONN")});
+  struct Row {
+    bool wide;
+    std::string field;
+    std::string written;
+  };
+  const Row rows[] = {
+      {true, "01", "01"},  {true, "007", "007"}, {true, "A01", "A01"}, {true, "1", "1"},
+      {false, "01", "1"},  {false, "007", "7"},  {false, "+3", "3"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.field + (row.wide ? " wide" : " narrow"));
+    WriteSettings({});
+    WriteReport(row.wide ? WideReport({WideComponentLine("HDR", "J1", "CONN")},
+                                      {"[00001] N1", WidePinLine("J1", row.field, "P")})
+                         : Report({ComponentLine("HDR", "J1", "CONN")},
+                                  {"[00001] N1", PinLine("J1", row.field, "P")}));
+    ASSERT_EQ(Convert(), RunResult::kDone);
+    EXPECT_TRUE(services.prompts.empty());
+    EXPECT_NE(Script().find("   'J1' '" + row.written + "'\r\n"), std::string::npos) << Script();
+  }
+}
+
+}  // namespace
+}  // namespace skelvane::testing
