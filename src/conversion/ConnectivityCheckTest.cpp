@@ -13,6 +13,7 @@
 
 #include "TestSupport.h"
 #include "conversion/ConversionFixture.h"
+#include "support/LineReader.h"
 
 namespace skelvane::testing {
 namespace {
@@ -300,6 +301,17 @@ class ScriptAgainstReport : public ConversionFixture {
 const std::vector<std::string> kPlacements = {"Use TTL;", "Add DIP14 'U1' R0 (0 0);",
                                               "Value U1 74LS00;", "Add DIP14 'U2' R0 (0 0);",
                                               "Value U2 74LS04;"};
+
+TEST_F(ScriptAgainstReport, AScriptThatCannotBeReadToItsEndIsAnError) {
+  Check({}, {});
+  TextReader file;  // opens, but gives a read error at its start
+  if (!file.Open("/proc/self/mem")) GTEST_SKIP() << "no file that opens and cannot be read";
+  ScriptReader reader(&file, ScriptSections{});
+  std::vector<CheckWarning> warnings;
+  std::string reason;
+  EXPECT_FALSE(CheckScript(&state.Intended, state.PartsDb, &reader, &warnings, nullptr, &reason));
+  EXPECT_FALSE(reason.empty());
+}
 
 TEST_F(ScriptAgainstReport, TheScriptOfTheReportGivesNoWarning) {
   std::vector<std::string> script = kPlacements;
