@@ -50,11 +50,11 @@ int CompareFolded(std::string_view a, std::string_view b) {
   return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
-std::uint64_t FoldedHash(std::string_view text) {
+std::uint32_t FoldedHash(std::string_view text) {
   char upper[kMaxTextLength];
   std::size_t size = std::min(text.size(), kMaxTextLength);
   for (std::size_t i = 0; i < size; ++i) upper[i] = UpCaseChar(text[i]);
-  return HashBytes(upper, size);
+  return static_cast<std::uint32_t>(HashBytes(upper, size) >> 32);
 }
 
 PartsCheck::PartsCheck(IntendedScript* intended, const StringChain& records,

@@ -21,13 +21,13 @@ class StringChain;
 // Compares the texts as UpperCase makes them (their first 255 bytes, upper-cased), as strcmp.
 int CompareFolded(std::string_view a, std::string_view b);
 // A hash of the text as UpperCase makes it: equal folded texts have equal hashes.
-std::uint64_t FoldedHash(std::string_view text);
+std::uint32_t FoldedHash(std::string_view text);
 
 // A text's number with the hash of its folded text. Sorted by hash, then by the texts folded,
 // then as the caller says, equal folded texts stand together; the hash only orders, equal
 // texts are always found by comparing them.
 struct FoldedEntry {
-  std::uint64_t hash;
+  std::uint32_t hash;
   std::uint32_t id;
 };
 

@@ -17,8 +17,18 @@ constexpr std::uint32_t kEnd = 0xFFFFFFFFu;
 
 }  // namespace
 
-void PinsCheck::Net(std::size_t kept, bool at_header, std::int32_t line) {
-  nets_.push_back({static_cast<std::uint32_t>(kept), at_header, line});
+void PinsCheck::Net(std::size_t kept, bool at_header) {
+  std::size_t k = written_nets_++;
+  if (!at_header) return;
+  if (at_header_.size() <= k) at_header_.resize(k + 1, false);
+  at_header_[k] = true;
+  kept_[static_cast<std::uint32_t>(k)] = static_cast<std::uint32_t>(kept);
+}
+
+std::size_t PinsCheck::Kept(std::size_t k) const {
+  if (k >= intended_->Nets().size()) return 0;
+  if (k < at_header_.size() && at_header_[k]) return kept_.at(static_cast<std::uint32_t>(k));
+  return intended_->FirstPin(k + 1) - intended_->FirstPin(k);
 }
 
 PinsCheck::PinFacts PinsCheck::Facts(std::size_t place) const {
@@ -31,8 +41,8 @@ PinsCheck::PinFacts PinsCheck::Facts(std::size_t place) const {
   auto after = std::upper_bound(nets.begin(), nets.end(), place,
                                 [](std::size_t p, const IntendedNet& n) { return p < n.first_pin; });
   std::uint32_t net = static_cast<std::uint32_t>(after - nets.begin() - 1);
-  const WrittenNet& written = nets_[net];
-  return {net, written.at_header ? written.line : intended_->PinLine(place)};
+  bool at_header = net < at_header_.size() && at_header_[net];
+  return {net, at_header ? nets[net].line : intended_->PinLine(place)};
 }
 
 std::uint32_t& PinsCheck::ReferenceAt(std::size_t place) {
@@ -49,9 +59,10 @@ template <typename Visit>
 void PinsCheck::EachPin(Visit visit) const {
   std::size_t meant = intended_->Pins().size();
   std::size_t e = 0;
-  for (std::size_t k = 0; k < nets_.size(); ++k) {
+  for (std::size_t k = 0; k < written_nets_; ++k) {
     std::size_t first = intended_->FirstPin(k);
-    for (std::size_t p = first; p < first + nets_[k].kept; ++p) visit(p);
+    std::size_t kept = Kept(k);
+    for (std::size_t p = first; p < first + kept; ++p) visit(p);
     for (; e < extra_.size() && extra_[e].net == k; ++e) visit(meant + e);
   }
 }
@@ -108,7 +119,7 @@ void PinsCheck::Shorts(const NetText& net_text) {
   for (std::uint32_t last : tail) {
     if (last != kEnd) ReferenceAt(last) = kEnd;
   }
-  tail = {};
+  std::vector<std::uint32_t>().swap(tail);
 
   // The places of one reference's pins of one number, in the order written.
   struct Pin {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -26,15 +27,16 @@ class PinsCheck {
 
   // Written net k (counted from 0, in order) is read: its first `kept` pins stand in the places
   // of the pins of intended net k (none past the intended nets), the others were given by
-  // Extra. at_header: its pins are seen at line, its header, not at their own report lines.
-  void Net(std::size_t kept, bool at_header, std::int32_t line);
+  // Extra. at_header: its pins are seen at the intended net's header, not at their own report
+  // lines; it has as many pins as meant unless at_header.
+  void Net(std::size_t kept, bool at_header);
   // A written pin in the place of intended pin p.
   void Keep(std::size_t p, std::uint32_t reference, std::uint32_t number) {
     intended_->Pins()[p] = {reference, number};
   }
   // A written pin of the net being read that has no place among the pins meant.
   void Extra(std::uint32_t reference, std::uint32_t number, std::int32_t line) {
-    extra_.push_back({reference, number, static_cast<std::uint32_t>(nets_.size()), line});
+    extra_.push_back({reference, number, static_cast<std::uint32_t>(written_nets_), line});
   }
 
   // The warnings of the whole board.
@@ -44,11 +46,6 @@ class PinsCheck {
   struct ExtraPin {
     std::uint32_t reference, number, net;
     std::int32_t line;
-  };
-  struct WrittenNet {
-    std::uint32_t kept = 0;
-    bool at_header = false;
-    std::int32_t line = 0;
   };
   // A pin's place: below the pins meant, their own places; past them, an extra pin's.
   struct PinFacts {
@@ -67,7 +64,13 @@ class PinsCheck {
   IntendedScript* intended_;
   PartsCheck* parts_;
   CheckWarnings* warnings_;
-  std::vector<WrittenNet> nets_;
+  // The written nets: how many, those whose pins are seen at their header, and how many pins
+  // each of those keeps in the places meant (the others keep all their net's).
+  std::size_t written_nets_ = 0;
+  std::vector<bool> at_header_;
+  std::unordered_map<std::uint32_t, std::uint32_t> kept_;
+  // The pins written in the places of intended net k.
+  std::size_t Kept(std::size_t k) const;
   std::vector<ExtraPin> extra_;
 };
 

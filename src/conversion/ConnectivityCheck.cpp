@@ -136,7 +136,7 @@ class Check {
       warnings_.Add(CheckPhase::kNet, "changed-net", line,
                     [&] { return sentence::ChangedNet(MeantName(k), meant_pins, written); });
     }
-    pins_.Net(std::min(written, meant_pins), changed, line);
+    pins_.Net(std::min(written, meant_pins), changed);
     if (!closed) {
       warnings_.Add(CheckPhase::kNetName, "script-line", line,
                     [&] { return sentence::UnclosedSignal(name, signal_line); });
@@ -196,9 +196,7 @@ class Check {
       if (c == 0) c = NetText(a.id).compare(NetText(b.id));
       return c != 0 ? c < 0 : a.id < b.id;
     });
-    std::vector<std::uint32_t> nets(sorted.size());
-    for (std::size_t i = 0; i < sorted.size(); ++i) nets[i] = sorted[i].id;
-    sorted = {};
+    auto id = [&sorted](std::size_t i) { return sorted[i].id; };
     // By net: the earlier net of its name (repeated) or of its upper-cased name (case).
     struct Earlier {
       std::uint32_t net, first;
@@ -206,22 +204,23 @@ class Check {
       bool operator<(const Earlier& other) const { return net < other.net; }
     };
     std::vector<Earlier> earlier;
-    for (std::size_t g = 0; g < nets.size();) {
+    for (std::size_t g = 0; g < sorted.size();) {
       std::size_t end = g + 1;
-      while (end < nets.size() && CompareFolded(NetText(nets[g]), NetText(nets[end])) == 0) ++end;
-      std::uint32_t folded_first = *std::min_element(nets.begin() + static_cast<std::ptrdiff_t>(g),
-                                                     nets.begin() + static_cast<std::ptrdiff_t>(end));
+      std::uint32_t folded_first = id(g);
+      for (; end < sorted.size() && CompareFolded(NetText(id(g)), NetText(id(end))) == 0; ++end) {
+        folded_first = std::min(folded_first, id(end));
+      }
       std::size_t h = g;
       while (h < end) {
-        std::uint32_t first = nets[h];
+        std::uint32_t first = id(h);
         if (first != folded_first) earlier.push_back({first, folded_first, false});
-        for (++h; h < end && NetText(nets[h]) == NetText(first); ++h) {
-          earlier.push_back({nets[h], first, true});
+        for (++h; h < end && NetText(id(h)) == NetText(first); ++h) {
+          earlier.push_back({id(h), first, true});
         }
       }
       g = h;
     }
-    nets = {};
+    std::vector<FoldedEntry>().swap(sorted);
     std::sort(earlier.begin(), earlier.end());
     for (const Earlier& e : earlier) {
       std::string_view name = NetText(e.net);

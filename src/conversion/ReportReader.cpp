@@ -148,8 +148,9 @@ void NetlistReader::MatchWireReferences(const std::vector<std::string>& referenc
 }
 
 void NetlistReader::EndComponents() {
-  components_ = {};
-  kept_ = {};
+  // Swapped with empty ones, so that their memory goes: "= {}" would keep it.
+  std::vector<ReportComponent>().swap(components_);
+  std::string().swap(kept_);
 }
 
 bool NetlistReader::NextWireLine(WireLine* out) {
