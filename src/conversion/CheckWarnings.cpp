@@ -235,11 +235,17 @@ CheckWarning UnknownReference(std::string_view reference, std::string_view numbe
 }
 
 CheckWarning Short(std::string_view reference, std::string_view number,
-                   std::vector<std::string> nets) {
-  std::string text = "pin " + Pin(reference, number) + " stands in nets ";
-  for (std::size_t n = 0; n < nets.size(); ++n) {
-    if (n > 0) text += n + 1 == nets.size() ? " and " : ", ";
-    text += Shown(nets[n]);
+                   std::vector<std::string> nets, std::size_t count) {
+  std::string text = "pin " + Pin(reference, number) + " stands in ";
+  if (count > nets.size()) {
+    text += Number(static_cast<std::int64_t>(count)) + " nets, among them ";
+    for (std::size_t n = 0; n < nets.size(); ++n) text += (n > 0 ? ", " : "") + Shown(nets[n]);
+  } else {
+    text += "nets ";
+    for (std::size_t n = 0; n < nets.size(); ++n) {
+      if (n > 0) text += n + 1 == nets.size() ? " and " : ", ";
+      text += Shown(nets[n]);
+    }
   }
   text += ": the editor joins them, a short";
   return Of(std::move(text), One(reference), std::move(nets));

@@ -25,8 +25,6 @@ namespace skelvane {
 
 namespace {
 
-// A warning that gathers many nets names this many of them.
-constexpr std::size_t kNamesShown = 5;
 
 class Check {
  public:
@@ -143,7 +141,7 @@ class Check {
     }
     if (written == 1) {
       if (single_++ == 0) single_line_ = line;
-      if (single_names_.size() < kNamesShown) single_names_.push_back(name);
+      if (single_names_.size() < sentence::kNetsNamed) single_names_.push_back(name);
     }
     ++written_nets_;
     return more;
