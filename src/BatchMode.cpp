@@ -10,12 +10,14 @@
 #include "RunSummary.h"
 #include "StreamFiles.h"
 #include "conversion/ConversionState.h"
+#include "conversion/PreviewSvg.h"
 #include "conversion/Questions.h"
 #include "conversion/ReportReader.h"
 #include "conversion/ResolutionSheet.h"
 #include "conversion/UserServices.h"
 #include "settings/SettingsFile.h"
 #include "support/AtomicFiles.h"
+#include "support/FileSystem.h"
 #include "support/ShortText.h"
 
 namespace skelvane {
@@ -229,6 +231,30 @@ void PrintWarnings(const ConversionState& state, const std::string& report) {
   WriteLine(stderr, "skelvane: " + std::to_string(n) + (n == 1 ? " warning" : " warnings"));
 }
 
+// True when both names are one file: the same text, or names of one existing file.
+bool SameName(const std::string& a, const std::string& b) {
+  return !a.empty() && !b.empty() && (a == b || SameFile(a, b));
+}
+
+// What the preview would overwrite among the files the run reads or writes, as a phrase for
+// "is also the ..."; empty when it is none of them. Before the run (state null) only the names
+// given on the command line are known.
+std::string PreviewClash(const BatchOptions& options, const ConversionState* state) {
+  const std::string& preview = options.preview;
+  if (SameName(preview, options.report)) return "report";
+  if (SameName(preview, options.summary)) return "summary";
+  if (SameName(preview, options.answers)) return "answer sheet";
+  if (SameName(preview, options.output)) return "script";
+  if (state == nullptr) return {};
+  if (SameName(preview, state->OutputFileName)) return "script";
+  if (SameName(preview, SettingsFileName(*state))) return "settings file";
+  if (SameName(preview, LibraryMapFileName(*state)) ||
+      SameName(preview, PinDefinitionsFileName(*state))) {
+    return "database";
+  }
+  return {};
+}
+
 }  // namespace
 
 int RunBatch(const BatchOptions& given) {
@@ -246,6 +272,12 @@ int RunBatch(const BatchOptions& given) {
     return 1;
   }
   const bool script_to_stdout = given.output == "-";
+  std::string clash = options.preview.empty() ? std::string() : PreviewClash(options, nullptr);
+  if (!clash.empty()) {
+    WriteError(options.preview + ": is also the " + clash);
+    std::fflush(stderr);
+    return 2;
+  }
   std::vector<SheetRow> sheet;
   if (!options.answers.empty() && !ReadAnswers(options, &sheet)) {
     std::fflush(stderr);
@@ -264,6 +296,7 @@ int RunBatch(const BatchOptions& given) {
   } else {
     state.OutputOverride = options.output;
   }
+  state.MeasureBoard = options.verbose || !options.summary.empty() || !options.preview.empty();
   if (!SelectInputFile(state, services, options.report)) state.InputFileName = options.report;
   RunResult result = RunConversion(state, services);
   bool not_saved = state.DatabasesNotSaved;
@@ -281,6 +314,11 @@ int RunBatch(const BatchOptions& given) {
       WriteError("note: " + options.answers + ":" + std::to_string(row->line) + ": not asked");
     }
   }
+  if (result == RunResult::kDone && options.verbose && state.Board.placed) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "skelvane: note: airwire length %lld\n",
+                 static_cast<long long>(state.Board.airwire_length));
+  }
   bool not_copied = false;
   if (result == RunResult::kDone && script_to_stdout) {
     std::string reason;
@@ -295,6 +333,16 @@ int RunBatch(const BatchOptions& given) {
                : not_saved                              ? 3
                : options.strict && doubtful             ? 5
                                                         : 0;
+  if (!options.preview.empty() && result == RunResult::kDone) {
+    std::string reason;
+    clash = PreviewClash(options, &state);
+    if (!clash.empty()) reason = "is also the " + clash;
+    if (!clash.empty() || !WritePreview(options.preview, state, &reason)) {
+      std::fflush(stdout);
+      WriteError(options.preview + ": " + reason);
+      status = 1;
+    }
+  }
   if (!options.summary.empty()) {
     RunFacts facts{result, status, services.Asked(), services.Asked() - terminal.Asked()};
     std::string reason;

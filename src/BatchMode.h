@@ -15,6 +15,7 @@ struct BatchOptions {
   std::string answers;  // a resolution sheet whose answers the run takes; empty for none
   bool strict = false;  // a run whose check warns ends with status 5 (its files still committed)
   std::string summary;  // where the JSON summary of the run goes; empty for none
+  std::string preview;  // where the SVG picture of the placed board goes; empty for none
   std::string default_settings;  // read while the home holds no settings file (RunCheck)
 };
 
@@ -29,6 +30,13 @@ struct BatchOptions {
 // "skelvane: warning: REPORT:LINE: TEXT", then their count. With options.summary, a JSON summary
 // of the run is written there, atomically, at the end (a summary that cannot be written is
 // reported and gives 1).
+// With options.preview, the picture of the placed board is written there, atomically, after a run
+// that ended with "Done." (one that cannot be written is reported and gives 1). A preview that
+// would be one of the run's own files (the report, the script, the summary, the sheet, the
+// settings file or a database) is refused, as "skelvane: PREVIEW: is also the ...", and gives 2
+// before anything runs, or 1 when only the run tells (the script's name).
+// With options.verbose or options.summary, the airwire length of the placed board is given: as
+// "skelvane: note: airwire length N" on standard error, and in the summary.
 // The caller flushes both streams and checks them.
 // With options.answers, the sheet is read first, and its answers are checked against the
 // questions of the run: a sheet that cannot be read or an answer that its prompt would refuse is

@@ -47,6 +47,9 @@ const Option kOptions[] = {
                        "script gives warnings or an answer names a library the\n"
                        "catalogue lacks (the files are written all the same)",
      [](CommandLine& line, std::string) { line.strict = true; }},
+    {"preview", 0, "FILE", "with --batch: draw the placed board with its airwires as an\n"
+                           "SVG picture in FILE",
+     [](CommandLine& line, std::string value) { line.preview = std::move(value); }},
     {"summary", 0, "FILE", "with --batch: write a JSON summary of the run to FILE",
      [](CommandLine& line, std::string value) { line.summary = std::move(value); }},
     {"verbose", 'v', "", "with --batch: the debug log, and the full path of the\n"
@@ -230,8 +233,11 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* pro
     return true;
   }
   if (!line->batch && (line->verbose || line->quiet || !line->output.empty() ||
-                       !line->answers.empty() || line->strict || !line->summary.empty())) {
-    *problem = "--verbose, --quiet, --output, --answers, --strict and --summary belong to --batch";
+                       !line->answers.empty() || line->strict || !line->summary.empty() ||
+                       !line->preview.empty())) {
+    *problem =
+        "--verbose, --quiet, --output, --answers, --strict, --summary and --preview belong to "
+        "--batch";
     return false;
   }
   if ((line->batch || line->check) && line->files.size() != 1) {

@@ -21,6 +21,7 @@ struct CommandLine {
   std::string output;  // --output FILE; empty when not given
   bool strict = false;  // exit status 5 when the check of the script warns
   std::string summary;  // --summary FILE; empty when not given
+  std::string preview;  // --preview FILE: the picture of the placed board; empty when not given
   std::vector<std::string> files;           // the operands: the report
   std::vector<std::string> window_options;  // Qt's own options (-platform X, ...), for the window
 };

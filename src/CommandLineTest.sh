@@ -69,7 +69,7 @@ cases=(
   "-b --home= BOARD.NET|2|skelvane: option '--home' needs a non-empty DIR"
   "-b|2|--batch needs a report"
   "-b BOARD.NET -- -dash.NET|2|--batch takes one report"
-  "-v BOARD.NET|2|--verbose, --quiet, --output, --answers, --strict and --summary belong to --batch"
+  "-v BOARD.NET|2|--verbose, --quiet, --output, --answers, --strict, --summary and --preview belong to --batch"
   "BOARD.NET -- -dash.NET|2|give at most one report"
 )
 for row in "${cases[@]}"; do

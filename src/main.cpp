@@ -1,12 +1,9 @@
 // The program's entry: reads the command line once, then prints help or the version, runs
 // batch mode, or starts the window executable in this process's place. It links no window
 // library, so everything but the window runs without Qt and without a display.
-#include <unistd.h>
-
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -42,27 +39,11 @@ int FinishStandardStreams(int status) {
   return status;
 }
 
-// Without a display the window could not open; say what to do instead. Qt's own -platform
-// option or QT_QPA_PLATFORM names a platform that may need none.
-bool HasDisplay(const skelvane::CommandLine& line) {
-#if defined(__linux__)
-  if (std::getenv("QT_QPA_PLATFORM") != nullptr) return true;
-  for (const std::string& option : line.window_options) {
-    if (option == "-platform" || option.rfind("-platform=", 0) == 0) return true;
-  }
-  return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
-#else
-  (void)line;
-  return true;
-#endif
-}
-
 // Replaces this process with the window executable, with the same arguments. Returns only when
 // that could not be done.
 int StartWindow(char** argv, const std::string& launcher, const std::string& window) {
-  setenv(skelvane::kLauncherVariable, launcher.c_str(), 1);
-  execv(window.c_str(), argv);
-  std::fprintf(stderr, "skelvane: %s: %s\n", window.c_str(), std::strerror(errno));
+  std::string reason = skelvane::ReplaceWithWindow(window, launcher, argv);
+  std::fprintf(stderr, "skelvane: %s: %s\n", window.c_str(), reason.c_str());
   return 1;
 }
 
@@ -100,7 +81,7 @@ int Run(int argc, char** argv) {
     const char* why = nullptr;
     if (window.empty()) {
       why = "the window (skelvane-window) is not installed";
-    } else if (!HasDisplay(line)) {
+    } else if (!skelvane::HasDisplay(line.window_options)) {
       why = "no display for the window";
     }
     if (why != nullptr) {
@@ -121,6 +102,7 @@ int Run(int argc, char** argv) {
   options.answers = line.answers;
   options.strict = line.strict;
   options.summary = line.summary;
+  options.preview = line.preview;
   options.report = line.files.front();
   options.note = startup.note;
   return FinishStandardStreams(skelvane::RunBatch(options));
@@ -132,7 +114,9 @@ int main(int argc, char** argv) {
   skelvane::OpenClosedStandardStreams();
   // A reader that goes away makes writes fail with EPIPE, which the end of the run reports,
   // instead of ending the process in the middle of its commit.
+#if defined(SIGPIPE)
   std::signal(SIGPIPE, SIG_IGN);
+#endif
 #if defined(SIGXFSZ)
   // A script beyond the file-size limit is then a write that fails, reported as any other.
   std::signal(SIGXFSZ, SIG_IGN);

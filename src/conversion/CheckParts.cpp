@@ -62,19 +62,23 @@ PartsCheck::PartsCheck(IntendedScript* intended, const StringChain& records,
     : intended_(intended),
       records_(records),
       warnings_(warnings),
-      meant_count_(static_cast<std::size_t>(records.Count())) {
+      meant_count_(intended->PartCount()) {
   // Parts before any Use line, or after one without a library, have the empty library, which
   // is not counted.
   libraries_.Add("");
   library_counted_.assign(1, true);
   meant_references_.reserve(meant_count_);
   for (std::size_t i = 0; i < meant_count_; ++i) {
-    meant_references_.push_back(RecordReference(records_.View(static_cast<std::int32_t>(i))));
+    meant_references_.push_back(RecordReference(Record(i)));
   }
 }
 
+std::string_view PartsCheck::Record(std::size_t part) const {
+  return records_.View(intended_->RecordOf(part));
+}
+
 PartsCheck::Fields PartsCheck::Meant(std::size_t part) const {
-  std::string_view record = records_.View(static_cast<std::int32_t>(part));
+  std::string_view record = Record(part);
   return {RecordLibrary(record), RecordForm(record), RecordReference(record)};
 }
 
@@ -126,7 +130,7 @@ void PartsCheck::Close() {
       Fields meant = Meant(k);
       same = meant.reference == current_.reference && meant.form == current_.form &&
              meant.library == current_.library &&
-             RecordType(records_.View(static_cast<std::int32_t>(k))) == current_.value;
+             RecordType(Record(k)) == current_.value;
     }
     if (same) return;
     KeepWritten(k);
@@ -138,7 +142,7 @@ void PartsCheck::KeepWritten(std::size_t in_step) {
   as_meant_ = false;
   for (std::size_t i = written_.size(); i < in_step && i < meant_count_; ++i) {
     Fields meant = Meant(i);
-    std::string value(RecordType(records_.View(static_cast<std::int32_t>(i))));
+    std::string value(RecordType(Record(i)));
     written_.push_back({std::string(meant.library), std::string(meant.form),
                         std::string(meant.reference), std::move(value), true, 0});
   }
@@ -185,11 +189,11 @@ void PartsCheck::Match() {
   for (std::size_t i = 0; i < meant_count_; ++i) in_report_order[i] = i;
   std::stable_sort(in_report_order.begin(), in_report_order.end(),
                    [this](std::size_t a, std::size_t b) {
-                     return intended_->ReportIndex(a) < intended_->ReportIndex(b);
+                     return intended_->PartLine(a) < intended_->PartLine(b);
                    });
   for (std::size_t i : in_report_order) {
     Fields meant = Meant(i);
-    std::string_view value = RecordType(records_.View(static_cast<std::int32_t>(i)));
+    std::string_view value = RecordType(Record(i));
     std::int32_t line = intended_->PartLine(i);
     std::int64_t taken = -1;
     auto same = exact.find(Joined(meant.reference, meant.form, value));

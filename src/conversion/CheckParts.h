@@ -33,7 +33,8 @@ struct FoldedEntry {
 
 class PartsCheck {
  public:
-  // records: the parts the run placed, in the order written; intended: what it meant to write.
+  // records: the parts the run placed, written in the order intended gives; intended: what it
+  // meant to write.
   // All three must outlive the check.
   PartsCheck(IntendedScript* intended, const StringChain& records, CheckWarnings* warnings);
 
@@ -77,6 +78,8 @@ class PartsCheck {
     bool matched;       // a part meant
     std::int32_t script_line;
   };
+  // The record of part meant, in the order written.
+  std::string_view Record(std::size_t part) const;
   Fields Meant(std::size_t part) const;
   // The written part read last is whole: compared with the part meant in its place.
   void Close();

@@ -202,7 +202,7 @@ void PinsCheck::Shorts(const NetText& net_text) {
       std::size_t count = 0;
       for (std::size_t i = 0; i < group.size(); ++i) {
         if (i > 0 && group[i].net == group[i - 1].net) continue;
-        if (count++ < sentence::kNetsNamed) nets.emplace_back(net_text(group[i].net));
+        if (count++ < sentence::kShortNetsNamed) nets.emplace_back(net_text(group[i].net));
       }
       return sentence::Short(parts_->ReferenceText(f.reference),
                              intended_->Numbers().Text(f.number, &buffer), std::move(nets), count);

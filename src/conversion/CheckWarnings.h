@@ -124,9 +124,10 @@ CheckWarning DuplicateNet(std::string_view name, std::int32_t first_line);
 CheckWarning SinglePinNets(std::size_t count, std::vector<std::string> names);
 CheckWarning UnknownReference(std::string_view reference, std::string_view number,
                               std::string_view net, std::size_t pins, std::string_view has);
-// A short names at most this many of its nets.
+// A warning that gathers many nets names this many of them; a short names more.
 inline constexpr std::size_t kNetsNamed = 5;
-// nets: the first kNetsNamed of the count nets the pin stands in.
+inline constexpr std::size_t kShortNetsNamed = 20;
+// nets: the first kShortNetsNamed of the count nets the pin stands in.
 CheckWarning Short(std::string_view reference, std::string_view number,
                    std::vector<std::string> nets, std::size_t count);
 CheckWarning ScriptLine(std::int32_t script_line);

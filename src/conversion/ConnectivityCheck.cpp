@@ -318,12 +318,7 @@ ScriptSections SectionsOf(const ConversionState& state) {
   sections.header1 = lines_of("Header1");
   // A Use line before each run of parts of one library (none for a first run without one), an
   // Add and a Value line for each part.
-  std::string_view library;
-  for (std::int32_t i = 0; i < parts; ++i) {
-    std::string_view next = RecordLibrary(state.PartsDb.View(i));
-    if (next != library) ++sections.placements;
-    library = next;
-  }
+  sections.placements = state.Intended.UseLines();
   sections.placements += 2 * parts;
   // A signal line, a pin line for each of its pins and an end line for each net meant.
   sections.signal_lines = static_cast<std::int32_t>(2 * state.Intended.Nets().size() +

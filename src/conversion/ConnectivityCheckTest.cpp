@@ -212,18 +212,21 @@ TEST_F(ConnectivityCheckTest, AShortInManyNetsNamesAFewOfThem) {
   WriteSettings({});
   WriteLibraryMap({MapLine("DIP14", "TTL")});
   std::vector<std::string> wires;
-  for (int i = 1; i <= 7; ++i) {
+  std::vector<std::string> named;
+  for (int i = 1; i <= 22; ++i) {
     std::string n = std::to_string(i);
-    wires.insert(wires.end(), {"[0000" + n + "] N" + n, PinLine("U1", "1", "A"),
+    wires.insert(wires.end(), {"[000" + n + "] N" + n, PinLine("U1", "1", "A"),
                                PinLine("U2", n, "B")});
+    if (i <= 20) named.push_back("N" + n);
   }
   WriteReport(Report(TwoChips(), wires));
   ASSERT_EQ(Convert(), RunResult::kDone);
   ASSERT_EQ(state.Warnings.size(), 1u);
+  std::string among;
+  for (const std::string& n : named) among += (among.empty() ? "" : ", ") + n;
   EXPECT_EQ(state.Warnings[0].text,
-            "pin U1.1 stands in 7 nets, among them N1, N2, N3, N4, N5: the editor joins them, a "
-            "short");
-  EXPECT_EQ(state.Warnings[0].nets, (std::vector<std::string>{"N1", "N2", "N3", "N4", "N5"}));
+            "pin U1.1 stands in 22 nets, among them " + among + ": the editor joins them, a short");
+  EXPECT_EQ(state.Warnings[0].nets, named);
 }
 
 TEST_F(ConnectivityCheckTest, ManyWarningsOfAKindEndInACount) {

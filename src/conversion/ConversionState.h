@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion/Board.h"
 #include "conversion/ConnectivityCheck.h"
 #include "conversion/DatabaseCommit.h"
 #include "conversion/FamilyRules.h"
@@ -46,6 +47,10 @@ struct ConversionState {
   // Setting LongNames: names are kept whole instead of cut to the fixed column widths (the library
   // to 8, the script's base name to 8, the package to 20, the pin definitions' columns).
   bool LongNames = false;
+  PlacementKind Placement = PlacementKind::kGrid;  // the setting Placement
+  // Set by a front end that shows the board or its airwire length: the run then reads the nets
+  // and measures the board even in the grid order (PlaceBoard).
+  bool MeasureBoard = false;
   ReportFormat Format;  // the columns of the report being read, chosen by LoadComponents
   NetlistReader Report;  // reads InFile for the component pass and the wire pass
   // A run that only finds out what it would ask: it reads the report and the databases, asks, and
@@ -64,6 +69,8 @@ struct ConversionState {
   // report (a reference read from the wire list); their warnings stand with the check's.
   PartsLeftOut LeftOut;
   std::vector<CheckWarning> ReadWarnings;
+  // Where the placement pass put the parts of PartsDb, with the nets between them.
+  PlacedBoard Board;
   // The pin lines the wire pass of the current run wrote.
   std::int64_t PinLines = 0;
   // The catalogue of the user's libraries (the Libraries setting) as the library pass of the
@@ -82,6 +89,9 @@ struct ConversionState {
   // Set by a run whose answers could not all be kept: a database could not be read, written or
   // replaced. The script is still written.
   bool DatabasesNotSaved = false;
+  // Why, one "NAME: REASON" for each database that was not saved, in the system's words where it
+  // gave them.
+  std::vector<std::string> NotSaved;
   // The answers the current run has taken, and, once a stopped run has asked its user
   // (KeepAnswersOfStop), whether it keeps them.
   std::int32_t AnswersTaken = 0;

@@ -96,12 +96,13 @@ std::int32_t PinLines::Get(std::size_t pin) const {
 void IntendedScript::Clear() { *this = IntendedScript(); }
 
 std::int32_t IntendedScript::PartLine(std::size_t part) const {
-  std::size_t index = static_cast<std::size_t>(ReportIndex(part));
+  std::size_t index = static_cast<std::size_t>(ReportIndex(static_cast<std::size_t>(RecordOf(part))));
   return index < component_lines_.size() ? component_lines_[index] : 0;
 }
 
-void IntendedScript::Placed(std::string_view reference) {
-  first_part_.Add(reference, static_cast<std::int32_t>(placed_++));
+void IntendedScript::Placed(std::string_view reference, std::int32_t record) {
+  first_part_.Add(reference, static_cast<std::int32_t>(records_.size()));
+  records_.push_back(record);
 }
 
 void IntendedScript::Net(std::string_view name, std::int32_t line, bool header_cut) {

@@ -106,8 +106,9 @@ class IntendedScript {
   // After the sort: record i of the parts was component report_index[i].
   void Sorted(std::vector<std::int32_t> report_index) { report_index_ = std::move(report_index); }
 
-  // The placements: the next part, in the order of the records.
-  void Placed(std::string_view reference);
+  // The placements, in the order written: a Use line, and the next part, record record.
+  void Library() { ++use_lines_; }
+  void Placed(std::string_view reference, std::int32_t record);
 
   // The wire pass, in the order written.
   void Net(std::string_view name, std::int32_t line, bool header_cut);
@@ -118,13 +119,17 @@ class IntendedScript {
   // The pin just given was numbered 0 or less by a pin definition or an answer.
   void BelowOne(std::string_view pin_name) { below_one_.push_back({pins_.size() - 1, std::string(pin_name)}); }
 
-  // The parts, in the order of the records.
-  std::uint32_t PartCount() const { return static_cast<std::uint32_t>(placed_); }
+  // The parts, numbered in the order written, and the Use lines before them.
+  std::uint32_t PartCount() const { return static_cast<std::uint32_t>(records_.size()); }
+  std::int32_t UseLines() const { return use_lines_; }
+  // The record of part i.
+  std::int32_t RecordOf(std::size_t part) const { return records_[part]; }
   // Where part i stands in the report's component list (from 1), 0 when unknown.
   std::int32_t PartLine(std::size_t part) const;
-  // The place of part i in the report's component list (from 0).
-  std::int32_t ReportIndex(std::size_t part) const {
-    return part < report_index_.size() ? report_index_[part] : static_cast<std::int32_t>(part);
+  // The place of record i in the report's component list (from 0).
+  std::int32_t ReportIndex(std::size_t record) const {
+    return record < report_index_.size() ? report_index_[record]
+                                         : static_cast<std::int32_t>(record);
   }
   // The first part of a reference, or -1.
   std::int32_t FirstPart(std::string_view reference) const { return first_part_.Find(reference); }
@@ -158,7 +163,8 @@ class IntendedScript {
  private:
   std::vector<std::int32_t> component_lines_;  // by place in the report
   std::vector<std::int32_t> report_index_;     // by record
-  std::size_t placed_ = 0;
+  std::vector<std::int32_t> records_;          // by part: its record
+  std::int32_t use_lines_ = 0;
   TextIndex first_part_;      // reference -> its first part
   NumberedTexts unlisted_;    // references of pins that no part has
   PinNumberKeys numbers_;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -177,6 +178,96 @@ TEST_F(PlacementsTest, FieldsThatCouldBreakACommandAreQuoted) {
 
     EXPECT_EQ(Script(), CrLf(row.lines));
   }
+}
+
+// Two chips, each with two capacitors on nets of their own; the references do not tell which
+// capacitor belongs to which chip.
+std::string TwoChipReport() {
+  return Report({ComponentLine("100N", "C1", "0805"), ComponentLine("100N", "C2", "0805"),
+                 ComponentLine("100N", "C3", "0805"), ComponentLine("100N", "C4", "0805"),
+                 ComponentLine("74LS00", "U1", "DIP14"), ComponentLine("74LS00", "U2", "DIP14")},
+                {"[00001] A", PinLine("U1", "1", "A"), PinLine("C3", "1", "1"), "[00002] B",
+                 PinLine("U1", "2", "B"), PinLine("C4", "1", "1"), "[00003] C",
+                 PinLine("U2", "1", "A"), PinLine("C1", "1", "1"), "[00004] D",
+                 PinLine("U2", "2", "B"), PinLine("C2", "1", "1")});
+}
+
+// The lines of a script that start with prefix, with the text from " (" on cut off when cut.
+std::vector<std::string> LinesOf(const std::string& script, std::string_view prefix, bool cut) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < script.size()) {
+    std::size_t end = script.find("\r\n", start);
+    std::string line = script.substr(start, end - start);
+    start = end + 2;
+    if (line.rfind(prefix, 0) != 0) continue;
+    if (cut) line = line.substr(0, line.find(" ("));
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST_F(PlacementsTest, GridPlacementIsTheOrderOfThePartsDatabase) {
+  WriteLibraryMap({MapLine("0805", "PASSIVE"), MapLine("DIP14", "TTL")});
+  WriteReport(TwoChipReport());
+  WriteSettings({"Rotation=R0", "PosIncX=10", "PosIncY=-10", "PosMaxX=20"});
+  ASSERT_EQ(Convert(), RunResult::kDone);
+  std::string plain = Script();
+  EXPECT_FALSE(state.Board.placed);  // nobody asked: nothing more is read
+
+  for (std::string setting : {"Placement=Grid", "Placement= grid ", "Placement=Other"}) {
+    SCOPED_TRACE(setting);
+    WriteSettings({"Rotation=R0", "PosIncX=10", "PosIncY=-10", "PosMaxX=20", setting});
+    state.MeasureBoard = true;
+
+    ASSERT_EQ(Convert(), RunResult::kDone);
+
+    EXPECT_EQ(Script(), plain);
+    // C3 and C4 two rows from their chip, C1 and C2 one: 3 + 3 + 1 + 1 steps of 10.
+    EXPECT_EQ(state.Board.airwire_length, 80);
+  }
+}
+
+TEST_F(PlacementsTest, ConnectedPlacementPutsPartsBesideTheirNets) {
+  WriteLibraryMap({MapLine("0805", "PASSIVE"), MapLine("DIP14", "TTL")});
+  WriteReport(TwoChipReport());
+  WriteSettings({"Rotation=R0", "PosIncX=10", "PosIncY=-10", "PosMaxX=20"});
+  ASSERT_EQ(Convert(), RunResult::kDone);
+  std::string grid = Script();
+  WriteSettings({"Rotation=R0", "PosIncX=10", "PosIncY=-10", "PosMaxX=20", "Placement=Connected"});
+
+  ASSERT_EQ(Convert(), RunResult::kDone);
+
+  std::string connected = Script();
+  // Each chip between its two capacitors, one row each: 4 steps of 10, the best there is.
+  EXPECT_EQ(state.Board.airwire_length, 40);
+  EXPECT_EQ(CrLf(LinesOf(connected, "Add ", false)),
+            CrLf({"Add 0805 'C4' R0 (0 0);", "Add DIP14 'U1' R0 (10 0);",
+                  "Add 0805 'C3' R0 (20 0);", "Add 0805 'C2' R0 (0 -10);",
+                  "Add DIP14 'U2' R0 (10 -10);", "Add 0805 'C1' R0 (20 -10);"}));
+  // The same parts with the same commands in the same cells; only who sits where changed.
+  auto sorted = [](std::vector<std::string> lines) {
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  };
+  EXPECT_EQ(sorted(LinesOf(connected, "Add ", true)), sorted(LinesOf(grid, "Add ", true)));
+  EXPECT_EQ(sorted(LinesOf(connected, "Value ", false)), sorted(LinesOf(grid, "Value ", false)));
+  std::vector<std::string> cells;
+  for (const std::string& add : LinesOf(grid, "Add ", false)) cells.push_back(add.substr(add.find(" (")));
+  std::vector<std::string> connected_cells;
+  for (const std::string& add : LinesOf(connected, "Add ", false)) {
+    connected_cells.push_back(add.substr(add.find(" (")));
+  }
+  EXPECT_EQ(connected_cells, cells);
+  // A library selection before every part whose library is not the one selected, and only then.
+  EXPECT_EQ(LinesOf(connected, "Use ", false),
+            (std::vector<std::string>{"Use PASSIVE;", "Use TTL;", "Use PASSIVE;", "Use TTL;",
+                                      "Use PASSIVE;"}));
+  EXPECT_EQ(connected.substr(0, connected.find("Add ")), "Use PASSIVE;\r\n");
+  EXPECT_TRUE(state.Warnings.empty()) << state.Warnings.front().text;
+
+  ASSERT_EQ(Convert(), RunResult::kDone);
+  EXPECT_EQ(Script(), connected);
 }
 
 }  // namespace

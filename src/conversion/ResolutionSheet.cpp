@@ -344,8 +344,17 @@ bool SaveSheetAnswers(ConversionState& state, const std::vector<SheetRow>& rows,
   state.DryRun = false;
   state.KeepDatabases = false;
   if (left_open != nullptr) *left_open = static_cast<std::int32_t>(user.open.size());
-  if (result == RunResult::kDone) return true;
-  if (failure != nullptr) *failure = user.last_log;
+  if (result == RunResult::kDone && !state.DatabasesNotSaved) return true;
+  if (failure != nullptr) {
+    *failure = user.last_log;
+    if (state.DatabasesNotSaved) {
+      failure->clear();
+      for (const std::string& why : state.NotSaved) {
+        if (!failure->empty()) *failure += "; ";
+        *failure += why;
+      }
+    }
+  }
   return false;
 }
 
@@ -442,6 +451,7 @@ SheetAnswers::SheetAnswers(UserServices& inner, const std::vector<SheetRow>& row
 AskResult SheetAnswers::Ask(const Question& question, ShortText* answer) {
   auto row = answered_.find(QuestionKey(question.context));
   if (row == answered_.end()) return inner_.Ask(question, answer);
+  used_[row->second] = true;
   if (question.AskedAgain()) {
     if (question.text.view() != rows_[row->second].answer) return inner_.Ask(question, answer);
     // The prompt's own rule refused the row's answer: the question is asked of the user after
@@ -451,7 +461,6 @@ AskResult SheetAnswers::Ask(const Question& question, ShortText* answer) {
     first.refusal.clear();
     return inner_.Ask(first, answer);
   }
-  used_[row->second] = true;
   *answer = rows_[row->second].answer;
   return AskResult::kAnswered;
 }

@@ -1,9 +1,7 @@
 #include "settings/Home.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
-#include <vector>
 
 #include "support/FileNames.h"
 #include "support/FileSystem.h"
@@ -11,15 +9,6 @@
 namespace skelvane {
 
 namespace {
-
-std::string Environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value == nullptr ? std::string() : std::string(value);
-}
-
-bool IsAbsolute(const std::string& path) {
-  return !path.empty() && std::filesystem::path(path).is_absolute();
-}
 
 std::string CompanionName(std::string_view base_name, std::string_view extension) {
   std::string name(base_name);
@@ -34,31 +23,6 @@ bool HoldsCompanionFile(const std::string& dir, std::string_view base_name) {
   return false;
 }
 
-// Creates dir and its missing parents, each with mode 0700 (only the user's, as a folder of
-// their own settings should be). Returns false with *error set when it cannot.
-bool CreatePrivateDirectories(const std::filesystem::path& dir, std::error_code* error) {
-  std::filesystem::path target = dir;
-  if (!target.has_filename()) target = target.parent_path();  // "a/b/" names a/b
-  std::vector<std::filesystem::path> missing;
-  for (std::filesystem::path p = target; !p.empty(); p = p.parent_path()) {
-    std::error_code ec;
-    if (std::filesystem::exists(p, ec)) break;
-    missing.push_back(p);
-    if (p == p.parent_path()) break;
-  }
-  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-    if (!std::filesystem::create_directory(*it, *error) && *error) return false;
-    std::filesystem::permissions(*it, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::replace, *error);
-    if (*error) return false;
-  }
-  if (!std::filesystem::is_directory(target, *error)) {
-    if (!*error) *error = std::make_error_code(std::errc::not_a_directory);
-    return false;
-  }
-  return true;
-}
-
 std::string NoSettingsNote(const std::string& looked_for) {
   return "no settings file at " + looked_for +
          ": every part is placed at (0 0), with no header or footer";
@@ -66,35 +30,20 @@ std::string NoSettingsNote(const std::string& looked_for) {
 
 }  // namespace
 
-HomeEnvironment CurrentHomeEnvironment() {
-  HomeEnvironment env;
-  env.xdg_config_home = Environment("XDG_CONFIG_HOME");
-  env.user_home = Environment("HOME");
-  if (env.user_home.empty()) env.user_home = UserHomeFromDatabase();
-  return env;
-}
-
+// XDG's folders are POSIX paths on every platform: only one that starts with "/" counts.
 std::string FirstConfigDir(std::string_view xdg_config_dirs) {
   if (xdg_config_dirs.empty()) return "/etc/xdg/";
   std::string first(xdg_config_dirs.substr(0, xdg_config_dirs.find(':')));
-  return IsAbsolute(first) ? AddBackslash(first) : std::string();
+  if (first.empty() || first[0] != '/') return {};
+  return first.back() == '/' ? first : first + '/';
 }
-
-std::string FirstConfigDir() { return FirstConfigDir(Environment("XDG_CONFIG_DIRS")); }
 
 HomeChoice ResolveHome(const std::string& home_option, const std::string& exe_dir,
                        std::string_view base_name, const HomeEnvironment& env) {
   if (!home_option.empty()) return {AddBackslash(home_option), HomeSource::kOption};
   if (HoldsCompanionFile(exe_dir, base_name)) return {exe_dir, HomeSource::kPortable};
-  if (IsAbsolute(env.xdg_config_home)) {
-    return {AddBackslash(env.xdg_config_home) + "skelvane" + PlatformSeparator(),
-            HomeSource::kPerUser};
-  }
-  if (!env.user_home.empty()) {
-    return {AddBackslash(env.user_home) + ".config" + PlatformSeparator() + "skelvane" +
-                PlatformSeparator(),
-            HomeSource::kPerUser};
-  }
+  std::string per_user = PerUserHome(env);
+  if (!per_user.empty()) return {per_user, HomeSource::kPerUser};
   return {exe_dir, HomeSource::kPortable};
 }
 
@@ -111,10 +60,11 @@ std::string PrepareHome(const HomeChoice& home, std::string_view base_name,
                       "footer";
   }
   if (home.source != HomeSource::kPerUser) return NoSettingsNote(settings);
-  std::error_code ec;
-  if (!CreatePrivateDirectories(home.dir, &ec)) {
-    return "cannot create " + home.dir + ": " + ec.message() + "; " + NoSettingsNote(settings);
+  std::string reason;
+  if (!MakeDirectory(home.dir, &reason)) {
+    return "cannot create " + home.dir + ": " + reason + "; " + NoSettingsNote(settings);
   }
+  std::error_code ec;
   if (default_settings.empty() || !IsRegularFile(default_settings)) {
     return NoSettingsNote(settings) + " (and none installed at " + default_settings + ")";
   }

@@ -1,5 +1,6 @@
 // The questions the system asks of the file system, and the few things it asks the file system
-// to do outside a file: make the per-user folder, guard the standard streams.
+// to do outside a file: make a folder for its owner alone (the per-user home), guard the standard
+// streams.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,9 @@ bool FileExists(const std::string& path);
 bool SameFile(const std::string& a, const std::string& b);
 // The full path of the running executable, or the empty text when the platform does not say.
 std::string ExecutablePath();
+// The value of the environment variable name, as the program's texts spell it (code page 1252
+// on Windows); empty when it is unset or cannot be spelled so.
+std::string EnvironmentText(const char* name);
 // dir + name when that file exists or no other does; otherwise dir + the first name in dir, in
 // byte order, that differs from name only in case. Requires: dir is empty or ends in a separator.
 std::string FindCompanionFile(const std::string& dir, std::string_view name);
