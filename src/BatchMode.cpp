@@ -362,8 +362,10 @@ int RunCheck(const BatchOptions& given) {
   state.InputFileName = options.report;
   std::vector<SheetRow> rows;
   std::string failure;
-  bool checked = CheckConversion(state, &rows, &failure);
+  std::vector<std::string> problems;
+  bool checked = CheckConversion(state, &rows, &failure, &problems);
   DoneConversionState(state);
+  for (const std::string& problem : problems) WriteError(problem);
   if (!checked) {
     WriteError(failure);
     std::fflush(stderr);

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "conversion/Components.h"
+#include "conversion/PartRecord.h"
 #include "conversion/Questions.h"
 #include "support/FileNames.h"
 #include "support/FileSystem.h"
