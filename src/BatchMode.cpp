@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "RunSummary.h"
@@ -15,8 +14,10 @@
 #include "conversion/ConversionState.h"
 #include "conversion/PreviewSvg.h"
 #include "conversion/Questions.h"
+#include "conversion/ReportReader.h"
 #include "conversion/ResolutionSheet.h"
 #include "conversion/UserServices.h"
+#include "settings/SettingsFile.h"
 #include "support/AtomicFiles.h"
 #include "support/FileSystem.h"
 #include "support/ShortText.h"
@@ -187,8 +188,8 @@ class QuestionCounter : public ForwardingServices {
   std::int64_t asked_ = 0;
 };
 
-// Reads the sheet of options.answers and checks its answers against the questions of a dry
-// run. Returns the status to end with, the problems reported, when the run must not start: 2 for
+// Reads the sheet of options.answers and checks its answers by the prompts' rules. Returns the
+// status to end with, the problems reported, when the run must not start: 2 for
 // a sheet that cannot be opened or holds a line that is no row or an answer its prompt refuses,
 // 1 for one whose read failed part way; 0 when the run may go on.
 int ReadAnswers(const BatchOptions& options, SheetAnswerTable* sheet) {
@@ -198,39 +199,38 @@ int ReadAnswers(const BatchOptions& options, SheetAnswerTable* sheet) {
     WriteError(VisibleText(options.answers) + ":" + error);
     return read_failed ? 1 : 2;
   }
-  ConversionState check;
-  InitConversionState(check, options.home);
-  check.InputFileName = options.report;
-  std::vector<SheetRow> questions;
-  bool checked = CheckConversion(check, &questions);
-  ReportLayout layout = check.Format.wide() ? ReportLayout::kWide : ReportLayout::kNarrow;
-  DoneConversionState(check);
-  std::unordered_map<std::string, const QuestionContext*> asked;
-  for (const SheetRow& question : questions) {
-    asked.emplace(QuestionKey(question.question), &question.question);
+  // The answers are judged by the prompts' rules in the report's layout before the run starts
+  // (a pin's answer may then list pads); the run judges each again against its question, and
+  // names afterwards the rows that no question used.
+  ConversionState home;
+  InitConversionState(home, options.home);
+  SettingsFile settings;
+  std::string unread;
+  if (!LoadSettings(SettingsFileName(home), &settings, &unread)) settings = SettingsFile();
+  DoneConversionState(home);
+  TextReader file;
+  ReportLayout layout = ReportLayout::kNarrow;
+  if (file.Open(options.report)) {
+    NetlistReader report;
+    report.Begin(&file, ParseReportLayout(ReadSetting(settings, "Settings", "ReportLayout")));
+    layout = report.Format().wide() ? ReportLayout::kWide : ReportLayout::kNarrow;
   }
-  // The refusals first; the notes only when nothing is refused, written as they are found, so
-  // that a big sheet's notes are never held.
-  auto context_of = [&](std::int32_t i) -> const QuestionContext* {
-    auto question = asked.find(std::string(sheet->Key(i)));
-    return question == asked.end() ? nullptr : question->second;
-  };
-  auto at = [&](std::int32_t i) {
-    return VisibleText(options.answers) + ":" + std::to_string(sheet->Tag(i)) + ": ";
-  };
+  file.Close();
+  QuestionContext lenient;
+  lenient.pad_names = layout == ReportLayout::kWide;
+  lenient.pad_lists = lenient.pad_names;
   bool accepted = true;
   SheetRow row;
   for (std::int32_t i = 0; i < sheet->Count(); ++i) {
     row.kind = sheet->Kind(i);
     row.answer = sheet->Answer(i);
+    lenient.kind = row.kind;
     std::string reason;
-    if (!AcceptRowAnswer(row, context_of(i), layout, &reason)) {
-      WriteError(at(i) + VisibleText(reason));
+    if (!AcceptRowAnswer(row, &lenient, layout, &reason)) {
+      WriteError(VisibleText(options.answers) + ":" + std::to_string(sheet->Tag(i)) + ": " +
+                 VisibleText(reason));
       accepted = false;
     }
-  }
-  for (std::int32_t i = 0; accepted && checked && !options.quiet && i < sheet->Count(); ++i) {
-    if (context_of(i) == nullptr) WriteError("note: " + at(i) + "not asked");
   }
   return accepted ? 0 : 2;
 }
@@ -319,10 +319,16 @@ int RunBatch(const BatchOptions& given) {
   if (result == RunResult::kDone && options.verbose) {
     std::error_code ec;
     std::filesystem::path script = std::filesystem::absolute(state.OutputFileName, ec);
-    std::string shown = ec ? state.OutputFileName : script.lexically_normal().string();
+    std::string shown = ec ? state.OutputFileName : PathText(script.lexically_normal());
     std::fflush(stdout);
     if (script_to_stdout) shown = "standard output";
     WriteError("note: script written to " + VisibleText(shown));
+  }
+  if (result == RunResult::kDone && !options.quiet) {
+    for (std::int32_t line : answers.Unused()) {
+      WriteError("note: " + VisibleText(options.answers) + ":" + std::to_string(line) +
+                 ": not asked");
+    }
   }
   if (result == RunResult::kDone && options.verbose && state.Board.placed) {
     std::fflush(stdout);

@@ -31,12 +31,12 @@ std::string JoinReferences(const std::vector<std::string>& references) {
 }
 
 // The references of a field: separated by a comma and a blank, since a reference may hold a
-// blank.
+// blank. No reference is empty: what stands between two separators with nothing is none.
 std::vector<std::string> SplitReferences(std::string_view field) {
   std::vector<std::string> references;
   while (!field.empty()) {
     std::size_t end = field.find(", ");
-    references.emplace_back(field.substr(0, end));
+    if (end != 0) references.emplace_back(field.substr(0, end));
     field.remove_prefix(end == std::string_view::npos ? field.size() : end + 2);
   }
   return references;
@@ -563,7 +563,7 @@ std::vector<std::string> KnownLibraries(const ConversionState& state) {
 
 SheetAnswers::SheetAnswers(UserServices& inner, const std::vector<SheetRow>& rows)
     : ForwardingServices(inner) {
-  for (std::size_t i = 0; i < rows.size(); ++i) answers_.Add(rows[i], static_cast<std::int32_t>(i));
+  for (std::size_t i = 0; i < rows.size(); ++i) answers_.Add(rows[i]);
   // A later answer to the same question is never found: the first stands.
   std::int32_t twice = 0;
   std::int32_t first = 0;
@@ -579,6 +579,7 @@ SheetAnswers::SheetAnswers(UserServices& inner, SheetAnswerTable answers)
 AskResult SheetAnswers::Ask(const Question& question, ShortText* answer) {
   std::int32_t row = answers_.Find(QuestionKey(question.context));
   if (row < 0) return inner_.Ask(question, answer);
+  used_[static_cast<std::size_t>(row)] = true;
   if (question.AskedAgain()) {
     if (question.text.view() != answers_.Answer(row)) return inner_.Ask(question, answer);
     // The prompt's own rule refused the row's answer: the question is asked of the user after
@@ -591,6 +592,14 @@ AskResult SheetAnswers::Ask(const Question& question, ShortText* answer) {
   used_[static_cast<std::size_t>(row)] = true;
   *answer = answers_.Answer(row);
   return AskResult::kAnswered;
+}
+
+std::vector<std::int32_t> SheetAnswers::Unused() const {
+  std::vector<std::int32_t> lines;
+  for (std::int32_t i = 0; i < answers_.Count(); ++i) {
+    if (!used_[static_cast<std::size_t>(i)]) lines.push_back(answers_.Tag(i));
+  }
+  return lines;  // the answers are kept in sheet order
 }
 
 }  // namespace skelvane

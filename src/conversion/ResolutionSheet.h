@@ -121,7 +121,7 @@ std::vector<std::string> KnownLibraries(const ConversionState& state);
 
 // Services that answer from a sheet: a question that a row with an answer answers gets that
 // answer as if typed, and the prompt does not appear; every other call goes to the services
-// given. Requires: the rows outlive this.
+// given. The answers are copied: the rows need not outlive this.
 class SheetAnswers : public ForwardingServices {
  public:
   SheetAnswers(UserServices& inner, const std::vector<SheetRow>& rows);
@@ -130,9 +130,13 @@ class SheetAnswers : public ForwardingServices {
 
   AskResult Ask(const Question& question, ShortText* answer) override;
 
+  // The lines (for rows, their line fields) of the answers that no question used, in sheet
+  // order: batch mode names them once the run is done.
+  std::vector<std::int32_t> Unused() const;
+
  private:
-  SheetAnswerTable answers_;
-  std::vector<bool> used_;  // by answer
+  SheetAnswerTable answers_;  // tagged with the rows' lines
+  std::vector<bool> used_;    // by answer
 };
 
 }  // namespace skelvane
