@@ -105,11 +105,23 @@ DatabaseEditor::DatabaseEditor(DatabaseTable table, QWidget* parent)
   message_->setObjectName("DatabaseMessage");
   message_->setWordWrap(true);
 
-  QAction* undo = stack_->createUndoAction(this, tr("&Undo"));
+  // Undo and Redo keep their captions, and say what they would undo in their tool tips: a
+  // caption that grew with each command would widen the window.
+  auto* undo = new QAction(tr("&Undo"), this);
   undo->setObjectName("DatabaseUndo");
   undo->setShortcuts(QKeySequence::Undo);
-  QAction* redo = stack_->createRedoAction(this, tr("&Redo"));
+  undo->setEnabled(false);
+  connect(undo, &QAction::triggered, stack_, &QUndoStack::undo);
+  connect(stack_, &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
+  connect(stack_, &QUndoStack::undoTextChanged, undo,
+          [undo](const QString& text) { undo->setToolTip(tr("Undo %1").arg(text)); });
+  auto* redo = new QAction(tr("&Redo"), this);
   redo->setObjectName("DatabaseRedo");
+  redo->setEnabled(false);
+  connect(redo, &QAction::triggered, stack_, &QUndoStack::redo);
+  connect(stack_, &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
+  connect(stack_, &QUndoStack::redoTextChanged, redo,
+          [redo](const QString& text) { redo->setToolTip(tr("Redo %1").arg(text)); });
   QList<QKeySequence> redo_keys = QKeySequence::keyBindings(QKeySequence::Redo);
   const QKeySequence shift_z(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
   if (!redo_keys.contains(shift_z)) redo_keys << shift_z;

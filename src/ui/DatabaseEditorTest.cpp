@@ -15,6 +15,7 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <QUndoStack>
 #include <filesystem>
 #include <string>
@@ -153,6 +154,10 @@ class TestDatabaseEditor : public QObject {
     QCOMPARE(Cell(&editor, 3, 1), QString("CPU"));
     editor.UndoStack().redo();
     QCOMPARE(shown->rowCount(), 4);
+    // The buttons keep their captions, so the window keeps its width; the tip says what.
+    auto* undo_button = editor.findChild<QToolButton*>("DatabaseUndoButton");
+    QCOMPARE(undo_button->text(), QString("&Undo"));
+    QVERIFY(undo_button->toolTip().startsWith("Undo "));
 
     QTest::mouseClick(SaveButton(&editor), Qt::LeftButton);
     QCOMPARE(Message(&editor), QString("Saved."));
