@@ -156,7 +156,7 @@ class TestDatabaseEditor : public QObject {
     QCOMPARE(shown->rowCount(), 4);
     // The buttons keep their captions, so the window keeps its width; the tip says what.
     auto* undo_button = editor.findChild<QToolButton*>("DatabaseUndoButton");
-    QCOMPARE(undo_button->text(), QString("&Undo"));
+    QCOMPARE(undo_button->text(), QString("Undo"));
     QVERIFY(undo_button->toolTip().startsWith("Undo "));
 
     QTest::mouseClick(SaveButton(&editor), Qt::LeftButton);
