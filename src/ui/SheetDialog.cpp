@@ -117,6 +117,14 @@ SheetDialog::SheetDialog(ConversionState& state, std::vector<SheetRow> rows, QSt
   details_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) { ShowDetails(current); });
+  // The answer is the one field to type: the keyboard stays in its column, so that typing on a
+  // row edits its answer.
+  connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& current) {
+            if (current.isValid() && current.column() != SheetModel::kAnswer) {
+              view_->setCurrentIndex(current.siblingAtColumn(SheetModel::kAnswer));
+            }
+          });
 
   message_ = new QLabel(this);
   message_->setObjectName("SheetMessage");
@@ -138,7 +146,12 @@ SheetDialog::SheetDialog(ConversionState& state, std::vector<SheetRow> rows, QSt
   buttons_ = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
   connect(buttons_, &QDialogButtonBox::accepted, this, &SheetDialog::SaveClick);
   connect(buttons_, &QDialogButtonBox::rejected, this, &SheetDialog::reject);
-  buttons_->button(QDialogButtonBox::Save)->setText(tr("&Save"));
+  // Enter commits the answer being typed; it must not save the sheet on the way. Alt+S saves.
+  QPushButton* save = buttons_->button(QDialogButtonBox::Save);
+  save->setText(tr("&Save"));
+  save->setAutoDefault(false);
+  save->setDefault(false);
+  buttons_->button(QDialogButtonBox::Cancel)->setAutoDefault(false);
   connect(model_, &SheetModel::AnswersChanged, this, &SheetDialog::AnswersChanged);
 
   auto* top = new QHBoxLayout;
@@ -209,6 +222,10 @@ void SheetDialog::ShowMessage(const QString& message, bool failure) {
 // what was not saved and why, and the dialog stays open with every answer typed.
 void SheetDialog::SaveClick() {
   if (model_->HasRefusals()) return;
+  if (model_->AnswerCount() == 0) {
+    ShowMessage(tr("Nothing to save: no answer is typed yet."));
+    return;
+  }
   std::string failure;
   std::int32_t open = 0;
   if (!SaveSheetAnswers(state_, model_->Rows(), &failure, &open)) {

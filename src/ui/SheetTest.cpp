@@ -309,6 +309,16 @@ class TestSheet : public QObject {
     view->setCurrentIndex(model->index(2, SheetModel::kPackage));
     QVERIFY(details->text().contains("The report's pin field: A4,B4,A"));
 
+    // Enter is for the answer being typed: Save is no default button, and saves nothing empty.
+    QVERIFY(!SaveButton(&dialog)->isDefault() && !SaveButton(&dialog)->autoDefault());
+    dialog.SaveClick();
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.findChild<QLabel*>("SheetMessage")->text(),
+             QString("Nothing to save: no answer is typed yet."));
+    // The keyboard stays in the answer column.
+    view->setCurrentIndex(model->index(1, SheetModel::kPackage));
+    QCOMPARE(view->currentIndex().column(), static_cast<int>(SheetModel::kAnswer));
+
     SetAnswer(&dialog, 0, "conn_hdr");
     QCOMPARE(dialog.CompletionsFor(1), (QStringList{"CONN", "conn_hdr"}));
     QCOMPARE(dialog.CompletionsFor(2), QStringList());
