@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -146,12 +147,7 @@ SheetDialog::SheetDialog(ConversionState& state, std::vector<SheetRow> rows, QSt
   buttons_ = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
   connect(buttons_, &QDialogButtonBox::accepted, this, &SheetDialog::SaveClick);
   connect(buttons_, &QDialogButtonBox::rejected, this, &SheetDialog::reject);
-  // Enter commits the answer being typed; it must not save the sheet on the way. Alt+S saves.
-  QPushButton* save = buttons_->button(QDialogButtonBox::Save);
-  save->setText(tr("&Save"));
-  save->setAutoDefault(false);
-  save->setDefault(false);
-  buttons_->button(QDialogButtonBox::Cancel)->setAutoDefault(false);
+  buttons_->button(QDialogButtonBox::Save)->setText(tr("&Save"));
   connect(model_, &SheetModel::AnswersChanged, this, &SheetDialog::AnswersChanged);
 
   auto* top = new QHBoxLayout;
@@ -237,6 +233,16 @@ void SheetDialog::SaveClick() {
                             : tr("The answers of the sheet are saved; %1 questions are left open.")
                                   .arg(open);
   accept();
+}
+
+// Enter commits the answer being typed; it never saves the sheet on the way, as a dialog's
+// default button would. Alt+S saves.
+void SheetDialog::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 // Answers typed are not thrown away without a word.

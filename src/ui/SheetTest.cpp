@@ -310,7 +310,9 @@ class TestSheet : public QObject {
     QVERIFY(details->text().contains("The report's pin field: A4,B4,A"));
 
     // Enter is for the answer being typed: Save is no default button, and saves nothing empty.
-    QVERIFY(!SaveButton(&dialog)->isDefault() && !SaveButton(&dialog)->autoDefault());
+    QTest::keyClick(view, Qt::Key_Return);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(dialog.findChild<QLabel*>("SheetMessage")->text().isEmpty());
     dialog.SaveClick();
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.findChild<QLabel*>("SheetMessage")->text(),
