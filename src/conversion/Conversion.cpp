@@ -51,8 +51,8 @@ ShortText ScriptBaseName(const ConversionState& state, std::string_view path) {
   if (ext.empty()) ext = "SCR";
   ShortText dest = Trim(ReadSetting(state.Settings, kSettings, "DestPath"));
   std::string dir = !state.OutputFolder.empty() ? state.OutputFolder
-                    : dest.empty()               ? std::string()
-                                                 : AddBackslash(dest);
+                    : dest.empty()              ? std::string()
+                                                : AddBackslash(dest);
   state.LongNames = LongNamesOf(state.Settings);
   state.OutputFileName =
       !state.OutputOverride.empty()
@@ -81,11 +81,12 @@ ShortText ScriptBaseName(const ConversionState& state, std::string_view path) {
   return state.OutFile.Finish(/*durable=*/false, script);
 }
 
-// Renames the databases and then the script into place. Another run on the same home may have
-// added to a database since this run read it: under the home's lock, such a database is merged
-// (its current lines, then this run's new entries), so that no run's answers are lost. The lock
-// is taken only here, never while a question waits for its answer. Returns the files that could
-// not be replaced; *unread, those of them that could not be read again.
+// Renames the script and then the databases into place (PendingFiles renames the file added
+// last, the script, first; when it cannot be renamed, nothing is). Another run on the same home
+// may have added to a database since this run read it: under the home's lock, such a database is
+// merged (its current lines, then this run's new entries), so that no run's answers are lost.
+// The lock is taken only here, never while a question waits for its answer. Returns the files
+// that could not be replaced; *unread, those of them that could not be read again.
 std::vector<std::string> Commit(ConversionState& state, Replacement* script,
                                 std::vector<std::string>* unread,
                                 std::vector<std::string>* reasons) {

@@ -228,7 +228,7 @@ class TestDatabaseEditor : public QObject {
     QCOMPARE(Counts(&editor), QString("5 pin definitions, 3 problem lines"));
     editor.UndoStack().redo();
     QVERIFY(editor.SaveClick());
-    QCOMPARE(Q(ReadFile(file)), Q(CrLf(skelvane::RepairLines(lines, findings))));
+    QCOMPARE(Q(ReadFile(file)), Q(CrLf({lines[0], lines[4]})));
   }
 
   void UnreadableFileOpensReadOnly() {
