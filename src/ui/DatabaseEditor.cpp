@@ -226,14 +226,35 @@ void DatabaseEditor::RepairClick() {
   if (!model_->Table().read_only) model_->RepairProblems();
 }
 
+// A run that committed to the file since it was opened would lose what it learned to a plain
+// Save; the edits are not lost either: they can be applied again to the file as it is now.
 bool DatabaseEditor::SaveClick() {
   std::string reason;
-  if (!model_->Save(&reason)) {
-    ShowMessage(tr("Nothing was saved: %1").arg(ToQString(reason)));
-    return false;
+  if (model_->Save(&reason)) {
+    ShowMessage(tr("Saved."));
+    return true;
   }
-  ShowMessage(tr("Saved."));
-  return true;
+  if (!model_->Table().read_only && model_->FileChanged()) {
+    QMessageBox box(QMessageBox::Warning, windowTitle(),
+                    tr("The file was changed since it was opened: a run may have added to it."),
+                    QMessageBox::NoButton, this);
+    box.setObjectName("FileChangedBox");
+    box.setInformativeText(tr("Your edits can be applied again to the file as it is now, which "
+                              "keeps what the run added."));
+    QPushButton* reapply = box.addButton(tr("&Reload and apply my edits again"),
+                                         QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(reapply);
+    box.exec();
+    if (box.clickedButton() == reapply) {
+      if (model_->ReapplyAndSave(&reason)) {
+        ShowMessage(tr("Saved, with what the file gained meanwhile."));
+        return true;
+      }
+    }
+  }
+  ShowMessage(tr("Nothing was saved: %1").arg(ToQString(reason)));
+  return false;
 }
 
 void DatabaseEditor::reject() {
