@@ -89,7 +89,8 @@ class TestRun : public QObject {
 
     const std::vector<std::string> log = Lines(form.LogLines());
     QCOMPARE(log.back(), std::string("Conversion stopped."));
-    QCOMPARE(CountOf(log, "Output File Name : " + home.dir.File("BIG.SCR")), 1);
+    // One run at most (the stop may come before it has named its script), never a second.
+    QVERIFY(CountOf(log, "Output File Name : " + home.dir.File("BIG.SCR")) <= 1);
     QCOMPARE(form.findChild<QLabel*>("RunState")->text(), QString("Stopped"));
     QCOMPARE(ReadFile(home.dir.File("BIG.SCR")), std::string("the script before\r\n"));
     QCOMPARE(ReadFile(home.dir.File("SKELVANE.ldf")), map);
