@@ -304,7 +304,7 @@ int RunBatch(const BatchOptions& given) {
   if (result == RunResult::kDone && options.verbose) {
     std::error_code ec;
     std::filesystem::path script = std::filesystem::absolute(state.OutputFileName, ec);
-    std::string shown = ec ? state.OutputFileName : script.lexically_normal().string();
+    std::string shown = ec ? state.OutputFileName : PathText(script.lexically_normal());
     std::fflush(stdout);
     if (script_to_stdout) shown = "standard output";
     std::fprintf(stderr, "skelvane: note: script written to %s\n", shown.c_str());
@@ -369,8 +369,10 @@ int RunCheck(const BatchOptions& given) {
   state.InputFileName = options.report;
   std::vector<SheetRow> rows;
   std::string failure;
-  bool checked = CheckConversion(state, &rows, &failure);
+  std::vector<std::string> problems;
+  bool checked = CheckConversion(state, &rows, &failure, &problems);
   DoneConversionState(state);
+  for (const std::string& problem : problems) WriteError(problem);
   if (!checked) {
     WriteError(failure);
     std::fflush(stderr);

@@ -74,6 +74,9 @@ class CheckServices : public UserServices {
   void Log(std::string_view text) override { last_log = text; }
   void DebugLog(std::string_view) override {}
   void ClearDebug() override {}
+  void FileProblem(std::string_view path, std::string_view reason) override {
+    problems.push_back(std::string(path) + ": " + std::string(reason));
+  }
 
   AskResult Ask(const Question& question, ShortText* answer) override {
     const QuestionContext& context = question.context;
@@ -120,6 +123,7 @@ class CheckServices : public UserServices {
 
   std::vector<SheetRow> rows;
   std::string last_log;
+  std::vector<std::string> problems;
 
  private:
   std::unordered_map<std::string, std::size_t> pin_rows_;  // question key -> row
@@ -315,12 +319,14 @@ bool AcceptRowAnswer(const SheetRow& row, const QuestionContext* question, Repor
   return TakeAnswer(context, row.answer, /*long_names=*/true, &stored, reason);
 }
 
-bool CheckConversion(ConversionState& state, std::vector<SheetRow>* rows, std::string* failure) {
+bool CheckConversion(ConversionState& state, std::vector<SheetRow>* rows, std::string* failure,
+                     std::vector<std::string>* problems) {
   CheckServices services;
   state.DryRun = true;
   RunResult result = RunConversion(state, services);
   state.DryRun = false;
   *rows = std::move(services.rows);
+  if (problems != nullptr) *problems = std::move(services.problems);
   AddSuggestions(ReadLibraryEntries(LibraryMapFileName(state), state.LongNames),
                  ReadPinEntries(PinDefinitionsFileName(state), state.LongNames),
                  state.Libraries.get(), rows);
