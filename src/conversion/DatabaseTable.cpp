@@ -7,6 +7,7 @@
 #include "conversion/DatabaseLint.h"
 #include "conversion/FamilyRules.h"
 #include "conversion/LibraryMap.h"
+#include "conversion/PartRecord.h"
 #include "conversion/PinDefinitionFile.h"
 #include "conversion/Questions.h"
 #include "support/AtomicFiles.h"
@@ -124,7 +125,7 @@ void SetDatabaseField(DatabaseTable* table, std::size_t row_index, std::size_t c
     if (column == kMapLibrary) {
       value = StoredLibraryName(value.view(), !cut);
     } else if (cut) {
-      value = ShortText(value.view().substr(0, kMapFormWidth));
+      value = ShortText(value.view().substr(0, FormWidth(false)));
     }
   } else if (column == kPinNumber) {
     std::int32_t n = 0;
