@@ -344,8 +344,17 @@ bool SaveSheetAnswers(ConversionState& state, const std::vector<SheetRow>& rows,
   state.DryRun = false;
   state.KeepDatabases = false;
   if (left_open != nullptr) *left_open = static_cast<std::int32_t>(user.open.size());
-  if (result == RunResult::kDone) return true;
-  if (failure != nullptr) *failure = user.last_log;
+  if (result == RunResult::kDone && !state.DatabasesNotSaved) return true;
+  if (failure != nullptr) {
+    *failure = user.last_log;
+    if (state.DatabasesNotSaved) {
+      failure->clear();
+      for (const std::string& why : state.NotSaved) {
+        if (!failure->empty()) *failure += "; ";
+        *failure += why;
+      }
+    }
+  }
   return false;
 }
 

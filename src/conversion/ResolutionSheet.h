@@ -76,8 +76,9 @@ bool AcceptRowAnswer(const SheetRow& row, const QuestionContext* question, Repor
 // databases as that run writes them, never the script: a later conversion then asks nothing
 // that the rows answer. A question that no row answers with an answer its prompt takes is left
 // open: nothing is stored for it, and *left_open (when not null) counts those questions. Returns
-// false when the run failed (the report could not be opened, a database could not be written),
-// with the run's own last message in *failure when that is not null.
+// false when the run failed (the report could not be opened) or a database could not be saved,
+// with *failure (when not null) saying why: the run's own last message, or "NAME: REASON" for
+// each database not saved.
 [[nodiscard]] bool SaveSheetAnswers(ConversionState& state, const std::vector<SheetRow>& rows,
                                     std::string* failure = nullptr,
                                     std::int32_t* left_open = nullptr);

@@ -291,10 +291,10 @@ class TestDatabaseEditor : public QObject {
       ModalDriver driver({[&](QWidget* box) {
         opened = form.OpenDatabaseEditor(DatabaseKind::kLibraryMap) ||
                  form.OpenDatabaseEditor(DatabaseKind::kPinDefinitions);
-        refused = form.statusBar()->currentMessage();
+        refused = form.Note();
         Stop(&prompts)(box);
       }});
-      form.MIConvertClick();
+      QVERIFY(RunToTheEnd(form));
       QCOMPARE(driver.Unexpected(), 0);
     }
     QVERIFY(!opened);
