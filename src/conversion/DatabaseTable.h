@@ -15,13 +15,16 @@ namespace skelvane {
 
 struct ConversionState;
 
-enum class DatabaseKind { kLibraryMap, kPinDefinitions };
+// kFamilyRules: the rules for families (SKELVANE.rules), the second table of Info/Libraries.
+enum class DatabaseKind { kLibraryMap, kPinDefinitions, kFamilyRules };
 
 // The columns of the fields. The library map: package, library. The pin definitions: type,
 // package, pin name, number (the key of the line is type + "~" + package).
 enum DatabaseColumn : std::size_t {
   kMapPackage = 0,
   kMapLibrary = 1,
+  kRulePattern = 0,
+  kRuleLibrary = 1,
   kPinType = 0,
   kPinPackage = 1,
   kPinName = 2,

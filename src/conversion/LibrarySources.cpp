@@ -29,6 +29,15 @@ std::int32_t PassRules::Match(const ShortText& form) {
   return it->second;
 }
 
+bool PassRules::AddRule(const ShortText& pattern, const ShortText& library) {
+  FamilyRule rule{UpperCase(TrimView(pattern)), library, 0};
+  if (rule.pattern.empty() || rules.HasPattern(rule.pattern.view())) return false;
+  rules.Add(rule);
+  added.push_back(rule);
+  matched_.clear();  // a package that no rule answered may be answered now
+  return true;
+}
+
 bool PassRules::FirstMatch(const ShortText& form) { return trailed_.insert(form.str()).second; }
 
 void LoadPassRules(ConversionState& state, UserServices& services, PassRules* pass) {

@@ -248,8 +248,9 @@ class TestDatabaseEditor : public QObject {
     for (QAction* action : info->actions()) {
       if (!action->isSeparator()) names << action->objectName();
     }
-    QCOMPARE(names, (QStringList{"MiPartsDb", "MiLog", "MiLibraries", "MiPinDefinitions"}));
-    for (const char* name : {"MiLibraries", "MiPinDefinitions"}) {
+    QCOMPARE(names, (QStringList{"MiPartsDb", "MiLog", "MiLibraries", "MiLibraryRules",
+                                 "MiPinDefinitions"}));
+    for (const char* name : {"MiLibraries", "MiLibraryRules", "MiPinDefinitions"}) {
       QVERIFY(form.findChild<QAction*>(name)->text().contains('&'));  // a key in the menu
     }
 

@@ -220,6 +220,9 @@ void TMainFrm::BuildInfoMenu() {
   MiLog->setObjectName("MiLog");
   libraries_action_ = MMInfo->addAction(tr("Li&braries..."), this, &TMainFrm::MiLibrariesClick);
   libraries_action_->setObjectName("MiLibraries");
+  rules_action_ =
+      MMInfo->addAction(tr("Library &Rules..."), this, &TMainFrm::MiLibraryRulesClick);
+  rules_action_->setObjectName("MiLibraryRules");
   pin_definitions_action_ =
       MMInfo->addAction(tr("Pin &Definitions..."), this, &TMainFrm::MiPinDefinitionsClick);
   pin_definitions_action_->setObjectName("MiPinDefinitions");
@@ -392,6 +395,8 @@ void TMainFrm::MiLogClick() {
 
 void TMainFrm::MiLibrariesClick() { OpenDatabaseEditor(DatabaseKind::kLibraryMap); }
 
+void TMainFrm::MiLibraryRulesClick() { OpenDatabaseEditor(DatabaseKind::kFamilyRules); }
+
 void TMainFrm::MiPinDefinitionsClick() { OpenDatabaseEditor(DatabaseKind::kPinDefinitions); }
 
 // A run rewrites the databases at its end: an editor open meanwhile would save over its answers,
@@ -404,6 +409,19 @@ bool TMainFrm::OpenDatabaseEditor(DatabaseKind kind) {
   DatabaseTable table;
   (void)OpenDatabaseTable(state_, kind, &table);  // a file that cannot be read opens read-only
   DatabaseEditor editor(std::move(table), this);
+  QStringList libraries;
+  for (const std::string& library : KnownLibraries(state_)) libraries << ToQString(library);
+  editor.SetLibraries(libraries);
+  // The rules for families are the second table of the libraries.
+  if (kind == DatabaseKind::kLibraryMap) {
+    editor.SetSecondTable(tr("&Rules for Families..."), [this, &editor, libraries] {
+      DatabaseTable rules;
+      (void)OpenDatabaseTable(state_, DatabaseKind::kFamilyRules, &rules);
+      DatabaseEditor second(std::move(rules), &editor);
+      second.SetLibraries(libraries);
+      second.exec();
+    });
+  }
   editor.exec();
   return true;
 }

@@ -91,6 +91,8 @@ class TMainFrm : public QMainWindow, public UserServices, public RunFront {
   void SelectAllLog();
   // Info/Libraries and Info/Pin Definitions: the databases of the home as tables to edit.
   void MiLibrariesClick();
+  // The rules for families of packages (SKELVANE.rules), the second table of the libraries.
+  void MiLibraryRulesClick();
   void MiPinDefinitionsClick();
   // Opens the editor of a database and returns when it is closed; false, with a note in the
   // status bar, while a conversion runs.
@@ -213,6 +215,7 @@ class TMainFrm : public QMainWindow, public UserServices, public RunFront {
   QAction* select_all_;
   QMenu* help_menu_;
   QAction* libraries_action_;
+  QAction* rules_action_;
   QAction* pin_definitions_action_;
 };
 

@@ -194,7 +194,14 @@ AskResult TMainFrm::AskInBox(const Question& question, Place place, ShortText* a
   help.note = ToQString(ContextNote(question.context, kNoteWidth));
   switch (question.kind()) {
     case QuestionKind::kLibrary:
-      help.completions = libraries_;
+      // The libraries the catalogue lists the package under come first.
+      for (const std::string& choice : question.context.choices) {
+        help.completions << ToQString(choice);
+      }
+      for (const QString& library : libraries_) {
+        if (!help.completions.contains(library)) help.completions << library;
+      }
+      help.family_pattern = ToQString(question.context.family_pattern);
       break;
     case QuestionKind::kPin:
       // A library question tells its place in its context; a pin question's is found by the run.
@@ -222,9 +229,12 @@ AskResult TMainFrm::AskInBox(const Question& question, Place place, ShortText* a
     return ToQString(StoredNote(question.context, FromQString(typed), question.long_names));
   };
   QString text;
+  QString apply_to;
+  if (question.apply_to != nullptr) help.apply_to = &apply_to;
   InputBoxResult result =
       InputBox(this, ToQString(question.caption), ToQString(question.prompt), &text, help);
   *answer = FromQString(text);
+  if (question.apply_to != nullptr) *question.apply_to = FromQString(apply_to);
   return result == InputBoxResult::kStop ? AskResult::kStopped : AskResult::kAnswered;
 }
 

@@ -92,6 +92,7 @@ class TestMainform : public QObject {
          {{"MiPartsDb", "&PartsDb", true},
           {"MiLog", "&Log", true},
           {"MiLibraries", "Li&braries...", true},
+          {"MiLibraryRules", "Library &Rules...", true},
           {"MiPinDefinitions", "Pin &Definitions...", true}}},
         {"MMHelp", "&Help", {{"MIManual", "&Manual", true}, {"MIAbout", "&About Skelvane", true}}},
     };
