@@ -188,6 +188,14 @@ done <"$tmp/examples.sh"
 [[ $(wc -l <"$tmp/examples.sh") -ge 5 && -s $tmp/examples/out/board.scr ]] ||
   fail "the examples were not run"
 
+# Every option of --help has its entry in the manual page and its completion.
+zcat "$tmp/root/share/man/man1/skelvane.1.gz" | sed 's/\\-/-/g' >"$tmp/manual"
+for option in $("$prog" --help | grep -oE '^ +(-[a-zA-Z], )?--[a-z-]+' | grep -oE -- '--[a-z-]+$'); do
+  grep -qF -- "$option" "$tmp/manual" || fail "the manual page lacks $option"
+  grep -qF -- "$option" "$tmp/root/share/bash-completion/completions/skelvane" ||
+    fail "the completion lacks $option"
+done
+
 # POSIXLY_CORRECT: the first operand ends the options.
 (cd "$tmp/work" && POSIXLY_CORRECT=1 "$prog" -b --home ex BOARD.NET -v) </dev/null >/dev/null 2>"$tmp/err"
 [[ $? == 2 ]] && grep -qF 'takes one report' "$tmp/err" || { fail "POSIXLY_CORRECT"; cat "$tmp/err"; }
