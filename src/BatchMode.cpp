@@ -346,7 +346,8 @@ int RunBatch(const BatchOptions& given) {
     }
   }
   if (!options.summary.empty()) {
-    RunFacts facts{result, status, services.Asked(), services.Asked() - terminal.Asked()};
+    RunFacts facts{result, status, services.Asked(), services.Asked() - terminal.Asked(),
+                   given.report == "-", script_to_stdout};
     std::string reason;
     if (!WriteSummary(options.summary, state, facts, &reason)) {
       std::fflush(stdout);
