@@ -137,6 +137,7 @@ void ReadComponentSection(ConversionState& state) {
       state.LeftOut.AddWithoutPackage(reference, component.line);
     } else {
       state.PartsDb.Add(record);
+      state.Intended.Component(component.line);
     }
   }
   if (state.LeftOut.AnyWithoutPackage()) {
@@ -249,7 +250,9 @@ bool ResolveLibraries(ConversionState& state, UserServices& services) {
 
 void SortComponents(ConversionState& state, UserServices& services) {
   services.Log("Sorting Components ");
-  Sort(state.PartsDb, false, false, false);
+  std::vector<std::int32_t> report_index;
+  state.PartsDb.SortTexts(&report_index);
+  state.Intended.Sorted(std::move(report_index));
 }
 
 }  // namespace skelvane

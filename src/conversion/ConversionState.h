@@ -12,6 +12,7 @@
 #include "conversion/ConnectivityCheck.h"
 #include "conversion/DatabaseCommit.h"
 #include "conversion/FamilyRules.h"
+#include "conversion/IntendedScript.h"
 #include "conversion/LeftOutParts.h"
 #include "conversion/PartRecord.h"
 #include "conversion/ReportFormat.h"
@@ -62,6 +63,8 @@ struct ConversionState {
   TextWriter OutFile;
   // The component records of the last run: library, reference, type, form in fixed columns.
   StringChain PartsDb;
+  // What the current run meant to write into its script, for the check of what it wrote.
+  IntendedScript Intended;
   // The parts of the report that the run leaves out, and what it noticed while reading the
   // report (a reference read from the wire list); their warnings stand with the check's.
   PartsLeftOut LeftOut;

@@ -28,12 +28,12 @@ std::string JoinReferences(const std::vector<std::string>& references) {
 }
 
 // The references of a field: separated by a comma and a blank, since a reference may hold a
-// blank.
+// blank. No reference is empty: what stands between two separators with nothing is none.
 std::vector<std::string> SplitReferences(std::string_view field) {
   std::vector<std::string> references;
   while (!field.empty()) {
     std::size_t end = field.find(", ");
-    references.emplace_back(field.substr(0, end));
+    if (end != 0) references.emplace_back(field.substr(0, end));
     field.remove_prefix(end == std::string_view::npos ? field.size() : end + 2);
   }
   return references;
@@ -445,7 +445,7 @@ std::vector<std::string> KnownLibraries(const ConversionState& state) {
 }
 
 SheetAnswers::SheetAnswers(UserServices& inner, const std::vector<SheetRow>& rows)
-    : ForwardingServices(inner), rows_(rows) {
+    : ForwardingServices(inner), rows_(rows), used_(rows.size(), false) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const SheetRow& row = rows[i];
     if (!row.answer.empty()) {
@@ -457,6 +457,7 @@ SheetAnswers::SheetAnswers(UserServices& inner, const std::vector<SheetRow>& row
 AskResult SheetAnswers::Ask(const Question& question, ShortText* answer) {
   auto row = answered_.find(QuestionKey(question.context));
   if (row == answered_.end()) return inner_.Ask(question, answer);
+  used_[row->second] = true;
   if (question.AskedAgain()) {
     if (question.text.view() != rows_[row->second].answer) return inner_.Ask(question, answer);
     // The prompt's own rule refused the row's answer: the question is asked of the user after
@@ -468,6 +469,14 @@ AskResult SheetAnswers::Ask(const Question& question, ShortText* answer) {
   }
   *answer = rows_[row->second].answer;
   return AskResult::kAnswered;
+}
+
+std::vector<const SheetRow*> SheetAnswers::Unused() const {
+  std::vector<const SheetRow*> unused;
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    if (!used_[i] && !rows_[i].answer.empty()) unused.push_back(&rows_[i]);
+  }
+  return unused;
 }
 
 }  // namespace skelvane

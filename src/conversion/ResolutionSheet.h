@@ -118,9 +118,14 @@ class SheetAnswers : public ForwardingServices {
 
   AskResult Ask(const Question& question, ShortText* answer) override;
 
+  // The rows with an answer that no question used, in sheet order: batch mode names them once
+  // the run is done.
+  std::vector<const SheetRow*> Unused() const;
+
  private:
   const std::vector<SheetRow>& rows_;
   std::unordered_map<std::string, std::size_t> answered_;  // question key -> row
+  std::vector<bool> used_;
 };
 
 }  // namespace skelvane
