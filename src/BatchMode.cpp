@@ -11,7 +11,9 @@
 
 #include "RunSummary.h"
 #include "StreamFiles.h"
+#include "conversion/Conversion.h"
 #include "conversion/ConversionState.h"
+#include "conversion/HomeFiles.h"
 #include "conversion/PreviewSvg.h"
 #include "conversion/Questions.h"
 #include "conversion/ReportReader.h"
@@ -365,7 +367,8 @@ int RunBatch(const BatchOptions& given) {
     status = 1;
   }
   if (!options.summary.empty() && !state.FilesClash) {
-    RunFacts facts{result, status, services.Asked(), services.Asked() - terminal.Asked()};
+    RunFacts facts{result, status, services.Asked(), services.Asked() - terminal.Asked(),
+                   given.report == "-", script_to_stdout};
     // A run that failed before its own check of its files still never writes over one of them.
     std::string clash;
     if (FindFileClash(RunFilesOf(state), &clash, &reason)) {

@@ -1,3 +1,5 @@
+#include "conversion/Conversion.h"
+
 #include <algorithm>
 #include <chrono>
 #include <optional>
@@ -7,6 +9,8 @@
 #include "conversion/Board.h"
 #include "conversion/Components.h"
 #include "conversion/ConversionState.h"
+#include "conversion/DatabaseFiles.h"
+#include "conversion/HomeFiles.h"
 #include "conversion/Placements.h"
 #include "conversion/ReportFormat.h"
 #include "conversion/RunFiles.h"

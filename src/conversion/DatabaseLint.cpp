@@ -10,6 +10,7 @@
 #include "conversion/ConversionState.h"
 #include "conversion/DatabaseCommit.h"
 #include "conversion/FamilyRules.h"
+#include "conversion/HomeFiles.h"
 #include "conversion/LibraryMap.h"
 #include "conversion/PinDefinitionFile.h"
 #include "settings/SettingsFile.h"

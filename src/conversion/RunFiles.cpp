@@ -1,6 +1,7 @@
 #include "conversion/RunFiles.h"
 
 #include "conversion/ConversionState.h"
+#include "conversion/HomeFiles.h"
 #include "support/AtomicFiles.h"
 #include "support/FileSystem.h"
 
