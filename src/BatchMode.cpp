@@ -9,7 +9,9 @@
 
 #include "RunSummary.h"
 #include "StreamFiles.h"
+#include "conversion/Conversion.h"
 #include "conversion/ConversionState.h"
+#include "conversion/HomeFiles.h"
 #include "conversion/PreviewSvg.h"
 #include "conversion/Questions.h"
 #include "conversion/ReportReader.h"

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/Conversion.h"
 #include "conversion/ConversionState.h"
 #include "support/AtomicFiles.h"
 #include "support/Utf8Text.h"

@@ -6,6 +6,7 @@
 #include "conversion/ConversionState.h"
 #include "conversion/DatabaseLint.h"
 #include "conversion/FamilyRules.h"
+#include "conversion/HomeFiles.h"
 #include "conversion/LibraryMap.h"
 #include "conversion/PartRecord.h"
 #include "conversion/PinDefinitionFile.h"

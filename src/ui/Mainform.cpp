@@ -28,7 +28,9 @@
 #include <memory>
 #include <utility>
 
+#include "conversion/Conversion.h"
 #include "conversion/DatabaseTable.h"
+#include "conversion/HomeFiles.h"
 #include "conversion/ResolutionSheet.h"
 #include "settings/IniReader.h"
 #include "ui/DatabaseEditor.h"

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/Conversion.h"
+#include "conversion/HomeFiles.h"
 #include "conversion/ResolutionSheet.h"
 #include "ui/Debugfrm.h"
 #include "ui/InputBox.h"

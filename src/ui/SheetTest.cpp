@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion/HomeFiles.h"
 #include "conversion/ResolutionSheet.h"
 #include "ui/LineListModel.h"
 #include "ui/Mainform.h"
