@@ -108,7 +108,7 @@ std::string SummaryText(const ConversionState& state, const RunFacts& facts) {
   summary["warnings"] = std::move(warnings);
   std::vector<std::string> committed = state.Committed;
   for (std::string& file : committed) {
-    if (facts.script_to_stdout && file == state.OutputFileName) file = "-";
+    if (facts.script_to_stdout && file == state.OutputFileName) file.assign(1, '-');
   }
   summary["files_committed"] = FileNames(committed);
   return summary.dump(2) + "\n";
