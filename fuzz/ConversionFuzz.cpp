@@ -9,7 +9,9 @@
 #include <string>
 
 #include "FuzzSupport.h"
+#include "conversion/Conversion.h"
 #include "conversion/ConversionState.h"
+#include "conversion/HomeFiles.h"
 
 namespace {
 

@@ -9,7 +9,9 @@
 
 #include "RunSummary.h"
 #include "StreamFiles.h"
+#include "conversion/Conversion.h"
 #include "conversion/ConversionState.h"
+#include "conversion/HomeFiles.h"
 #include "conversion/PreviewSvg.h"
 #include "conversion/Questions.h"
 #include "conversion/ReportReader.h"
@@ -344,7 +346,8 @@ int RunBatch(const BatchOptions& given) {
     }
   }
   if (!options.summary.empty()) {
-    RunFacts facts{result, status, services.Asked(), services.Asked() - terminal.Asked()};
+    RunFacts facts{result, status, services.Asked(), services.Asked() - terminal.Asked(),
+                   given.report == "-", script_to_stdout};
     std::string reason;
     if (!WriteSummary(options.summary, state, facts, &reason)) {
       std::fflush(stdout);

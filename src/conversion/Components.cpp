@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "conversion/Catalogue.h"
+#include "conversion/Conversion.h"
 #include "conversion/ConversionState.h"
+#include "conversion/DatabaseFiles.h"
+#include "conversion/HomeFiles.h"
 #include "conversion/LibraryMap.h"
 #include "conversion/LibrarySources.h"
 #include "conversion/Questions.h"

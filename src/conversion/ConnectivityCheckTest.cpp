@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "conversion/Conversion.h"
 #include "conversion/ConversionFixture.h"
 #include "support/LineReader.h"
 

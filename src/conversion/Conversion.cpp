@@ -1,9 +1,13 @@
+#include "conversion/Conversion.h"
+
 #include <algorithm>
 #include <iterator>
 
 #include "conversion/Board.h"
 #include "conversion/Components.h"
 #include "conversion/ConversionState.h"
+#include "conversion/DatabaseFiles.h"
+#include "conversion/HomeFiles.h"
 #include "conversion/Placements.h"
 #include "conversion/ScriptWriter.h"
 #include "conversion/UserServices.h"

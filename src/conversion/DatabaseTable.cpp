@@ -1,11 +1,14 @@
 #include "conversion/DatabaseTable.h"
 
+#include <unordered_set>
+
 #include <cassert>
 #include <utility>
 
 #include "conversion/ConversionState.h"
 #include "conversion/DatabaseLint.h"
 #include "conversion/FamilyRules.h"
+#include "conversion/HomeFiles.h"
 #include "conversion/LibraryMap.h"
 #include "conversion/PartRecord.h"
 #include "conversion/PinDefinitionFile.h"
@@ -266,9 +269,7 @@ bool SaveDatabaseTable(DatabaseTable* table, std::string* reason) {
   }
   HomeLock lock;
   if (!table->lock_file.empty()) (void)lock.Lock(table->lock_file, nullptr);
-  FileIdentity now;
-  const bool there = FileIdentityOf(table->file, &now);
-  if (there != table->exists || (there && !(now == table->loaded))) {
+  if (DatabaseFileChanged(*table)) {
     *reason = "changed since it was opened (a run may have added to it): open it again";
     return false;
   }
@@ -284,6 +285,30 @@ bool SaveDatabaseTable(DatabaseTable* table, std::string* reason) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     table->rows[i] = DatabaseRowOf(*table, lines[i]);
   }
+  LintDatabaseTable(table);
+  return true;
+}
+
+bool DatabaseFileChanged(const DatabaseTable& table) {
+  FileIdentity now;
+  const bool there = FileIdentityOf(table.file, &now);
+  return there != table.exists || (there && !(now == table.loaded));
+}
+
+bool ReapplyDatabaseEdits(const std::vector<std::string>& opened_lines, DatabaseTable* table,
+                          std::string* reason) {
+  DatabaseTable now;
+  if (!LoadDatabaseTable(table->kind, table->file, table->long_names, &now)) {
+    *reason = now.reason;
+    return false;
+  }
+  std::unordered_set<std::string> known(opened_lines.begin(), opened_lines.end());
+  for (const std::string& line : DatabaseTableLines(*table)) known.insert(line);
+  for (DatabaseRow& row : now.rows) {
+    if (known.insert(row.line).second) table->rows.push_back(std::move(row));
+  }
+  table->exists = now.exists;
+  table->loaded = now.loaded;
   LintDatabaseTable(table);
   return true;
 }

@@ -216,5 +216,33 @@ TEST(DatabaseTable, SaveRefusesAFileChangedSinceItWasOpened) {
   EXPECT_EQ(ReadFile(file), MapLine("DIP14", "CMOS") + "\r\n" + MapLine("SO8", "LIN") + "\r\n");
 }
 
+// Instead of opening it again, the edits are applied again to the file as the run left it: the
+// user's rows, then what the run added, and nothing twice.
+TEST(DatabaseTable, EditsAppliedAgainKeepWhatARunAdded) {
+  TempDir dir;
+  const std::string file = dir.File("SKELVANE.ldf");
+  WriteFile(file, MapLine("DIP14", "TTL") + "\r\n" + MapLine("0805", "RESC") + "\r\n");
+  DatabaseTable table;
+  ASSERT_TRUE(LoadDatabaseTable(DatabaseKind::kLibraryMap, file, false, &table));
+  const std::vector<std::string> opened = DatabaseTableLines(table);
+  SetDatabaseField(&table, 0, 1, "CMOS");
+  table.rows.push_back(NewDatabaseRow(table));
+  SetDatabaseField(&table, 2, 0, "QFP44");
+  SetDatabaseField(&table, 2, 1, "CPU");
+  // The run rewrote the file with its own answers after the old lines; one it shares with the
+  // editor.
+  WriteFile(file, MapLine("DIP14", "TTL") + "\r\n" + MapLine("0805", "RESC") + "\r\n" +
+                      MapLine("SO8", "LIN") + "\r\n" + MapLine("QFP44", "CPU") + "\r\n");
+  EXPECT_TRUE(DatabaseFileChanged(table));
+
+  std::string reason;
+  ASSERT_TRUE(ReapplyDatabaseEdits(opened, &table, &reason)) << reason;
+  EXPECT_FALSE(DatabaseFileChanged(table));
+  ASSERT_TRUE(SaveDatabaseTable(&table, &reason)) << reason;
+
+  EXPECT_EQ(ReadFile(file), CrLf({MapLine("DIP14", "CMOS"), MapLine("0805", "RESC"),
+                                  MapLine("QFP44", "CPU"), MapLine("SO8", "LIN")}));
+}
+
 }  // namespace
 }  // namespace skelvane::testing

@@ -3,6 +3,8 @@
 
 #include "conversion/Catalogue.h"
 #include "conversion/ConversionState.h"
+#include "conversion/DatabaseFiles.h"
+#include "conversion/HomeFiles.h"
 #include "conversion/UserServices.h"
 #include "settings/SettingsFile.h"
 #include "support/LineReader.h"

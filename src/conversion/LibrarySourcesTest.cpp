@@ -11,6 +11,7 @@
 
 #include "TestSupport.h"
 #include "conversion/Catalogue.h"
+#include "conversion/Conversion.h"
 #include "conversion/ConversionFixture.h"
 #include "conversion/Questions.h"
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "conversion/DatabaseFiles.h"
+#include "conversion/HomeFiles.h"
 #include "conversion/PartRecord.h"
 #include "conversion/ConversionState.h"
 #include "conversion/PadLists.h"

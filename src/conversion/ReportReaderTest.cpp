@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "conversion/Conversion.h"
 #include "conversion/ConversionFixture.h"
 #include "conversion/ConversionState.h"
 

@@ -6,7 +6,9 @@
 #include <unordered_set>
 
 #include "conversion/Catalogue.h"
+#include "conversion/Conversion.h"
 #include "conversion/ConversionState.h"
+#include "conversion/HomeFiles.h"
 #include "conversion/Suggestions.h"
 #include "support/FileSystem.h"
 

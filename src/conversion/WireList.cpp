@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "conversion/Conversion.h"
 #include "conversion/ConversionState.h"
 #include "conversion/PadLists.h"
 #include "conversion/PinDefinitions.h"

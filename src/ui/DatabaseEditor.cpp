@@ -123,11 +123,23 @@ DatabaseEditor::DatabaseEditor(DatabaseTable table, QWidget* parent)
   message_->setObjectName("DatabaseMessage");
   message_->setWordWrap(true);
 
-  QAction* undo = stack_->createUndoAction(this, tr("&Undo"));
+  // Undo and Redo keep their captions, and say what they would undo in their tool tips: a
+  // caption that grew with each command would widen the window.
+  auto* undo = new QAction(tr("&Undo"), this);
   undo->setObjectName("DatabaseUndo");
   undo->setShortcuts(QKeySequence::Undo);
-  QAction* redo = stack_->createRedoAction(this, tr("&Redo"));
+  undo->setEnabled(false);
+  connect(undo, &QAction::triggered, stack_, &QUndoStack::undo);
+  connect(stack_, &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
+  connect(stack_, &QUndoStack::undoTextChanged, undo,
+          [undo](const QString& text) { undo->setToolTip(tr("Undo %1").arg(text)); });
+  auto* redo = new QAction(tr("&Redo"), this);
   redo->setObjectName("DatabaseRedo");
+  redo->setEnabled(false);
+  connect(redo, &QAction::triggered, stack_, &QUndoStack::redo);
+  connect(stack_, &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
+  connect(stack_, &QUndoStack::redoTextChanged, redo,
+          [redo](const QString& text) { redo->setToolTip(tr("Redo %1").arg(text)); });
   QList<QKeySequence> redo_keys = QKeySequence::keyBindings(QKeySequence::Redo);
   const QKeySequence shift_z(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
   if (!redo_keys.contains(shift_z)) redo_keys << shift_z;
@@ -246,14 +258,35 @@ void DatabaseEditor::RepairClick() {
   if (!model_->Table().read_only) model_->RepairProblems();
 }
 
+// A run that committed to the file since it was opened would lose what it learned to a plain
+// Save; the edits are not lost either: they can be applied again to the file as it is now.
 bool DatabaseEditor::SaveClick() {
   std::string reason;
-  if (!model_->Save(&reason)) {
-    ShowMessage(tr("Nothing was saved: %1").arg(ToQString(reason)));
-    return false;
+  if (model_->Save(&reason)) {
+    ShowMessage(tr("Saved."));
+    return true;
   }
-  ShowMessage(tr("Saved."));
-  return true;
+  if (!model_->Table().read_only && model_->FileChanged()) {
+    QMessageBox box(QMessageBox::Warning, windowTitle(),
+                    tr("The file was changed since it was opened: a run may have added to it."),
+                    QMessageBox::NoButton, this);
+    box.setObjectName("FileChangedBox");
+    box.setInformativeText(tr("Your edits can be applied again to the file as it is now, which "
+                              "keeps what the run added."));
+    QPushButton* reapply = box.addButton(tr("&Reload and apply my edits again"),
+                                         QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(reapply);
+    box.exec();
+    if (box.clickedButton() == reapply) {
+      if (model_->ReapplyAndSave(&reason)) {
+        ShowMessage(tr("Saved, with what the file gained meanwhile."));
+        return true;
+      }
+    }
+  }
+  ShowMessage(tr("Nothing was saved: %1").arg(ToQString(reason)));
+  return false;
 }
 
 void DatabaseEditor::reject() {

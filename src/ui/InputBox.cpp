@@ -54,6 +54,7 @@ InputBoxResult InputBox(QWidget* parent, const QString& caption, const QString& 
   auto* refusal = new QLabel(help.refusal, &dialog);
   refusal->setObjectName("RefusalNote");
   refusal->setWordWrap(true);
+  refusal->setStyleSheet(QStringLiteral("color: #b00000;"));
   refusal->setVisible(!help.refusal.isEmpty());
   auto* stored = new QLabel(&dialog);
   stored->setObjectName("StoredNote");
@@ -100,7 +101,8 @@ InputBoxResult InputBox(QWidget* parent, const QString& caption, const QString& 
   family->addWidget(pattern, 1);
   layout->addLayout(family);
   layout->addWidget(buttons);
-  dialog.setMinimumWidth(std::max(320, dialog.fontMetrics().averageCharWidth() * 60));
+  // Room for a line of context: the layout sets the box's least size from its widgets.
+  edit->setMinimumWidth(std::max(300, dialog.fontMetrics().averageCharWidth() * 60));
   edit->setFocus();
 
   int result = dialog.exec();

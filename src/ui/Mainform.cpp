@@ -28,7 +28,9 @@
 #include <memory>
 #include <utility>
 
+#include "conversion/Conversion.h"
 #include "conversion/DatabaseTable.h"
+#include "conversion/HomeFiles.h"
 #include "conversion/ResolutionSheet.h"
 #include "settings/IniReader.h"
 #include "ui/DatabaseEditor.h"
@@ -426,31 +428,6 @@ bool TMainFrm::OpenDatabaseEditor(DatabaseKind kind) {
   return true;
 }
 
-// A plain click leaves no line selected, so that the log never shows a stray highlighted line.
-// Only a click with Shift or Ctrl, which no one makes by accident, keeps its selection, so that
-// lines can be copied with the keyboard and the menus.
-void TMainFrm::ListBox1Click() {
-  if (click_modifiers_ & (Qt::ShiftModifier | Qt::ControlModifier)) return;
-  log_list_->selectionModel()->clear();
-}
-
-void TMainFrm::CopySelectedLog() {
-  QModelIndexList rows = log_list_->selectionModel()->selectedRows();
-  std::sort(rows.begin(), rows.end(),
-            [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-  QStringList lines;
-  for (const QModelIndex& row : rows) lines << row.data().toString();
-  if (!lines.isEmpty()) QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')) + '\n');
-}
-
-void TMainFrm::CopyAllLog() {
-  QStringList lines;
-  for (int i = 0; i < log_->Count(); ++i) lines << log_->index(i).data().toString();
-  if (!lines.isEmpty()) QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')) + '\n');
-}
-
-void TMainFrm::SelectAllLog() { log_list_->selectAll(); }
-
 void TMainFrm::MIManualClick() { ShowManual(this); }
 
 void TMainFrm::MIAboutClick() { ShowAbout(this, QStringFromFileName(state_.ExeDir)); }
@@ -491,48 +468,6 @@ void TMainFrm::dropEvent(QDropEvent* event) {
   } else {
     ShowNote(tr("Not a report: %1").arg(QDir::toNativeSeparators(file)));
   }
-}
-
-// Notes the keys held at a press on the log, for ListBox1Click, and keeps a plain drag over the
-// log from selecting lines: only Shift or Ctrl selects with the mouse.
-bool TMainFrm::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == log_list_->viewport()) {
-    static constexpr Qt::KeyboardModifiers kSelecting = Qt::ShiftModifier | Qt::ControlModifier;
-    switch (event->type()) {
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonDblClick:
-        click_modifiers_ = static_cast<QMouseEvent*>(event)->modifiers();
-        break;
-      case QEvent::MouseMove:
-        if (!(click_modifiers_ & kSelecting) &&
-            static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton) {
-          return true;
-        }
-        break;
-      case QEvent::MouseButtonRelease:
-        // A press that ends away from its line makes no click; the line it selected goes once
-        // the view has seen the release.
-        if (!(click_modifiers_ & kSelecting)) {
-          QTimer::singleShot(0, this, [this] {
-            if (!(click_modifiers_ & kSelecting)) log_list_->selectionModel()->clear();
-          });
-        }
-        break;
-      default:
-        break;
-    }
-  }
-  return QMainWindow::eventFilter(watched, event);
-}
-
-void TMainFrm::ScheduleShowEnd() {
-  if (show_end_pending_) return;
-  show_end_pending_ = true;
-  QTimer::singleShot(0, this, [this] {
-    show_end_pending_ = false;
-    log_list_->scrollToBottom();
-    log_list_->selectionModel()->clear();
-  });
 }
 
 }  // namespace skelvane

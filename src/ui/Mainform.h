@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/Conversion.h"
 #include "conversion/ConversionState.h"
 #include "conversion/DatabaseTable.h"
 #include "conversion/Questions.h"

@@ -6,10 +6,13 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "conversion/Conversion.h"
+#include "conversion/HomeFiles.h"
 #include "conversion/ResolutionSheet.h"
 #include "ui/Debugfrm.h"
 #include "ui/InputBox.h"
@@ -106,6 +109,10 @@ void TMainFrm::RunFinished(RunResult result) {
 void TMainFrm::ShowRunEnd(RunResult result) {
   open_script_folder_->setEnabled(result == RunResult::kDone);
   warnings_->ShowWarnings(state_.Warnings, state_.InputFileName);
+  // The list of warnings takes a third of the window at most: the log stays readable.
+  if (warnings_->isVisible() && !warnings_->isFloating()) {
+    resizeDocks({warnings_}, {std::max(height() / 3, 4 * log_->LineHeight())}, Qt::Vertical);
+  }
   const QString not_saved = Joined(state_.NotSaved);
   switch (result) {
     case RunResult::kDone: {

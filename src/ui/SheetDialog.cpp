@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -135,6 +136,14 @@ SheetDialog::SheetDialog(ConversionState& state, std::vector<SheetRow> rows, QSt
   details_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) { ShowDetails(current); });
+  // The answer is the one field to type: the keyboard stays in its column, so that typing on a
+  // row edits its answer.
+  connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& current) {
+            if (current.isValid() && current.column() != SheetModel::kAnswer) {
+              view_->setCurrentIndex(current.siblingAtColumn(SheetModel::kAnswer));
+            }
+          });
 
   message_ = new QLabel(this);
   message_->setObjectName("SheetMessage");
@@ -231,6 +240,10 @@ void SheetDialog::ShowMessage(const QString& message, bool failure) {
 // what was not saved and why, and the dialog stays open with every answer typed.
 void SheetDialog::SaveClick() {
   if (model_->HasRefusals()) return;
+  if (model_->AnswerCount() == 0) {
+    ShowMessage(tr("Nothing to save: no answer is typed yet."));
+    return;
+  }
   std::string failure;
   std::int32_t open = 0;
   state_.NewRules = rules_;
@@ -243,6 +256,16 @@ void SheetDialog::SaveClick() {
                             : tr("The answers of the sheet are saved; %1 questions are left open.")
                                   .arg(open);
   accept();
+}
+
+// Enter commits the answer being typed; it never saves the sheet on the way, as a dialog's
+// default button would. Alt+S saves.
+void SheetDialog::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 // Answers typed are not thrown away without a word.

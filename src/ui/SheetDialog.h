@@ -11,6 +11,7 @@
 #include "conversion/ResolutionSheet.h"
 
 class QDialogButtonBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QModelIndex;
@@ -63,6 +64,9 @@ class SheetDialog : public QDialog {
 
   // Cancel and Escape: with answers typed, asks first.
   void reject() override;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   // The counts, and whether Save can be pressed: not while an answer is refused.
