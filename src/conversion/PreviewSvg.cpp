@@ -73,9 +73,8 @@ void FitInto(std::string* out, std::string_view text, std::int64_t font_size, st
 std::string PreviewSvgText(const ConversionState& state) {
   std::vector<BoardPart> parts = BoardParts(state);
   std::vector<std::string> libraries = BoardLibraries(state);
-  GridCells steps = GridCellsOf(0, state.PosIncX, state.PosIncY, state.PosMaxX);
-  const std::int64_t cell_w = steps.step_x * kScale;
-  const std::int64_t cell_h = steps.step_y * kScale;
+  const std::int64_t cell_w = state.Board.step_x * kScale;
+  const std::int64_t cell_h = state.Board.step_y * kScale;
   const std::int64_t box_w = cell_w * 8 / 10;
   const std::int64_t box_h = cell_h * 8 / 10;
   const std::int64_t line_h = std::max<std::int64_t>(1, std::min(cell_w, cell_h) / 3);
