@@ -15,11 +15,22 @@
 #              under expected/ is a file the run must leave, at the same path in the temp dir
 # Afterwards the temp dir must hold exactly the case's inputs (after setup) with expected/ laid
 # over them: no file missing, none extra (a leftover temporary fails), every byte the same.
+#
+# With SKELVANE_RUNNER set (scripts/wine-run.sh) the program is a Windows build run through it.
+# The temp dir is then also known by its Windows name (Z:\tmp\...\run), which becomes @RUN@ as
+# well, and a case may say where Windows differs, with the reason, in its file windows:
+#   # REASON            why the lines below are needed (a path that the program joins itself is
+#                       joined with "\" there)
+#   skip: REASON        the first line: the case is left out (what Windows has no counterpart
+#                       of: a FIFO, a device file)
+#   any other line      a sed command applied to the expected standard output and error
+#   expected-windows/   files laid over expected/ there (for bytes that no sed line can say)
 set -u
 
 prog=$(realpath "$1")
 export TESTDATA=$(realpath "$2")
-controls=(args answers setup expected)
+runner=${SKELVANE_RUNNER:-}
+controls=(args answers setup expected expected-windows windows)
 streams=(status stdout stderr stdout-has stderr-has)
 
 # Lays out the inputs of case $1 in the dir $2 and runs the case's setup there.
@@ -72,19 +83,40 @@ run_case() {
   mkdir "$tmp/run" "$tmp/want" "$tmp/got"
   prepare "$dir" "$tmp/run" && prepare "$dir" "$tmp/want" || return 1
   cp -a "$dir/expected/." "$tmp/want/"
+  # The streams expected, with the Windows differences applied.
+  mkdir "$tmp/expect"
+  for stream in "${streams[@]}"; do
+    [[ ! -f $dir/expected/$stream ]] || cp "$dir/expected/$stream" "$tmp/expect/"
+  done
+  if [[ -n $runner && -d $dir/expected-windows ]]; then
+    cp -a "$dir/expected-windows/." "$tmp/want/"
+    for stream in "${streams[@]}"; do
+      [[ ! -f $dir/expected-windows/$stream ]] || cp "$dir/expected-windows/$stream" "$tmp/expect/"
+    done
+  fi
   (cd "$tmp/want" && rm -f "${streams[@]}")
+  if [[ -n $runner && -f $dir/windows ]]; then
+    grep -v '^#\|^skip: ' "$dir/windows" >"$tmp/windows.sed"
+    for stream in "${streams[@]}"; do
+      [[ ! -f $tmp/expect/$stream ]] || sed -i -f "$tmp/windows.sed" "$tmp/expect/$stream"
+    done
+  fi
   [[ -f $dir/args ]] && mapfile -t args <"$dir/args"
   [[ -f $dir/answers ]] && input=$dir/answers
 
   # timeout: a report that blocks (a FIFO) must fail the case, not hang the suite.
-  (cd "$tmp/run" && timeout 10 "$prog" "${args[@]}") \
+  (cd "$tmp/run" && timeout 20 $runner "$prog" "${args[@]}") \
     <"$input" >"$tmp/got/stdout" 2>"$tmp/got/stderr"
   echo $? >"$tmp/got/status"
   sed -i "s|$tmp/run|@RUN@|g" "$tmp/got/stdout" "$tmp/got/stderr"
+  if [[ -n $runner ]]; then
+    local windows_run="Z:${tmp//\//\\}\\run"
+    sed -i "s|${windows_run//\\/\\\\}|@RUN@|g" "$tmp/got/stdout" "$tmp/got/stderr"
+  fi
 
   [[ -f $dir/expected/status ]] || { echo "expected/status is missing"; ok=1; }
   for stream in status stdout stderr; do
-    local want=$dir/expected/$stream got=$tmp/got/$stream
+    local want=$tmp/expect/$stream got=$tmp/got/$stream
     if [[ -f $want ]] && ! cmp -s "$want" "$got"; then
       show_diff "$want" "$got" "$stream"
       ok=1
@@ -100,6 +132,10 @@ wanted=("${@:3}")
 for dir in "$TESTDATA"/*/; do
   name=$(basename "$dir")
   if ((${#wanted[@]})) && [[ " ${wanted[*]} " != *" $name "* ]]; then continue; fi
+  if [[ -n $runner && -f $dir/windows ]] && head -n 1 "$dir/windows" | grep -q '^skip: '; then
+    echo "skipped $name ($(head -n 1 "$dir/windows" | cut -c 7-))"
+    continue
+  fi
   tmp=$(mktemp -d)
   if details=$(run_case "${dir%/}" "$tmp" 2>&1); then
     echo "ok      $name"

@@ -11,13 +11,7 @@ prog=$(realpath "$1")
 testdata=$(realpath "$2")
 failed=0
 
-# The answer a program fills in for a row: its suggestion, or a library named after the row's
-# number, or pin number 1.
-fill() {
-  awk -F'\t' 'BEGIN { OFS = "\t" }
-    NR == 1 { print; next }
-    { $8 = $6 != "" ? $6 : ($1 == "library" ? "LIB" NR : "1"); print }' "$1"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/TestSupport.sh"  # fill
 
 # The prompt line that a row stands for.
 prompts() {

@@ -27,3 +27,11 @@ wait_for_prompts() {
   done
   return 1
 }
+
+# The resolution sheet $1 with every answer filled in, as a program would fill it: the row's
+# suggestion, or a library named after the row's number, or pin number 1.
+fill() {
+  awk -F'\t' 'BEGIN { OFS = "\t" }
+    NR == 1 { print; next }
+    { $8 = $6 != "" ? $6 : ($1 == "library" ? "LIB" NR : "1"); print }' "$1"
+}

@@ -60,7 +60,11 @@ bool HasDisplay(const skelvane::CommandLine& line) {
 // Replaces this process with the window executable, with the same arguments. Returns only when
 // that could not be done.
 int StartWindow(char** argv, const std::string& launcher, const std::string& window) {
+#ifdef _WIN32
+  _putenv_s(skelvane::kLauncherVariable, launcher.c_str());
+#else
   setenv(skelvane::kLauncherVariable, launcher.c_str(), 1);
+#endif
   execv(window.c_str(), argv);
   std::fprintf(stderr, "skelvane: %s: %s\n", window.c_str(), std::strerror(errno));
   return 1;
@@ -133,7 +137,9 @@ int main(int argc, char** argv) {
   skelvane::OpenClosedStandardStreams();
   // A reader that goes away makes writes fail with EPIPE, which the end of the run reports,
   // instead of ending the process in the middle of its commit.
+#if defined(SIGPIPE)
   std::signal(SIGPIPE, SIG_IGN);
+#endif
 #if defined(SIGXFSZ)
   // A script beyond the file-size limit is then a write that fails, reported as any other.
   std::signal(SIGXFSZ, SIG_IGN);

@@ -124,11 +124,12 @@ void ReadComponentSection(ConversionState& state) {
     if (component.from_wire_list) state.ReadWarnings.push_back(ReadFromWireList(component));
     ShortText record =
         NewPartRecord(fields.reference, fields.type, fields.form, state.LongNames);
-    if (NewRecordReference(record).empty()) {
-      state.LeftOut.AddWithoutReference(NewRecordType(record), NewRecordForm(record),
-                                        component.line);
-    } else if (NewRecordForm(record).empty()) {
-      state.LeftOut.AddWithoutPackage(NewRecordReference(record), component.line);
+    std::string_view reference = NewRecordReference(record);
+    std::string_view form = NewRecordForm(record);
+    if (reference.empty()) {
+      state.LeftOut.AddWithoutReference(NewRecordType(record), form, component.line);
+    } else if (form.empty()) {
+      state.LeftOut.AddWithoutPackage(reference, component.line);
     } else {
       state.PartsDb.Add(record);
     }

@@ -11,6 +11,7 @@
 #include "TestSupport.h"
 #include "conversion/ConversionFixture.h"
 #include "conversion/ConversionState.h"
+#include "support/FileNames.h"
 
 namespace skelvane::testing {
 namespace {
@@ -96,15 +97,16 @@ TEST_F(ConversionTest, ReportWithoutComponentsGetsHeader0AndFooter1Only) {
 
 TEST_F(ConversionTest, OutputIsNamedAfterTheReportInDestPath) {
   std::filesystem::create_directory(tmp.File("out"));
+  const std::string sep(1, PlatformSeparator());  // the one DestPath gets when it has none
   struct Row {
     std::string input;  // in tmp
     std::vector<std::string> settings;
     std::string output;  // in tmp
   };
   const std::vector<Row> rows = {
-      {"board.net", {"DestPath=" + tmp.File("out")}, "out/BOARD.SCR"},
+      {"board.net", {"DestPath=" + tmp.File("out")}, "out" + sep + "BOARD.SCR"},
       {"board.net", {"DestPath=" + tmp.File("out/")}, "out/BOARD.SCR"},
-      {"board.net", {"DestPath=   " + tmp.File("out") + "  "}, "out/BOARD.SCR"},
+      {"board.net", {"DestPath=   " + tmp.File("out") + "  "}, "out" + sep + "BOARD.SCR"},
       {"board.net", {"DestPath=" + tmp.Path(), "OutputExt=brd"}, "BOARD.BRD"},
       {"board.net", {"DestPath=" + tmp.Path(), "OutputExt="}, "BOARD.SCR"},
       {"board.net", {"DestPath=" + tmp.Path(), "OutputExt= scr"}, "BOARD. SCR"},
@@ -367,7 +369,7 @@ TEST_F(ConversionTest, OutputThatCannotBeCreatedEndsTheRun) {
   WriteFile(tmp.File("SKELVANE.INI"),
             CrLf({"[Settings]", "DestPath=" + tmp.File("missing"), "[Header0]", "L0=GRID MM;"}));
   WriteReport(TwoComponentReport());
-  const std::string output = tmp.File("missing/BOARD.SCR");
+  const std::string output = tmp.File("missing") + PlatformSeparator() + "BOARD.SCR";
 
   EXPECT_EQ(Convert({"ttl"}), RunResult::kFailed);
 
@@ -686,6 +688,9 @@ TEST_F(UnwritableDatabaseTest, ReadOnlyDatabase) {
 TEST_F(UnwritableDatabaseTest, DatabaseThatFailsToReadIsLeftAsItIs) {
   // /proc/self/mem opens as a regular file, and its first read fails: a database that exists
   // but cannot be read. The run goes on without it and never replaces it.
+#ifdef _WIN32
+  GTEST_SKIP() << "no /proc here";
+#endif
   std::ifstream probe("/proc/self/mem");
   char byte;
   if (!probe || probe.read(&byte, 1)) GTEST_SKIP() << "no /proc/self/mem that fails to read";

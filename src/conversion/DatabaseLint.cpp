@@ -39,6 +39,7 @@ std::string ControlReason(char c) {
 }
 
 std::string LineNumber(std::size_t index) { return std::to_string(index + 1); }
+std::string Column(std::size_t column) { return std::to_string(column); }
 
 LintFinding Found(const std::string& file, std::size_t index, std::string reason, LintKind kind,
                   std::string rewrite = {}) {
@@ -55,10 +56,10 @@ std::vector<LintFinding> LintLibraryMap(const std::string& file,
     std::string_view t = TrimView(lines[i]);
     LibraryMapEntry entry;
     if (!ParseLibraryMapLine(lines[i], &entry, long_names)) {
-      findings.push_back(Found(file, i,
-                               t.empty() ? "blank line: ignored"
-                                         : "no library after column 20: ignored",
-                               LintKind::kIgnored));
+      std::string reason = t.empty()
+                               ? std::string("blank line: ignored")
+                               : "no library after column " + Column(kMapFormWidth) + ": ignored";
+      findings.push_back(Found(file, i, std::move(reason), LintKind::kIgnored));
       continue;
     }
     std::size_t control = ControlByte(t, 2);
@@ -74,13 +75,10 @@ std::vector<LintFinding> LintLibraryMap(const std::string& file,
                                LintKind::kHidden));
       continue;
     }
-    std::string_view fields[2];
-    bool is_long = SplitLongLine(t, 2, fields);
-    std::size_t read_to = kMapFormWidth + (long_names ? kMaxTextLength : kMapLibraryWidth);
-    if (!is_long && t.size() > read_to) {
+    if (LibraryMapLineIsCut(lines[i], long_names)) {
       findings.push_back(Found(file, i,
-                               "text after column 28 is not read: library read as '" +
-                                   entry.library.str() + "'",
+                               "text after column " + Column(kMapFormWidth + kMapLibraryWidth) +
+                                   " is not read: library read as '" + entry.library.str() + "'",
                                LintKind::kCut, LibraryMapLine(entry).str()));
     }
   }
@@ -110,10 +108,10 @@ std::vector<LintFinding> LintPinDefinitions(const std::string& file,
   for (std::size_t i = 0; i < lines.size(); ++i) {
     std::string_view t = TrimView(lines[i]);
     if (!read[i].taken) {
-      findings.push_back(Found(file, i,
-                               t.empty() ? "blank line: ignored"
-                                         : "no pin number column (shorter than 57): ignored",
-                               LintKind::kIgnored));
+      std::string reason = t.empty() ? std::string("blank line: ignored")
+                                     : "no pin number column (shorter than " +
+                                           Column(kPinNumberColumn) + "): ignored";
+      findings.push_back(Found(file, i, std::move(reason), LintKind::kIgnored));
       continue;
     }
     std::size_t control = ControlByte(t, 3);
@@ -127,23 +125,24 @@ std::vector<LintFinding> LintPinDefinitions(const std::string& file,
                                LintKind::kNeverMatches));
       continue;
     }
-    std::string_view fields[3];
-    bool is_long = SplitLongLine(t, 3, fields);
     std::string text = d.key.str();
     text += '\0';
     text += d.pin_name.str();
     const std::vector<std::size_t>& same = holders[text];
-    // A key that fills its 40 columns and whose pin was stored again was cut when written: the
+    // A key that fills its columns and whose pin was stored again was cut when written: the
     // cut key matched nothing, so the pin was asked again and stored again, on every run.
-    if (!is_long && d.key.size() == kPinKeyWidth && same.size() > 1) {
+    if (PinDefinitionKeyFillsColumns(lines[i], d) && same.size() > 1) {
       findings.push_back(Found(file, i,
-                               "key fills its 40 columns and its pin was stored again: cut, "
-                               "never matches",
+                               "key fills its " + Column(kPinKeyWidth) +
+                                   " columns and its pin was stored again: cut, never matches",
                                LintKind::kNeverMatches));
       continue;
     }
     if (d.number.empty()) {
-      findings.push_back(Found(file, i, "pin number columns 57-61 blank: never answers",
+      findings.push_back(Found(file, i,
+                               "pin number columns " + Column(kPinNumberColumn) + "-" +
+                                   Column(kPinNumberColumn + kPinNumberWidth - 1) +
+                                   " blank: never answers",
                                LintKind::kNoAnswer));
       continue;
     }
@@ -169,11 +168,11 @@ std::vector<LintFinding> LintPinDefinitions(const std::string& file,
                                LintKind::kNoNumber));
       continue;
     }
-    std::size_t read_to = kPinNumberColumn - 1 + (long_names ? kMaxTextLength : kPinNumberWidth);
-    if (!is_long && t.size() > read_to) {
+    if (PinDefinitionLineIsCut(lines[i], long_names)) {
       findings.push_back(Found(file, i,
-                               "text after column 61 is not read: pin number read as " +
-                                   d.number.str(),
+                               "text after column " +
+                                   Column(kPinNumberColumn + kPinNumberWidth - 1) +
+                                   " is not read: pin number read as " + d.number.str(),
                                LintKind::kCut,
                                PinDefinitionLine(d.key, d.pin_name, d.number).str()));
     }

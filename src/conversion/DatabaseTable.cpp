@@ -59,23 +59,17 @@ const char* DatabaseColumnTitle(DatabaseKind kind, std::size_t column) {
 DatabaseRow DatabaseRowOf(const DatabaseTable& table, std::string_view line) {
   DatabaseRow row;
   row.line = std::string(line);
-  std::string_view t = TrimView(line);
   if (table.kind == DatabaseKind::kLibraryMap) {
     LibraryMapEntry entry;
-    if (!ParseLibraryMapLine(line, &entry, table.long_names)) {
-      // An ignored line holds at most the package.
-      entry.form = UpperCase(TrimView(Columns(t, 1, kMapFormWidth)));
-      entry.library = ShortText();
-    }
+    // An ignored line holds at most the package.
+    if (!ParseLibraryMapLine(line, &entry, table.long_names)) entry = IgnoredLibraryMapLine(line);
     row.fields = {entry.form.str(), entry.library.str()};
     return row;
   }
   PinDefinition definition;
+  // A line too short for its number: the key and the pin name it has.
   if (!ParsePinDefinitionLine(line, &definition, table.long_names)) {
-    // A line too short for its number: the key and the pin name it has.
-    definition.key = UpperCase(TrimView(Columns(t, 1, kPinKeyWidth)));
-    definition.pin_name = UpperCase(TrimView(Columns(t, kPinKeyWidth + 1, kPinNameWidth)));
-    definition.number = ShortText();
+    definition = IgnoredPinDefinitionLine(line);
   }
   row.fields.resize(4);
   SplitKey(definition.key.view(), &row.fields[kPinType], &row.fields[kPinPackage]);

@@ -41,6 +41,17 @@ bool ParseLibraryMapLine(std::string_view line, LibraryMapEntry* entry, bool lon
   return true;
 }
 
+LibraryMapEntry IgnoredLibraryMapLine(std::string_view line) {
+  return {UpperCase(TrimView(Columns(TrimView(line), 1, kMapFormWidth))), ShortText()};
+}
+
+bool LibraryMapLineIsCut(std::string_view line, bool long_names) {
+  std::string_view t = TrimView(line);
+  std::string_view fields[2];
+  if (long_names || SplitLongLine(t, 2, fields)) return false;
+  return t.size() > kMapFormWidth + kMapLibraryWidth;
+}
+
 ShortText LibraryMapLine(const LibraryMapEntry& entry) {
   bool fits = entry.form.size() <= kMapFormWidth && entry.library.size() <= kMapLibraryWidth;
   if (!fits && FitsLongLine({entry.form.view(), entry.library.view()})) {

@@ -33,6 +33,14 @@ struct LibraryMapEntry {
 [[nodiscard]] bool ParseLibraryMapLine(std::string_view line, LibraryMapEntry* entry,
                                        bool long_names = false);
 
+// The fields of a line that ParseLibraryMapLine ignores, as far as the line has them: the form
+// of its columns, no library.
+LibraryMapEntry IgnoredLibraryMapLine(std::string_view line);
+
+// True when a columns line (no long line) holds text after the columns a run reads its library
+// from, which the run does not read; under long_names the library runs to the end of the line.
+bool LibraryMapLineIsCut(std::string_view line, bool long_names);
+
 // The line that stores an entry: the form padded to 20 characters, then the library; when the
 // form is longer than 20 or the library longer than 8, the long line, unless a field holds a TAB
 // or the long line would pass 255 bytes (then the columns, cut).

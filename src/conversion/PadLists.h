@@ -4,12 +4,10 @@
 
 #include <string_view>
 
+#include "conversion/ReportFormat.h"
 #include "support/ShortText.h"
 
 namespace skelvane {
-
-// A wide pin line keeps seven characters of the pin number field.
-inline constexpr std::size_t kWidePinNumberField = 7;
 
 // Calls write(pad) for each pad of a comma list, in order, each trimmed; a text without a comma
 // is one pad.

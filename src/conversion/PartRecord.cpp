@@ -1,5 +1,9 @@
 #include "conversion/PartRecord.h"
 
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
 #include "settings/SettingsFile.h"
 
 namespace skelvane {
@@ -7,6 +11,7 @@ namespace skelvane {
 namespace {
 
 constexpr std::size_t kNewRecordSize = kReferenceWidth + kTypeWidth + kFormWidth;
+constexpr std::size_t kNewLongRecordSize = kReferenceWidth + kTypeWidth + kLongFormWidth;
 
 // A long record has the wider library in front, so its later columns start further on.
 std::size_t LibraryShift(std::string_view record) {
@@ -26,10 +31,17 @@ bool LongNamesOf(const SettingsFile& settings) {
 
 ShortText NewPartRecord(std::string_view reference, std::string_view type, std::string_view form,
                         bool long_names) {
-  ShortText record = PadRight(reference, kReferenceWidth);
-  record += PadRight(type, kTypeWidth);
-  record += PadRight(form, static_cast<int>(FormWidth(long_names)));
-  return record;
+  // Laid out in place, a record per part of a big board.
+  char record[kNewLongRecordSize];
+  char* at = record;
+  for (auto [field, width] : {std::pair{reference, kReferenceWidth}, std::pair{type, kTypeWidth},
+                              std::pair{form, FormWidth(long_names)}}) {
+    std::size_t n = std::min(field.size(), width);
+    if (n > 0) std::memcpy(at, field.data(), n);
+    std::memset(at + n, ' ', width - n);
+    at += width;
+  }
+  return ShortText(std::string_view(record, static_cast<std::size_t>(at - record)));
 }
 
 std::string_view NewRecordReference(std::string_view record) {
@@ -44,9 +56,19 @@ std::string_view NewRecordForm(std::string_view record) {
 }
 
 ShortText WithLibrary(std::string_view library, std::string_view new_record, bool long_names) {
-  ShortText record = PadRight(library, static_cast<int>(LibraryWidth(long_names)));
-  record += new_record;
-  return record;
+  char record[kLongLibraryWidth + kNewLongRecordSize];
+  std::size_t width = LibraryWidth(long_names);
+  std::size_t n = std::min(library.size(), width);
+  std::size_t rest = std::min(new_record.size(), kNewLongRecordSize);
+  if (n > 0) std::memcpy(record, library.data(), n);
+  std::memset(record + n, ' ', width - n);
+  if (rest > 0) std::memcpy(record + width, new_record.data(), rest);
+  return ShortText(std::string_view(record, width + rest));
+}
+
+ShortText AsFinishedRecord(std::string_view record) {
+  if (record.size() != kNewRecordSize && record.size() != kNewLongRecordSize) return record;
+  return WithLibrary({}, record, record.size() == kNewLongRecordSize);
 }
 
 std::string_view RecordLibrary(std::string_view record) {

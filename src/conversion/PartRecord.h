@@ -55,6 +55,11 @@ std::string_view NewRecordForm(std::string_view record);
 // The finished record: the library padded or cut to its width in front of a new record.
 ShortText WithLibrary(std::string_view library, std::string_view new_record, bool long_names);
 
+// A record as a finished one: a new record (a run stopped at a library prompt leaves the records
+// after it without their library) with blank library columns in front, so that the fields of
+// every record stand in the same columns.
+ShortText AsFinishedRecord(std::string_view record);
+
 // A field of a finished record (of either width), trimmed.
 std::string_view RecordLibrary(std::string_view record);
 std::string_view RecordReference(std::string_view record);

@@ -22,6 +22,24 @@ bool ParsePinDefinitionLine(std::string_view line, PinDefinition* definition, bo
   return true;
 }
 
+PinDefinition IgnoredPinDefinitionLine(std::string_view line) {
+  std::string_view t = TrimView(line);
+  return {UpperCase(TrimView(Columns(t, 1, kPinKeyWidth))),
+          UpperCase(TrimView(Columns(t, kPinKeyWidth + 1, kPinNameWidth))), ShortText()};
+}
+
+bool PinDefinitionLineIsCut(std::string_view line, bool long_names) {
+  std::string_view t = TrimView(line);
+  std::string_view fields[3];
+  if (long_names || SplitLongLine(t, 3, fields)) return false;
+  return t.size() > kPinNumberColumn - 1 + kPinNumberWidth;
+}
+
+bool PinDefinitionKeyFillsColumns(std::string_view line, const PinDefinition& definition) {
+  std::string_view fields[3];
+  return !SplitLongLine(TrimView(line), 3, fields) && definition.key.size() == kPinKeyWidth;
+}
+
 ShortText PinDefinitionLine(std::string_view key, std::string_view pin_name,
                             std::string_view number, bool allow_long) {
   bool fits = key.size() <= kPinKeyWidth && pin_name.size() <= kPinNameWidth &&

@@ -35,6 +35,17 @@ struct PinDefinition {
 [[nodiscard]] bool ParsePinDefinitionLine(std::string_view line, PinDefinition* definition,
                                           bool long_names = false);
 
+// The fields of a line that ParsePinDefinitionLine ignores, as far as the line has them: the key
+// and the pin name of its columns, no number.
+PinDefinition IgnoredPinDefinitionLine(std::string_view line);
+
+// True when a columns line (no long line) holds text after the columns a run reads its number
+// from, which the run does not read; under long_names the number runs to the end of the line.
+bool PinDefinitionLineIsCut(std::string_view line, bool long_names);
+
+// True when a columns line holds a key that fills its columns: a longer key was cut to them.
+bool PinDefinitionKeyFillsColumns(std::string_view line, const PinDefinition& definition);
+
 // The line that stores a definition: the key padded (or cut) to 40 characters, the pin name to
 // 16, then the number. With allow_long, a definition that does not fit those columns is written
 // as the long line, unless a field holds a TAB or the long line would pass 255 bytes.

@@ -27,7 +27,7 @@ constexpr std::size_t kWideDesignatorWidth = 15;
 
 // A wide pin line is 8 blanks, the designator padded to 11, the pin number cut to 7 and padded
 // to 8, the pin name cut or padded to 15, the pin type padded to 12 and the part value.
-constexpr std::size_t kWidePinReference = 9, kWidePinReferenceWidth = 11;
+constexpr std::size_t kWidePinReference = 9, kWidePinReferenceWidth = kWidePinReferenceField;
 constexpr std::size_t kWidePinNumber = 20, kWidePinNumberWidth = 8;
 constexpr std::size_t kWidePinName = 28, kWidePinNameWidth = 15;
 
@@ -128,8 +128,5 @@ bool IsWrittenPad(std::string_view number) {
   return true;
 }
 
-bool ReportFormat::StandsAsPad(std::string_view number) const {
-  return wide_ && IsWrittenPad(number);
-}
 
 }  // namespace skelvane

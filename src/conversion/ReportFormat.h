@@ -17,6 +17,10 @@ inline constexpr std::string_view kWireMarker = "<<< WIRE LIST >>>";
 // True when the trimmed text, upper-cased, is the marker.
 bool IsMarker(std::string_view trimmed, std::string_view marker);
 
+// A wide pin line keeps at most 11 characters of a designator and 7 of the pin number field.
+inline constexpr std::size_t kWidePinReferenceField = 11;
+inline constexpr std::size_t kWidePinNumberField = 7;
+
 enum class ReportLayout { kAuto, kNarrow, kWide };
 
 // The ReportLayout setting: "Narrow" or "Wide" (any case, blanks around ignored); anything else,
@@ -28,6 +32,9 @@ struct PinFields {
   std::string_view number;
   std::string_view name;
 };
+
+// Letters and digits only, not empty: a wide report's pad as it is written.
+bool IsWrittenPad(std::string_view number);
 
 // The fields of a component line. A narrow line gives its columns as they stand, inner blanks
 // and all (the form from column 41 to the end); a wide line gives its fields trimmed.
@@ -54,7 +61,7 @@ class ReportFormat {
   PinFields SplitPin(std::string_view line) const;
   // True when a pin number field names a pad that goes to the script as it stands: only in a wide
   // report, where a pad is a name, a field of letters and digits (AA24, EP, SH1, 01).
-  bool StandsAsPad(std::string_view number) const;
+  bool StandsAsPad(std::string_view number) const { return wide_ && IsWrittenPad(number); }
 
   // True when line is the wide layout's column-title line, with REFERENCE, PIN # and PIN NAME at
   // the wide layout's columns 9, 20 and 28: the first line after the wire marker that is not
@@ -72,7 +79,6 @@ PinFields SplitNarrowPin(std::string_view line);
 PinFields SplitWidePin(std::string_view line);
 // Letters and digits only, with at least one letter.
 bool IsPadName(std::string_view number);
-// Letters and digits only, not empty: a wide report's pad as it is written.
-bool IsWrittenPad(std::string_view number);
+
 
 }  // namespace skelvane

@@ -18,9 +18,6 @@ std::size_t HeaderClose(std::string_view line) {
   return line[0] == ' ' ? std::string_view::npos : line.find(']');
 }
 
-// A wide pin line holds at most this much of a designator.
-constexpr std::size_t kLongestWireReference = 11;
-
 }  // namespace
 
 std::string_view NetlistReader::NetName(std::string_view header, std::size_t close) {
@@ -82,9 +79,9 @@ void NetlistReader::Begin(TextReader* file, ReportLayout setting) {
     pending_.assign(line);
     pending_line_ = lines_;
   }
-  format_ = ReportFormat(setting == ReportLayout::kWide ||
-                         (setting == ReportLayout::kAuto && title_read &&
-                          ReportFormat::IsTitleLine(pending_)));
+  format_ = ReportFormat(
+      setting == ReportLayout::kWide ||
+      (setting == ReportLayout::kAuto && title_read && ReportFormat::IsTitleLine(pending_)));
   components_.reserve(kept.size());
   bool any_unclean = false;
   for (const Kept& k : kept) {
@@ -136,7 +133,7 @@ void NetlistReader::MatchWireReferences(const std::vector<std::string>& referenc
     // The longest reference that the line ends with: the shortest tail first would take the
     // "1" of "R11".
     std::string_view text = component.text;
-    std::size_t longest = std::min(text.size(), kLongestWireReference);
+    std::size_t longest = std::min(text.size(), kWidePinReferenceField);
     for (std::size_t size = longest; size > 0; --size) {
       std::string_view tail = text.substr(text.size() - size);
       if (known.count(tail) == 0) continue;
@@ -148,8 +145,9 @@ void NetlistReader::MatchWireReferences(const std::vector<std::string>& referenc
 }
 
 void NetlistReader::EndComponents() {
-  components_ = {};
-  kept_ = {};
+  // Let go of the room too, which an assignment of nothing would keep.
+  std::vector<ReportComponent>().swap(components_);
+  std::string().swap(kept_);
 }
 
 bool NetlistReader::NextWireLine(WireLine* out) {

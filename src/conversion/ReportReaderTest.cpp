@@ -44,7 +44,8 @@ TEST_F(ReportReaderTest, PartsWithoutAPackageOrAReferenceAreNotAskedNotAddedAndW
   const std::vector<Row> rows = {
       {"no package, its pins left out and counted",
        {ComponentLine("74LS00", "U1", "DIP14"), ComponentLine("PCB-10004-D", "PCB1", "")},
-       {"[00001] N1", PinLine("U1", "1", "A"), PinLine("PCB1", "1", "A"), PinLine("pcb1", "2", "B")},
+       {"[00001] N1", PinLine("U1", "1", "A"), PinLine("PCB1", "1", "A"),
+        PinLine("pcb1", "2", "B")},
        {"   'U1' '1'"},
        {"no-package @" + at(1) + ": PCB1 has no package: not added, 2 pin lines left out"}},
       {"no package and no pins",
@@ -99,21 +100,22 @@ TEST_F(ReportReaderTest, AValueThatRunsIntoItsReferenceIsSplitAtAReferenceOfTheW
 
   ASSERT_EQ(Convert(), RunResult::kDone);
   EXPECT_TRUE(services.prompts.empty());
-  EXPECT_EQ(Script(), CrLf({"Use TTL;", "Add DIP14 'U1'  (0 0);", "Value U1 74LS00;",
-                            "SIGNAL 'N1'", "   'U1' '1'", "   'BrakePr' '4'", "   ;"}));
+  EXPECT_EQ(Script(), CrLf({"Use TTL;", "Add DIP14 'U1'  (0 0);", "Value U1 74LS00;", "SIGNAL 'N1'",
+                            "   'U1' '1'", "   'BrakePr' '4'", "   ;"}));
   auto at = [](std::int32_t n) { return std::to_string(kFirstComponentLine + n); };
-  EXPECT_EQ(ReadingWarnings(),
-            (std::vector<std::string>{
-                "reference-from-wire-list @" + at(1) +
-                    ": the value runs into the reference: read F_BrakePr as in the wire list, "
-                    "value F_BrakePressureTransducer  3 Pin GT150",
-                "no-package @" + at(1) + ": F_BrakePr has no package: not added, 1 pin line left out",
-                "reference-from-wire-list @" + at(2) +
-                    ": the value runs into the reference: read FPDU NonS as in the wire list, "
-                    "value Please cross reference PCB before pinning",
-                "no-package @" + at(2) + ": FPDU NonS has no package: not added, 1 pin line left out",
-                "no-package @" + at(3) + ": X9 has no package: not added",
-            }));
+  EXPECT_EQ(
+      ReadingWarnings(),
+      (std::vector<std::string>{
+          "reference-from-wire-list @" + at(1) +
+              ": the value runs into the reference: read F_BrakePr as in the wire list, "
+              "value F_BrakePressureTransducer  3 Pin GT150",
+          "no-package @" + at(1) + ": F_BrakePr has no package: not added, 1 pin line left out",
+          "reference-from-wire-list @" + at(2) +
+              ": the value runs into the reference: read FPDU NonS as in the wire list, "
+              "value Please cross reference PCB before pinning",
+          "no-package @" + at(2) + ": FPDU NonS has no package: not added, 1 pin line left out",
+          "no-package @" + at(3) + ": X9 has no package: not added",
+      }));
 }
 
 TEST_F(ReportReaderTest, AWidePadStandsAsWrittenANarrowPinNumberAsItsInteger) {
@@ -124,8 +126,8 @@ TEST_F(ReportReaderTest, AWidePadStandsAsWrittenANarrowPinNumberAsItsInteger) {
     std::string written;
   };
   const Row rows[] = {
-      {true, "01", "01"},  {true, "007", "007"}, {true, "A01", "A01"}, {true, "1", "1"},
-      {false, "01", "1"},  {false, "007", "7"},  {false, "+3", "3"},
+      {true, "01", "01"}, {true, "007", "007"}, {true, "A01", "A01"}, {true, "1", "1"},
+      {false, "01", "1"}, {false, "007", "7"},  {false, "+3", "3"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.field + (row.wide ? " wide" : " narrow"));

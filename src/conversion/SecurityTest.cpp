@@ -233,10 +233,10 @@ TEST_F(SecurityTest, ScriptIsNamedAfterTheReportsBaseNameInDestPath) {
       {"my board.net", work, "MY BOARD.SCR"},
       {"a b c d e.net", work, "A B C D .SCR"},
       {".net", work, ".SCR"},
-      {"...", work, ".SCR"},
       {"board", work, "BOARD.SCR"},
       {"verylongname.net", work, "VERYLONG.SCR"},
 #ifndef _WIN32
+      {"...", work, ".SCR"},  // Windows drops a name's trailing dots
       // A name that holds the other separator splits there and never climbs; a colon after the
       // last separator is part of the name.
       {"..\\..\\up.net", work, "UP.SCR"},

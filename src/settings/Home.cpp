@@ -1,6 +1,5 @@
 #include "settings/Home.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -11,15 +10,6 @@
 namespace skelvane {
 
 namespace {
-
-std::string Environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value == nullptr ? std::string() : std::string(value);
-}
-
-bool IsAbsolute(const std::string& path) {
-  return !path.empty() && std::filesystem::path(path).is_absolute();
-}
 
 std::string CompanionName(std::string_view base_name, std::string_view extension) {
   std::string name(base_name);
@@ -66,35 +56,20 @@ std::string NoSettingsNote(const std::string& looked_for) {
 
 }  // namespace
 
-HomeEnvironment CurrentHomeEnvironment() {
-  HomeEnvironment env;
-  env.xdg_config_home = Environment("XDG_CONFIG_HOME");
-  env.user_home = Environment("HOME");
-  if (env.user_home.empty()) env.user_home = UserHomeFromDatabase();
-  return env;
-}
-
+// XDG's folders are POSIX paths on every platform: only one that starts with "/" counts.
 std::string FirstConfigDir(std::string_view xdg_config_dirs) {
   if (xdg_config_dirs.empty()) return "/etc/xdg/";
   std::string first(xdg_config_dirs.substr(0, xdg_config_dirs.find(':')));
-  return IsAbsolute(first) ? AddBackslash(first) : std::string();
+  if (first.empty() || first[0] != '/') return {};
+  return first.back() == '/' ? first : first + '/';
 }
-
-std::string FirstConfigDir() { return FirstConfigDir(Environment("XDG_CONFIG_DIRS")); }
 
 HomeChoice ResolveHome(const std::string& home_option, const std::string& exe_dir,
                        std::string_view base_name, const HomeEnvironment& env) {
   if (!home_option.empty()) return {AddBackslash(home_option), HomeSource::kOption};
   if (HoldsCompanionFile(exe_dir, base_name)) return {exe_dir, HomeSource::kPortable};
-  if (IsAbsolute(env.xdg_config_home)) {
-    return {AddBackslash(env.xdg_config_home) + "skelvane" + PlatformSeparator(),
-            HomeSource::kPerUser};
-  }
-  if (!env.user_home.empty()) {
-    return {AddBackslash(env.user_home) + ".config" + PlatformSeparator() + "skelvane" +
-                PlatformSeparator(),
-            HomeSource::kPerUser};
-  }
+  std::string per_user = PerUserHome(env);
+  if (!per_user.empty()) return {per_user, HomeSource::kPerUser};
   return {exe_dir, HomeSource::kPortable};
 }
 

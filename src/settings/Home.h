@@ -18,10 +18,11 @@ struct HomeChoice {
   HomeSource source = HomeSource::kPerUser;
 };
 
-// What the per-user home depends on: $XDG_CONFIG_HOME and the user's home folder ($HOME, or
-// the user database when HOME is unset or empty). Empty texts stand for unset.
+// What the per-user home depends on, empty texts standing for unset: on POSIX $XDG_CONFIG_HOME
+// and the user's home folder ($HOME, or the user database when HOME is unset or empty); on
+// Windows %APPDATA% and the profile folder (%USERPROFILE%).
 struct HomeEnvironment {
-  std::string xdg_config_home;
+  std::string xdg_config_home;  // %APPDATA% on Windows
   std::string user_home;
 };
 
@@ -31,13 +32,13 @@ HomeEnvironment CurrentHomeEnvironment();
 // $XDG_CONFIG_DIRS holds them), with a separator at its end, when it is an absolute path;
 // /etc/xdg/ when the list is empty; empty otherwise.
 std::string FirstConfigDir(std::string_view xdg_config_dirs);
-// The same for the current environment.
+// The platform's part: the system's folder of configuration folders, ending with a separator;
+// empty when there is none. POSIX: FirstConfigDir($XDG_CONFIG_DIRS). Windows: %PROGRAMDATA%.
 std::string FirstConfigDir();
 
 // Chooses the home, in this order: home_option when it is not empty (with a separator added);
 // exe_dir when it holds base_name + ".INI", ".ldf" or ".pdf" (in any case of the name); the
-// per-user folder: env.xdg_config_home + "/skelvane/" when that is an absolute path, otherwise
-// env.user_home + "/.config/skelvane/". Without a user home either, exe_dir is taken as it is.
+// per-user folder (PerUserHome). Without a user home either, exe_dir is taken as it is.
 HomeChoice ResolveHome(const std::string& home_option, const std::string& exe_dir,
                        std::string_view base_name, const HomeEnvironment& env);
 // The same for the running process: base name SKELVANE, the current environment.
@@ -51,7 +52,10 @@ HomeChoice ResolveHome(const std::string& home_option, const std::string& exe_di
 std::string PrepareHome(const HomeChoice& home, std::string_view base_name,
                         const std::string& default_settings);
 
-// The platform's part: the user's home folder from the user database; empty when unknown.
-std::string UserHomeFromDatabase();
+// The platform's part: the per-user home, ending with a separator; empty without a user home.
+// POSIX: env.xdg_config_home + "/skelvane/" when that is an absolute path, otherwise
+// env.user_home + "/.config/skelvane/". Windows: %APPDATA%\Skelvane\ when that is an absolute
+// path, otherwise the profile's AppData\Roaming\Skelvane\.
+std::string PerUserHome(const HomeEnvironment& env);
 
 }  // namespace skelvane

@@ -28,6 +28,21 @@ TEST(ResolveHome, ChoosesInOrder) {
     std::string dir;
     HomeSource source;
   };
+#ifdef _WIN32
+  const Row rows[] = {
+      {"option wins", "cfg", portable.Path(), {"C:\\A", "C:\\U"}, "cfg\\", HomeSource::kOption},
+      {"option keeps its separator", "C:/a/b/", exe.Path(), {}, "C:/a/b/", HomeSource::kOption},
+      {"portable copy", "", portable.Path(), {"C:\\A", "C:\\U"}, portable.Path(),
+       HomeSource::kPortable},
+      {"app data", "", exe.Path(), {"C:\\A", "C:\\U"}, "C:\\A\\Skelvane\\",
+       HomeSource::kPerUser},
+      {"app data with separator", "", exe.Path(), {"C:\\A\\", ""}, "C:\\A\\Skelvane\\",
+       HomeSource::kPerUser},
+      {"relative app data is ignored", "", exe.Path(), {"A", "C:\\U"},
+       "C:\\U\\AppData\\Roaming\\Skelvane\\", HomeSource::kPerUser},
+      {"no home at all", "", exe.Path(), {"", ""}, exe.Path(), HomeSource::kPortable},
+  };
+#else
   const Row rows[] = {
       {"option wins", "cfg", portable.Path(), {"/xdg", "/home/u"}, "cfg/", HomeSource::kOption},
       {"option keeps its separator", "/a/b/", exe.Path(), {}, "/a/b/", HomeSource::kOption},
@@ -42,6 +57,7 @@ TEST(ResolveHome, ChoosesInOrder) {
        HomeSource::kPerUser},
       {"no home at all", "", exe.Path(), {"", ""}, exe.Path(), HomeSource::kPortable},
   };
+#endif
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     HomeChoice choice = ResolveHome(row.option, row.exe_dir, "SKELVANE", row.env);
@@ -81,6 +97,9 @@ TEST(PrepareHome, FirstRunCreatesThePrivateFolderAndCopiesTheDefault) {
                       root.File("default.ini") + " made now");
   EXPECT_EQ(ReadFile(home.dir + "SKELVANE.INI"), "[Settings]\r\nPosIncX=100\r\n");
   for (const std::string& dir : {root.Path() + "config", home.dir}) {
+#ifdef _WIN32
+    break;  // a folder's security is the user's profile's: there are no mode bits to check
+#endif
     struct stat info;
     ASSERT_EQ(stat(dir.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0700u) << dir;

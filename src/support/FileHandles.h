@@ -31,6 +31,8 @@ int DuplicateHandle(int handle);
 [[nodiscard]] bool SeekStart(int handle);
 [[nodiscard]] bool SyncFile(int handle);
 [[nodiscard]] bool IdentityOfHandle(int handle, FileIdentity* identity);
+// True where the file system takes names that differ only in case for one name.
+bool NamesIgnoreCase();
 // True when the current user may write the existing file path.
 bool Writable(const std::string& path);
 

@@ -37,9 +37,12 @@ bool SameFile(const std::string& a, const std::string& b) {
   return !ec && same;
 }
 
+// Where the file system ignores case (Windows), the exact name exists whenever a variant does:
+// the folder's own spelling is looked for then too, so that the file keeps its name.
 std::string FindCompanionFile(const std::string& dir, std::string_view name) {
   std::string exact = dir + std::string(name);
-  if (FileExists(exact)) return exact;
+  bool exists = FileExists(exact);
+  if (exists && !NamesIgnoreCase()) return exact;
   std::error_code ec;
   std::filesystem::directory_iterator it(dir.empty() ? std::string(".") : dir, ec);
   if (ec) return exact;
@@ -48,6 +51,7 @@ std::string FindCompanionFile(const std::string& dir, std::string_view name) {
   for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
     if (ec) break;
     std::string candidate = it->path().filename().string();
+    if (candidate == name) return exact;
     if (UpperName(candidate) == wanted && (best.empty() || candidate < best)) best = candidate;
   }
   return best.empty() ? exact : dir + best;

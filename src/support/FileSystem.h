@@ -14,6 +14,9 @@ bool FileExists(const std::string& path);
 bool SameFile(const std::string& a, const std::string& b);
 // The full path of the running executable, or the empty text when the platform does not say.
 std::string ExecutablePath();
+// The value of the environment variable name, as the program's texts spell it (code page 1252
+// on Windows); empty when it is unset or cannot be spelled so.
+std::string EnvironmentText(const char* name);
 // dir + name when that file exists or no other does; otherwise dir + the first name in dir, in
 // byte order, that differs from name only in case. Requires: dir is empty or ends in a separator.
 std::string FindCompanionFile(const std::string& dir, std::string_view name);

@@ -149,6 +149,7 @@ void CloseHandle(int handle) { close(handle); }
 int DuplicateHandle(int handle) { return fcntl(handle, F_DUPFD_CLOEXEC, 0); }
 bool SeekStart(int handle) { return lseek(handle, 0, SEEK_SET) == 0; }
 bool SyncFile(int handle) { return fsync(handle) == 0; }
+bool NamesIgnoreCase() { return false; }
 bool Writable(const std::string& path) { return access(path.c_str(), W_OK) == 0; }
 
 namespace {
@@ -295,6 +296,11 @@ bool LockHandle(int handle, bool wait, std::string* reason) {
 }
 
 std::string ExecutablePath() { return OwnPath(); }
+
+std::string EnvironmentText(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
 
 bool MakeDirectory(const std::string& dir, std::string* reason) {
   std::error_code ec;

@@ -32,7 +32,9 @@ TEST(FindCompanionFile, PrefersExactNameThenOneDifferingInCase) {
       {"SKELVANE.INI", {"SKELVANE.INI", "skelvane.ini"}, "SKELVANE.INI"},
       {"SKELVANE.INI", {"skelvane.ini"}, "skelvane.ini"},
       {"SKELVANE.ldf", {"SKELVANE.LDF", "other.ldf"}, "SKELVANE.LDF"},
+#ifndef _WIN32  // where names ignore case, the two are one file
       {"SKELVANE.pdf", {"skelvane.PDF", "Skelvane.pdf"}, "Skelvane.pdf"},  // first in byte order
+#endif
       {"SKELVANE.INI", {}, "SKELVANE.INI"},
       {"SKELVANE.INI", {"SKELVANE.INI.bak", "KELVANE.INI"}, "SKELVANE.INI"},
   };
@@ -63,7 +65,11 @@ TEST(FileQueries, AnswerForExistingAndMissingFiles) {
 
   const std::string exe = ExecutablePath();
   EXPECT_TRUE(IsRegularFile(exe)) << exe;
+#ifdef _WIN32
+  EXPECT_EQ(exe.substr(DirectoryOf(exe).size()), "skelvane_tests.exe");
+#else
   EXPECT_EQ(exe.substr(DirectoryOf(exe).size()), "skelvane_tests");
+#endif
 }
 
 TEST(FileIdentityOf, ChangesWithTheFile) {

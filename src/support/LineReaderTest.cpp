@@ -376,14 +376,23 @@ TEST(TextReader, IdentityOfTheOpenFileMatchesItsPathUntilChanged) {
   EXPECT_TRUE(open_file == now);
   EXPECT_EQ(open_file.size, 4);
 
-  // Replaced by another file of the same size: the inode tells them apart.
+  // Replaced by another file of the same size: the inode tells them apart. (Windows renames
+  // nothing over a file that is open.)
+#ifdef _WIN32
+  reader.Close();
+  ASSERT_TRUE(reader.Open(path));
+  ASSERT_TRUE(reader.Identity(&open_file));
+  reader.Close();
+#endif
   WriteFile(dir.File("new"), "two\n");
   std::filesystem::rename(dir.File("new"), path);
   ASSERT_TRUE(FileIdentityOf(path, &now));
   EXPECT_FALSE(open_file == now);
+#ifndef _WIN32
   FileIdentity still;
   ASSERT_TRUE(reader.Identity(&still));
   EXPECT_TRUE(still == open_file) << "the open file is the one that was opened";
+#endif
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "conversion/PartRecord.h"
 #include "support/ShortText.h"
 #include "support/StringChain.h"
 #include "ui/LineListModel.h"
@@ -32,16 +33,8 @@ std::string UnitsRuler() {
   return ruler;
 }
 
-// A finished record has the library in its first 10 columns; a run stopped at a library prompt
-// leaves the records after that one without it, 10 columns shorter. Those are shown with blank
-// library columns, so that every record's fields stand under the same ruler columns.
-constexpr std::size_t kRecordWithoutLibrary = 60;
-constexpr std::size_t kLibraryColumns = 10;
-
-std::string PartsViewLine(std::string_view record) {
-  if (record.size() > kRecordWithoutLibrary) return std::string(record);
-  return std::string(kLibraryColumns, ' ') + std::string(record);
-}
+// Every record's fields stand under the same ruler columns, a record without its library too.
+std::string PartsViewLine(std::string_view record) { return AsFinishedRecord(record).str(); }
 
 constexpr const char kWindowName[] = "DebugWindow";
 constexpr QSize kButtonSize(89, 33);
