@@ -28,7 +28,7 @@ struct PlacedBoard {
 // A part of the placed board, its fields viewing the record of PartsDb.
 struct BoardPart {
   std::string_view reference;
-  std::string_view value;  // the type
+  std::string_view value;    // the type
   std::string_view package;  // the form
   std::string_view library;
   std::int32_t library_index = 0;  // into BoardLibraries

@@ -45,9 +45,7 @@ std::string Escaped(std::string_view bytes) {
   return text;
 }
 
-void Number(std::string* out, std::int64_t value) {
-  *out += std::to_string(value);
-}
+void Number(std::string* out, std::int64_t value) { *out += std::to_string(value); }
 
 // Appends name="value" with a number.
 void Attribute(std::string* out, std::string_view name, std::int64_t value) {
@@ -129,8 +127,8 @@ std::string PreviewSvgText(const ConversionState& state) {
   svg += ".w{fill:none;stroke:#C00000;stroke-opacity:0.7;stroke-width:" + wire_width + "}\n";
   svg += ".f{fill:none;stroke:#808080;stroke-opacity:0.2;stroke-width:" + wire_width + "}\n";
   for (std::size_t i = 0; i < libraries.size(); ++i) {
-    svg += ".l" + std::to_string(i) + "{fill:" + LibraryColour(static_cast<std::int32_t>(i)) +
-           "}\n";
+    svg +=
+        ".l" + std::to_string(i) + "{fill:" + LibraryColour(static_cast<std::int32_t>(i)) + "}\n";
   }
   svg += "]]></style>\n";
   svg += "<rect x=\"0\" y=\"0\"";

@@ -96,7 +96,8 @@ std::string WithSettings(std::string_view text, std::string_view section,
       added += values[k].first + "=" + OneLine(values[k].second) + "\r\n";
     }
   }
-  if (header == lines.size() && !added.empty()) added = "[" + std::string(section) + "]\r\n" + added;
+  if (header == lines.size() && !added.empty())
+    added = "[" + std::string(section) + "]\r\n" + added;
 
   std::string result;
   result.reserve(text.size() + added.size() + 64);

@@ -248,7 +248,8 @@ class TestDatabaseEditor : public QObject {
     for (QAction* action : info->actions()) {
       if (!action->isSeparator()) names << action->objectName();
     }
-    QCOMPARE(names, (QStringList{"MiPartsDb", "MiLog", "MiLibraries", "MiPinDefinitions"}));
+    QCOMPARE(names, (QStringList{"MiPartsDb", "MiLog", "MiLibraries", "MiPinDefinitions",
+                                 "MiPlacement"}));
     for (const char* name : {"MiLibraries", "MiPinDefinitions"}) {
       QVERIFY(form.findChild<QAction*>(name)->text().contains('&'));  // a key in the menu
     }

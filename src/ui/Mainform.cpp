@@ -36,6 +36,8 @@
 #include "ui/HelpCommands.h"
 #include "ui/InputBox.h"
 #include "ui/LineListModel.h"
+#include "ui/PlacementDock.h"
+#include "ui/SettingsDialog.h"
 #include "ui/RunStatus.h"
 #include "ui/SheetDialog.h"
 #include "ui/TextBridge.h"
@@ -109,6 +111,10 @@ TMainFrm::TMainFrm(std::vector<std::string> arguments, std::string home, int cap
   setCentralWidget(ListBox1);
   warnings_ = new WarningsDock(this);
   addDockWidget(Qt::BottomDockWidgetArea, warnings_);
+  placement_ = new PlacementDock(this);
+  addDockWidget(Qt::RightDockWidgetArea, placement_);
+  placement_->hide();
+  placement_->FollowWarnings(warnings_, &state_.Warnings);
 
   OpenDialog1 = new QFileDialog(this, tr("Open Source File"));
   OpenDialog1->setObjectName("OpenDialog1");
@@ -179,6 +185,8 @@ void TMainFrm::BuildFileMenu() {
       MMFile->addAction(tr("Open &Script Folder"), this, &TMainFrm::MIOpenScriptFolderClick);
   open_script_folder_->setObjectName("MIOpenScriptFolder");
   open_script_folder_->setEnabled(false);
+  QAction* settings = MMFile->addAction(tr("S&ettings..."), this, &TMainFrm::MISettingsClick);
+  settings->setObjectName("MISettings");
   MINone1 = MMFile->addSeparator();
   MINone1->setObjectName("MINone1");
   MIExit = MMFile->addAction(tr("E&xit"), this, &TMainFrm::MIExitClick);
@@ -214,6 +222,7 @@ void TMainFrm::BuildInfoMenu() {
   pin_definitions_action_ =
       MMInfo->addAction(tr("Pin &Definitions..."), this, &TMainFrm::MiPinDefinitionsClick);
   pin_definitions_action_->setObjectName("MiPinDefinitions");
+  MMInfo->addAction(placement_->toggleViewAction());
 }
 
 void TMainFrm::BuildHelpMenu() {
@@ -232,7 +241,10 @@ void TMainFrm::BuildStatusBar() {
   run_status_ = std::make_unique<RunStatus>(statusBar());
 }
 
-void TMainFrm::FormCreate() { InitConversionState(state_, home_); }
+void TMainFrm::FormCreate() {
+  InitConversionState(state_, home_);
+  state_.MeasureBoard = true;  // for the Placement view and the airwire length
+}
 
 void TMainFrm::FormDestroy() { DoneConversionState(state_); }
 
@@ -330,14 +342,25 @@ void TMainFrm::MIConvertClick() {
   run_status_->Finish(result);
   open_script_folder_->setEnabled(result == RunResult::kDone);
   warnings_->ShowWarnings(state_.Warnings, state_.InputFileName);
+  placement_->ShowRun(state_);
   const qsizetype warnings = static_cast<qsizetype>(state_.Warnings.size());
   if (result == RunResult::kDone) {
     const QFileInfo script(QStringFromFileName(state_.OutputFileName));
     QString note = tr("Script written to %1").arg(QDir::toNativeSeparators(script.absoluteFilePath()));
+    if (state_.Board.placed) note += "; " + tr("airwire length %1").arg(state_.Board.airwire_length);
     if (warnings > 0) {
       note += "; " + (warnings == 1 ? tr("1 warning") : tr("%1 warnings").arg(warnings));
     }
     ShowNote(note);
+  }
+}
+
+void TMainFrm::MISettingsClick() {
+  SettingsDialog dialog(SettingsFileName(state_), placement_->View(), this);
+  if (dialog.exec() == QDialog::Accepted) {
+    ShowNote(tr("The settings are saved; the next run uses them."));
+  } else {
+    placement_->Restore();
   }
 }
 
@@ -484,8 +507,12 @@ bool TMainFrm::CheckReport(ConversionState* check, std::vector<SheetRow>* rows) 
   InitConversionState(*check, home_);
   check->InputFileName = state_.InputFileName;
   check->OutputOverride = state_.OutputOverride;
+  check->MeasureBoard = true;
   std::string failure;
-  if (CheckConversion(*check, rows, &failure)) return true;
+  if (CheckConversion(*check, rows, &failure)) {
+    placement_->ShowRun(*check);  // the board before anything is written
+    return true;
+  }
   ShowNote(ToQString(failure));
   return false;
 }

@@ -27,6 +27,7 @@ class QMenuBar;
 namespace skelvane {
 
 class LineListModel;
+class PlacementDock;
 class RunStatus;
 struct SheetRow;
 class TDebugForm;
@@ -80,6 +81,7 @@ class TMainFrm : public QMainWindow, public UserServices {
   // Info/Libraries and Info/Pin Definitions: the databases of the home as tables to edit.
   void MiLibrariesClick();
   void MiPinDefinitionsClick();
+  void MISettingsClick();
   // Opens the editor of a database and returns when it is closed; false, with a note in the
   // status bar, while a conversion runs.
   bool OpenDatabaseEditor(DatabaseKind kind);
@@ -108,6 +110,7 @@ class TMainFrm : public QMainWindow, public UserServices {
   const ConversionState& State() const { return state_; }
   const LineListModel& LogLines() const { return *log_; }
   WarningsDock& Warnings() const { return *warnings_; }
+  PlacementDock& Placement() const { return *placement_; }
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -142,6 +145,7 @@ class TMainFrm : public QMainWindow, public UserServices {
   std::vector<std::string> arguments_;
   std::string home_;
   ConversionState state_;
+  PlacementDock* placement_ = nullptr;
   TDebugForm* debug_form_ = nullptr;
   LineListModel* log_;
   bool show_end_pending_ = false;

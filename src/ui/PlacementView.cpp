@@ -8,7 +8,6 @@
 #include <QStyleOptionGraphicsItem>
 #include <QToolTip>
 #include <QWheelEvent>
-
 #include <algorithm>
 
 #include "conversion/ConnectedPlacement.h"
@@ -149,7 +148,8 @@ class BoardItem : public QGraphicsItem {
   std::vector<int> highlight_parts_;
 };
 
-PlacementView::PlacementView(QWidget* parent) : QGraphicsView(parent), scene_(new QGraphicsScene(this)) {
+PlacementView::PlacementView(QWidget* parent)
+    : QGraphicsView(parent), scene_(new QGraphicsScene(this)) {
   setObjectName("PlacementView");
   setScene(scene_);
   setBackgroundBrush(Qt::white);
@@ -174,6 +174,7 @@ void PlacementView::ShowBoard(const ConversionState& state) {
                               part.library_index});
   }
   for (const std::string& name : state.Board.nets.names) picture_.net_names << ToQString(name);
+  shown_ = state.Board;
   Rebuild();
   FitBoard();
 }
@@ -182,6 +183,12 @@ void PlacementView::LayOut(std::int32_t pos_inc_x, std::int32_t pos_inc_y, std::
                            PlacementKind placement) {
   if (!picture_.board.placed) return;
   LayOutBoard(&picture_.board, pos_inc_x, pos_inc_y, pos_max_x, placement);
+  Rebuild();
+  FitBoard();
+}
+
+void PlacementView::Restore() {
+  picture_.board = shown_;
   Rebuild();
   FitBoard();
 }
@@ -243,9 +250,7 @@ int PlacementView::HighlightedPart() const {
   return item_ == nullptr ? -1 : item_->highlighted_part;
 }
 
-int PlacementView::HighlightedNet() const {
-  return item_ == nullptr ? -1 : item_->highlighted_net;
-}
+int PlacementView::HighlightedNet() const { return item_ == nullptr ? -1 : item_->highlighted_net; }
 
 QRectF PlacementView::PartBox(int part) const { return item_->Box(part); }
 

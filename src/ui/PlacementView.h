@@ -44,6 +44,8 @@ class PlacementView : public QGraphicsView {
   // Lays the board shown out again with other settings, as a run with them would.
   void LayOut(std::int32_t pos_inc_x, std::int32_t pos_inc_y, std::int32_t pos_max_x,
               PlacementKind placement);
+  // Shows again the board as ShowBoard gave it, after LayOut.
+  void Restore();
   void FitBoard();
   void Zoom(double factor);
 
@@ -75,6 +77,7 @@ class PlacementView : public QGraphicsView {
   QGraphicsScene* scene_;
   BoardItem* item_ = nullptr;
   BoardPicture picture_;
+  PlacedBoard shown_;  // the board as ShowBoard gave it
 };
 
 }  // namespace skelvane

@@ -38,8 +38,7 @@ const TextKey kTextKeys[] = {
 
 }  // namespace
 
-SettingsDialog::SettingsDialog(const std::string& ini_file, PlacementView* preview,
-                               QWidget* parent)
+SettingsDialog::SettingsDialog(const std::string& ini_file, PlacementView* preview, QWidget* parent)
     : QDialog(parent), ini_file_(ini_file), preview_(preview) {
   setObjectName("SettingsDialog");
   setWindowTitle(tr("Settings"));
@@ -105,10 +104,10 @@ std::string SettingsDialog::Value(const std::string& key) const {
 
 void SettingsDialog::GridChanged() {
   if (preview_ == nullptr) return;
-  preview_->LayOut(RealSettingToInt(Value("PosIncX")), RealSettingToInt(Value("PosIncY")),
-                   RealSettingToInt(Value("PosMaxX")),
-                   placement_->currentIndex() == 1 ? PlacementKind::kConnected
-                                                   : PlacementKind::kGrid);
+  preview_->LayOut(
+      RealSettingToInt(Value("PosIncX")), RealSettingToInt(Value("PosIncY")),
+      RealSettingToInt(Value("PosMaxX")),
+      placement_->currentIndex() == 1 ? PlacementKind::kConnected : PlacementKind::kGrid);
 }
 
 bool SettingsDialog::Save() {

@@ -11,6 +11,7 @@ int RunDebugfrmTest(int argc, char** argv);
 int RunDesktopTest(int argc, char** argv);
 int RunSheetTest(int argc, char** argv);
 int RunDatabaseEditorTest(int argc, char** argv);
+int RunPlacementViewTest(int argc, char** argv);
 
 int main(int argc, char** argv) {
   QStandardPaths::setTestModeEnabled(true);
@@ -27,5 +28,6 @@ int main(int argc, char** argv) {
   failed += RunDesktopTest(argc, argv);
   failed += RunSheetTest(argc, argv);
   failed += RunDatabaseEditorTest(argc, argv);
+  failed += RunPlacementViewTest(argc, argv);
   return failed == 0 ? 0 : 1;
 }
