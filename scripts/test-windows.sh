@@ -40,7 +40,9 @@ fi
 
 start=$SECONDS
 bash scripts/wine-run.sh wineboot --init >/dev/null 2>&1  # the prefix, made once
-"$(command -v wineserver || echo /usr/lib/wine/wineserver)" -p 2>/dev/null || true
+# One Wine server for all the runs, ending half a minute after the last.
+WINEPREFIX=${WINEPREFIX:-$root/build-windows/wine} \
+  "$(command -v wineserver || echo /usr/lib/wine/wineserver)" -p30 2>/dev/null || true
 status=0
 ctest --test-dir build-windows --output-on-failure || status=$?
 echo "==== Windows tests under Wine: $((SECONDS - start)) s"

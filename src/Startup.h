@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace skelvane {
 
@@ -35,6 +36,15 @@ std::string SettingsBeforeFirstRun(const std::string& home_option,
 // packager may compress it, in share/doc/skelvane/ beside it (the build tree) or in the
 // installed tree's documentation folder. Empty when there is none.
 std::string InstalledManual(const std::string& launcher_path);
+
+// The platform's part of starting the window (WindowLaunchPosix.cpp, WindowLaunchWindows.cpp).
+// Whether the window could open: a display is there, or QT_QPA_PLATFORM or Qt's own -platform
+// among window_options names a platform that may need none.
+bool HasDisplay(const std::vector<std::string>& window_options);
+// Replaces this process with the executable window, given argv, telling it launcher (through
+// kLauncherVariable). Returns only when that could not be done, with the system's reason.
+std::string ReplaceWithWindow(const std::string& window, const std::string& launcher,
+                              char** argv);
 
 // The window executable of the program at launcher_path: beside it (the build tree) or in its
 // libexec folder (an installed tree). Empty when neither exists.

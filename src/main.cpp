@@ -1,12 +1,9 @@
 // The program's entry: reads the command line once, then prints help or the version, runs
 // batch mode, or starts the window executable in this process's place. It links no window
 // library, so everything but the window runs without Qt and without a display.
-#include <unistd.h>
-
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -42,31 +39,11 @@ int FinishStandardStreams(int status) {
   return status;
 }
 
-// Without a display the window could not open; say what to do instead. Qt's own -platform
-// option or QT_QPA_PLATFORM names a platform that may need none.
-bool HasDisplay(const skelvane::CommandLine& line) {
-#if defined(__linux__)
-  if (std::getenv("QT_QPA_PLATFORM") != nullptr) return true;
-  for (const std::string& option : line.window_options) {
-    if (option == "-platform" || option.rfind("-platform=", 0) == 0) return true;
-  }
-  return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
-#else
-  (void)line;
-  return true;
-#endif
-}
-
 // Replaces this process with the window executable, with the same arguments. Returns only when
 // that could not be done.
 int StartWindow(char** argv, const std::string& launcher, const std::string& window) {
-#ifdef _WIN32
-  _putenv_s(skelvane::kLauncherVariable, launcher.c_str());
-#else
-  setenv(skelvane::kLauncherVariable, launcher.c_str(), 1);
-#endif
-  execv(window.c_str(), argv);
-  std::fprintf(stderr, "skelvane: %s: %s\n", window.c_str(), std::strerror(errno));
+  std::string reason = skelvane::ReplaceWithWindow(window, launcher, argv);
+  std::fprintf(stderr, "skelvane: %s: %s\n", window.c_str(), reason.c_str());
   return 1;
 }
 
@@ -104,7 +81,7 @@ int Run(int argc, char** argv) {
     const char* why = nullptr;
     if (window.empty()) {
       why = "the window (skelvane-window) is not installed";
-    } else if (!HasDisplay(line)) {
+    } else if (!skelvane::HasDisplay(line.window_options)) {
       why = "no display for the window";
     }
     if (why != nullptr) {

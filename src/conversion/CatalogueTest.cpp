@@ -15,8 +15,13 @@ namespace skelvane::testing {
 namespace {
 
 TEST(LibrariesPlaces, SplitAtSemicolonsTrimmedAndTakenFromTheHome) {
+#ifdef _WIN32  // an absolute path has its drive there
+  EXPECT_EQ(LibrariesPlaces(" libs ; C:\\eagle\\lbr;;cat.txt ", "C:\\ann\\"),
+            (std::vector<std::string>{"C:\\ann\\libs", "C:\\eagle\\lbr", "C:\\ann\\cat.txt"}));
+#else
   EXPECT_EQ(LibrariesPlaces(" libs ; /opt/eagle/lbr;;cat.txt ", "/home/ann/"),
             (std::vector<std::string>{"/home/ann/libs", "/opt/eagle/lbr", "/home/ann/cat.txt"}));
+#endif
   EXPECT_TRUE(LibrariesPlaces(" ; ", "/home/ann/").empty());
 }
 

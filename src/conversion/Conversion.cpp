@@ -27,6 +27,12 @@ std::string Message(std::string_view text, std::string_view name) {
   return line;
 }
 
+// Marks the run's answers as not all kept, with the database and why.
+void NotSaved(ConversionState& state, const std::string& name, std::string_view reason) {
+  state.DatabasesNotSaved = true;
+  state.NotSaved.push_back(name + ": " + std::string(reason.empty() ? "cannot be written" : reason));
+}
+
 std::int32_t NumericSetting(const ConversionState& state, std::string_view key) {
   return RealSettingToInt(ReadSetting(state.Settings, kSettings, key));
 }
@@ -45,8 +51,8 @@ ShortText ScriptBaseName(const ConversionState& state, std::string_view path) {
   if (ext.empty()) ext = "SCR";
   ShortText dest = Trim(ReadSetting(state.Settings, kSettings, "DestPath"));
   std::string dir = !state.OutputFolder.empty() ? state.OutputFolder
-                    : dest.empty()               ? std::string()
-                                                 : AddBackslash(dest);
+                    : dest.empty()              ? std::string()
+                                                : AddBackslash(dest);
   state.LongNames = LongNamesOf(state.Settings);
   state.OutputFileName =
       !state.OutputOverride.empty()
@@ -75,13 +81,15 @@ ShortText ScriptBaseName(const ConversionState& state, std::string_view path) {
   return state.OutFile.Finish(/*durable=*/false, script);
 }
 
-// Renames the databases and then the script into place. Another run on the same home may have
-// added to a database since this run read it: under the home's lock, such a database is merged
-// (its current lines, then this run's new entries), so that no run's answers are lost. The lock
-// is taken only here, never while a question waits for its answer. Returns the files that could
-// not be replaced; *unread, those of them that could not be read again.
+// Renames the script and then the databases into place (PendingFiles renames the file added
+// last, the script, first; when it cannot be renamed, nothing is). Another run on the same home
+// may have added to a database since this run read it: under the home's lock, such a database is
+// merged (its current lines, then this run's new entries), so that no run's answers are lost.
+// The lock is taken only here, never while a question waits for its answer. Returns the files
+// that could not be replaced; *unread, those of them that could not be read again.
 std::vector<std::string> Commit(ConversionState& state, Replacement* script,
-                                std::vector<std::string>* unread) {
+                                std::vector<std::string>* unread,
+                                std::vector<std::string>* reasons) {
   // A signal waits until the commit is done and the lock let go, so that it leaves no lock file.
   SignalsHeld held;
   HomeLock lock;
@@ -90,9 +98,15 @@ std::vector<std::string> Commit(ConversionState& state, Replacement* script,
     (void)lock.Lock(LockFileName(state.ExeDir, state.ExeBaseName.view()), &reason);
   }
   std::vector<std::string> failed = MergeChangedDatabases(state, unread);
+  for (const std::string& name : failed) {
+    bool read = std::find(unread->begin(), unread->end(), name) == unread->end();
+    reasons->push_back(read ? std::string("cannot be merged") : UnreadableReason(name));
+  }
   if (script != nullptr) state.Pending.Add(std::move(*script));
   std::vector<std::string> targets = state.Pending.Targets();
-  std::vector<std::string> not_renamed = state.Pending.Commit();
+  std::vector<std::string> why_not_renamed;
+  std::vector<std::string> not_renamed = state.Pending.Commit(&why_not_renamed);
+  reasons->insert(reasons->end(), why_not_renamed.begin(), why_not_renamed.end());
   for (const std::string& target : targets) {
     if (std::find(not_renamed.begin(), not_renamed.end(), target) == not_renamed.end()) {
       state.Committed.push_back(target);
@@ -136,13 +150,15 @@ std::vector<CheckWarning> RunWarnings(const ConversionState& state,
 // that could not be replaced logged and DatabasesNotSaved set, when some could not be.
 bool CommitDatabasesOnly(ConversionState& state, UserServices& services) {
   std::vector<std::string> unread;
-  std::vector<std::string> failed = Commit(state, nullptr, &unread);
-  for (const std::string& name : failed) {
+  std::vector<std::string> reasons;
+  std::vector<std::string> failed = Commit(state, nullptr, &unread, &reasons);
+  for (std::size_t i = 0; i < failed.size(); ++i) {
+    const std::string& name = failed[i];
     services.Log(Message("Couldn't create ", name));
     if (std::find(unread.begin(), unread.end(), name) != unread.end()) {
       services.FileProblem(name, UnreadableReason(name));
     }
-    state.DatabasesNotSaved = true;
+    NotSaved(state, name, i < reasons.size() ? reasons[i] : std::string());
   }
   return failed.empty();
 }
@@ -245,7 +261,7 @@ bool CreateDatabase(ConversionState& state, UserServices& services, const std::s
   if (read_ok && writer->Create(name)) return true;
   services.Log(Message("Couldn't create ", name));
   if (!read_ok) services.FileProblem(name, UnreadableReason(name));
-  state.DatabasesNotSaved = true;
+  NotSaved(state, name, read_ok ? writer->Reason() : UnreadableReason(name));
   return false;
 }
 
@@ -257,7 +273,7 @@ void FinishDatabase(ConversionState& state, UserServices& services, TextWriter* 
     state.Updates.push_back(std::move(update));
   } else {
     services.Log(Message("Couldn't create ", update.name));
-    state.DatabasesNotSaved = true;
+    NotSaved(state, update.name, writer->Reason());
   }
 }
 
@@ -269,6 +285,7 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
   state.Board = PlacedBoard();
   Abandon(state);
   state.DatabasesNotSaved = false;
+  state.NotSaved.clear();
   state.Uncatalogued.clear();
   state.Libraries.reset();
   state.AnswersTaken = 0;
@@ -335,13 +352,15 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
     return Stopped(state, services, /*keep_answers=*/true);
   }
   std::vector<std::string> unread;
-  std::vector<std::string> failed = Commit(state, &finished, &unread);
-  for (const std::string& name : failed) {
+  std::vector<std::string> reasons;
+  std::vector<std::string> failed = Commit(state, &finished, &unread, &reasons);
+  for (std::size_t i = 0; i < failed.size(); ++i) {
+    const std::string& name = failed[i];
     services.Log(Message("Couldn't create ", name));
     if (std::find(unread.begin(), unread.end(), name) != unread.end()) {
       services.FileProblem(name, UnreadableReason(name));
     }
-    if (name != script) state.DatabasesNotSaved = true;
+    if (name != script) NotSaved(state, name, i < reasons.size() ? reasons[i] : std::string());
   }
   if (std::find(failed.begin(), failed.end(), script) != failed.end()) {
     state.Warnings.clear();

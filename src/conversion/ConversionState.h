@@ -86,6 +86,9 @@ struct ConversionState {
   // Set by a run whose answers could not all be kept: a database could not be read, written or
   // replaced. The script is still written.
   bool DatabasesNotSaved = false;
+  // Why, one "NAME: REASON" for each database that was not saved, in the system's words where it
+  // gave them.
+  std::vector<std::string> NotSaved;
   // The answers the current run has taken, and, once a stopped run has asked its user
   // (KeepAnswersOfStop), whether it keeps them.
   std::int32_t AnswersTaken = 0;

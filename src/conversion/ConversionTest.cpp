@@ -112,6 +112,10 @@ TEST_F(ConversionTest, OutputIsNamedAfterTheReportInDestPath) {
       {"board.net", {"DestPath=" + tmp.Path(), "OutputExt= scr"}, "BOARD. SCR"},
       {"MainBoard.net", {"DestPath=" + tmp.Path()}, "MAINBOAR.SCR"},
       {"b.v2.net", {"DestPath=" + tmp.Path()}, "B.SCR"},
+#ifdef _WIN32
+      // A file name is code page 1252 there, and its upper case that code page's.
+      {"\xfc" "ber\xe9.net", {"DestPath=" + tmp.Path()}, "\xdc" "BER\xc9.SCR"},
+#endif
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.input + " " + row.settings.back());

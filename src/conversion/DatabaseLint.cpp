@@ -234,22 +234,6 @@ void LintAgainstCatalogue(const Catalogue& catalogue, const std::string& file,
   *findings = std::move(merged);
 }
 
-std::vector<std::string> RepairLines(const std::vector<std::string>& lines,
-                                     const std::vector<LintFinding>& findings) {
-  std::vector<std::string> repaired;
-  std::size_t f = 0;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    while (f < findings.size() && static_cast<std::size_t>(findings[f].line) < i + 1) ++f;
-    if (f < findings.size() && static_cast<std::size_t>(findings[f].line) == i + 1 &&
-        findings[f].kind != LintKind::kNotInCatalogue) {
-      if (!findings[f].rewrite.empty()) repaired.push_back(findings[f].rewrite);
-      continue;
-    }
-    repaired.push_back(lines[i]);
-  }
-  return repaired;
-}
-
 bool LintDatabases(const ConversionState& state, std::vector<LintFinding>* findings,
                    std::string* unreadable) {
   findings->clear();

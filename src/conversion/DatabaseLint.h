@@ -57,12 +57,6 @@ void LintAgainstCatalogue(const Catalogue& catalogue, const std::string& file,
                           const std::vector<std::string>& lines, bool map, bool long_names,
                           std::vector<LintFinding>* findings);
 
-// The lines without the findings': each found line is dropped or replaced by its rewrite (a
-// kNotInCatalogue line is kept); every other line stays exactly as it was, in order. Requires:
-// findings of these lines.
-std::vector<std::string> RepairLines(const std::vector<std::string>& lines,
-                                     const std::vector<LintFinding>& findings);
-
 // Lints the databases of a home (found as a run finds them, read with its LongNames setting): the
 // library map, the pin definitions, then the rules. A missing database has no findings. Returns false when a database exists but
 // cannot be read; *unreadable then names it and the findings stop there.

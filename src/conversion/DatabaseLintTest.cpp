@@ -16,6 +16,28 @@
 namespace skelvane::testing {
 namespace {
 
+// The lines as the window's repair leaves them: each found line dropped, or replaced by its
+// rewrite when it has one; a line whose library the catalogue lacks is kept.
+std::vector<std::string> RepairLines(const std::vector<std::string>& lines,
+                                     const std::vector<LintFinding>& findings) {
+  std::vector<std::string> repaired;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const LintFinding* found = nullptr;
+    for (const LintFinding& finding : findings) {
+      if (static_cast<std::size_t>(finding.line) == i + 1 &&
+          finding.kind != LintKind::kNotInCatalogue) {
+        found = &finding;
+      }
+    }
+    if (found == nullptr) {
+      repaired.push_back(lines[i]);
+    } else if (!found->rewrite.empty()) {
+      repaired.push_back(found->rewrite);
+    }
+  }
+  return repaired;
+}
+
 struct Expected {
   std::int32_t line;
   std::string reason;

@@ -164,7 +164,7 @@ std::size_t DatabaseProblemCount(const DatabaseTable& table) {
   return count;
 }
 
-// Drops or mends the rows as RepairLines does the lines of the lint's findings.
+// Drops the rows of the lint's findings, or mends those whose finding has a rewrite.
 std::size_t RepairDatabaseTable(DatabaseTable* table) {
   std::vector<DatabaseRow> kept;
   kept.reserve(table->rows.size());

@@ -77,7 +77,8 @@ TEST(DatabaseTable, MarksAndRepairsTheLinesTheLintFinds) {
   EXPECT_EQ(DatabaseCountNote(table, 2), "2 of 6 packages, 4 problem lines");
 
   EXPECT_EQ(RepairDatabaseTable(&table), 4u);
-  EXPECT_EQ(DatabaseTableLines(table), RepairLines(lines, findings));
+  EXPECT_EQ(DatabaseTableLines(table),
+            (std::vector<std::string>{lines[0], MapLine("SOT23", "TRANSIST"), lines[5]}));
   EXPECT_EQ(DatabaseProblemCount(table), 0u);
 
   // Filling in the library of an ignored line mends it; emptying a field marks it.

@@ -1,4 +1,4 @@
-// The LongNames setting: names longer than every classic column width are kept whole, stored in the
+// The LongNames setting: names longer than every fixed column width are kept whole, stored in the
 // long lines of the databases, and read back so that a second run asks nothing; without the
 // setting the same inputs are cut as always, and a long line written by another run survives.
 

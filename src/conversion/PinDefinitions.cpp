@@ -241,14 +241,12 @@ void SavePinDefinitions(ConversionState& state, UserServices& services, PinDefin
   if (pins.Loaded) ResetPinDefinitions(pins);
 }
 
-std::string_view FindPartForm(const ConversionState&, const PinDefinitionState& pins,
-                              std::string_view reference) {
+std::string_view FindPartForm(const PinDefinitionState& pins, std::string_view reference) {
   const PinDefinitionState::PartKind* part = FindPart(pins, reference);
   return part == nullptr ? std::string_view() : std::string_view(part->form);
 }
 
-std::string_view FindPartType(const ConversionState&, const PinDefinitionState& pins,
-                              std::string_view reference) {
+std::string_view FindPartType(const PinDefinitionState& pins, std::string_view reference) {
   const PinDefinitionState::PartKind* part = FindPart(pins, reference);
   return part == nullptr ? std::string_view() : std::string_view(part->type);
 }
@@ -276,8 +274,8 @@ bool GetPin(ConversionState& state, UserServices& services, PinDefinitionState& 
   if (!NumberOfField(state, pin_number_field, number)) {
     LoadPinDefinitions(state, pins);
     ShortText upper_reference = UpperCase(TrimView(reference));
-    std::string_view form = FindPartForm(state, pins, upper_reference);
-    std::string_view type = FindPartType(state, pins, upper_reference);
+    std::string_view form = FindPartForm(pins, upper_reference);
+    std::string_view type = FindPartType(pins, upper_reference);
     entry.Add("Form=\"");
     entry.Add(form);
     entry.Add("\"  Type=\"");

@@ -65,10 +65,8 @@ void SavePinDefinitions(ConversionState& state, UserServices& services, PinDefin
 // The trimmed form and type of the first component whose upper-cased reference is reference;
 // empty when there is none. The view is valid until the definitions are reset. Requires:
 // LoadPinDefinitions.
-std::string_view FindPartForm(const ConversionState& state, const PinDefinitionState& pins,
-                              std::string_view reference);
-std::string_view FindPartType(const ConversionState& state, const PinDefinitionState& pins,
-                              std::string_view reference);
+std::string_view FindPartForm(const PinDefinitionState& pins, std::string_view reference);
+std::string_view FindPartType(const PinDefinitionState& pins, std::string_view reference);
 // The pin number of the first entry for the type, form and pin name (compared upper-cased) that
 // has a number text; empty when there is none. The view is valid until an entry is added.
 std::string_view FindPinNumber(const PinDefinitionState& pins, std::string_view type,

@@ -321,11 +321,11 @@ TEST_F(PinDefinitionsTest, EveryReferenceFindsItsFirstComponent) {
     LoadPinDefinitions(state, pins);
     for (const auto& [reference, type] : first_type) {
       SCOPED_TRACE("reference \"" + reference + "\"");
-      EXPECT_EQ(FindPartType(state, pins, reference), type);
+      EXPECT_EQ(FindPartType(pins, reference), type);
     }
     for (const char* missing : {"R400", "R4000", "U999", "U1B", "TP4", "R1 ", "Z4500", "RR1"}) {
       SCOPED_TRACE(missing);
-      EXPECT_EQ(FindPartType(state, pins, missing), "");
+      EXPECT_EQ(FindPartType(pins, missing), "");
     }
   }
 }

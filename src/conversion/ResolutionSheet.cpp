@@ -344,8 +344,17 @@ bool SaveSheetAnswers(ConversionState& state, const std::vector<SheetRow>& rows,
   state.DryRun = false;
   state.KeepDatabases = false;
   if (left_open != nullptr) *left_open = static_cast<std::int32_t>(user.open.size());
-  if (result == RunResult::kDone) return true;
-  if (failure != nullptr) *failure = user.last_log;
+  if (result == RunResult::kDone && !state.DatabasesNotSaved) return true;
+  if (failure != nullptr) {
+    *failure = user.last_log;
+    if (state.DatabasesNotSaved) {
+      failure->clear();
+      for (const std::string& why : state.NotSaved) {
+        if (!failure->empty()) *failure += "; ";
+        *failure += why;
+      }
+    }
+  }
   return false;
 }
 
@@ -430,7 +439,7 @@ std::vector<std::string> KnownLibraries(const ConversionState& state) {
 }
 
 SheetAnswers::SheetAnswers(UserServices& inner, const std::vector<SheetRow>& rows)
-    : ForwardingServices(inner), rows_(rows), used_(rows.size(), false) {
+    : ForwardingServices(inner), rows_(rows) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const SheetRow& row = rows[i];
     if (!row.answer.empty()) {
@@ -451,17 +460,8 @@ AskResult SheetAnswers::Ask(const Question& question, ShortText* answer) {
     first.refusal.clear();
     return inner_.Ask(first, answer);
   }
-  used_[row->second] = true;
   *answer = rows_[row->second].answer;
   return AskResult::kAnswered;
-}
-
-std::vector<const SheetRow*> SheetAnswers::Unused() const {
-  std::vector<const SheetRow*> unused;
-  for (std::size_t i = 0; i < rows_.size(); ++i) {
-    if (!used_[i] && !rows_[i].answer.empty()) unused.push_back(&rows_[i]);
-  }
-  return unused;
 }
 
 }  // namespace skelvane

@@ -76,8 +76,9 @@ bool AcceptRowAnswer(const SheetRow& row, const QuestionContext* question, Repor
 // databases as that run writes them, never the script: a later conversion then asks nothing
 // that the rows answer. A question that no row answers with an answer its prompt takes is left
 // open: nothing is stored for it, and *left_open (when not null) counts those questions. Returns
-// false when the run failed (the report could not be opened, a database could not be written),
-// with the run's own last message in *failure when that is not null.
+// false when the run failed (the report could not be opened) or a database could not be saved,
+// with *failure (when not null) saying why: the run's own last message, or "NAME: REASON" for
+// each database not saved.
 [[nodiscard]] bool SaveSheetAnswers(ConversionState& state, const std::vector<SheetRow>& rows,
                                     std::string* failure = nullptr,
                                     std::int32_t* left_open = nullptr);
@@ -114,13 +115,9 @@ class SheetAnswers : public ForwardingServices {
 
   AskResult Ask(const Question& question, ShortText* answer) override;
 
-  // The rows with an answer that no question used, in sheet order.
-  std::vector<const SheetRow*> Unused() const;
-
  private:
   const std::vector<SheetRow>& rows_;
   std::unordered_map<std::string, std::size_t> answered_;  // question key -> row
-  std::vector<bool> used_;
 };
 
 }  // namespace skelvane

@@ -202,9 +202,6 @@ TEST_F(ResolutionSheetTest, AnswersFromASheetGiveTheFilesOfTypedAnswers) {
   EXPECT_TRUE(typist.prompts.empty());
   EXPECT_EQ(Outputs(), typed);
   EXPECT_EQ(typist.debug, typed_debug);
-  std::vector<const SheetRow*> unused = answers.Unused();
-  ASSERT_EQ(unused.size(), 1u);
-  EXPECT_EQ(unused[0]->line, 5);
 }
 
 TEST_F(ResolutionSheetTest, QuestionsTheSheetLeavesOpenAreAskedWithTheirContext) {
@@ -225,7 +222,6 @@ TEST_F(ResolutionSheetTest, QuestionsTheSheetLeavesOpenAreAskedWithTheirContext)
   ASSERT_EQ(typist.contexts.size(), 3u);
   EXPECT_EQ(typist.contexts[0].package, "SOT23");
   EXPECT_EQ(typist.contexts[0].number, 2);  // the sheet answered the first of two
-  EXPECT_TRUE(answers.Unused().empty());
 }
 
 TEST_F(ResolutionSheetTest, SavedAnswersGiveTheDatabasesOfTypedAnswersAndNoScript) {

@@ -17,10 +17,10 @@ namespace skelvane {
 // and text, and, when it is asked again, the answer given before and why it was not taken.
 struct Question {
   const QuestionContext& context;
-  ShortText caption;     // "Enter Library", "Enter PIN number"
-  ShortText prompt;      // "Component : DIP8"
-  ShortText text;        // the answer given before; empty the first time
-  std::string refusal;   // why that answer was not taken; empty the first time
+  ShortText caption;        // "Enter Library", "Enter PIN number"
+  ShortText prompt;         // "Component : DIP8"
+  ShortText text;           // the answer given before; empty the first time
+  std::string refusal;      // why that answer was not taken; empty the first time
   bool long_names = false;  // the run keeps long names: what TakeAnswer stores depends on it
 
   QuestionKind kind() const { return context.kind; }
@@ -124,7 +124,6 @@ class ForwardingServices : public UserServices {
 
 // Asks question until an answer is taken. On kAnswered, *stored is what the run stores for it
 // and Answered has been told; on kLeftOpen (dry runs only) and kStopped, *stored is empty.
-[[nodiscard]] AskResult AskUntilTaken(UserServices& services, Question question,
-                                      ShortText* stored);
+[[nodiscard]] AskResult AskUntilTaken(UserServices& services, Question question, ShortText* stored);
 
 }  // namespace skelvane

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <system_error>
-#include <vector>
 
 #include "support/FileNames.h"
 #include "support/FileSystem.h"
@@ -22,31 +21,6 @@ bool HoldsCompanionFile(const std::string& dir, std::string_view base_name) {
     if (FileExists(FindCompanionFile(dir, CompanionName(base_name, extension)))) return true;
   }
   return false;
-}
-
-// Creates dir and its missing parents, each with mode 0700 (only the user's, as a folder of
-// their own settings should be). Returns false with *error set when it cannot.
-bool CreatePrivateDirectories(const std::filesystem::path& dir, std::error_code* error) {
-  std::filesystem::path target = dir;
-  if (!target.has_filename()) target = target.parent_path();  // "a/b/" names a/b
-  std::vector<std::filesystem::path> missing;
-  for (std::filesystem::path p = target; !p.empty(); p = p.parent_path()) {
-    std::error_code ec;
-    if (std::filesystem::exists(p, ec)) break;
-    missing.push_back(p);
-    if (p == p.parent_path()) break;
-  }
-  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-    if (!std::filesystem::create_directory(*it, *error) && *error) return false;
-    std::filesystem::permissions(*it, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::replace, *error);
-    if (*error) return false;
-  }
-  if (!std::filesystem::is_directory(target, *error)) {
-    if (!*error) *error = std::make_error_code(std::errc::not_a_directory);
-    return false;
-  }
-  return true;
 }
 
 std::string NoSettingsNote(const std::string& looked_for) {
@@ -86,10 +60,11 @@ std::string PrepareHome(const HomeChoice& home, std::string_view base_name,
                       "footer";
   }
   if (home.source != HomeSource::kPerUser) return NoSettingsNote(settings);
-  std::error_code ec;
-  if (!CreatePrivateDirectories(home.dir, &ec)) {
-    return "cannot create " + home.dir + ": " + ec.message() + "; " + NoSettingsNote(settings);
+  std::string reason;
+  if (!MakeDirectory(home.dir, &reason)) {
+    return "cannot create " + home.dir + ": " + reason + "; " + NoSettingsNote(settings);
   }
+  std::error_code ec;
   if (default_settings.empty() || !IsRegularFile(default_settings)) {
     return NoSettingsNote(settings) + " (and none installed at " + default_settings + ")";
   }

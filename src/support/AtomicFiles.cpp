@@ -407,10 +407,6 @@ bool HomeLock::Lock(const std::string& path, std::string* reason) {
   return Take(path, true, reason);
 }
 
-bool HomeLock::TryLock(const std::string& path, std::string* reason) {
-  return Take(path, false, reason);
-}
-
 // The holder removes the lock file when it lets go, so that a home keeps no file of it. A run that
 // waited on a file that is gone by the time it holds the lock has locked nothing that others see:
 // it tries again with the file now at the name.

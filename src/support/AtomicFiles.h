@@ -166,9 +166,6 @@ class HomeLock {
   // Waits until this lock alone holds the lock file path. Returns false, with the system's
   // reason in *reason, when the file cannot be opened or locked.
   [[nodiscard]] bool Lock(const std::string& path, std::string* reason);
-  // The same without waiting: false when another holds the lock (*reason then says so).
-  [[nodiscard]] bool TryLock(const std::string& path, std::string* reason);
-  bool IsLocked() const { return handle_ >= 0; }
   void Unlock();
 
  private:

@@ -21,14 +21,6 @@ std::size_t NameStart(std::string_view path) {
 
 }  // namespace
 
-char PlatformSeparator() {
-#ifdef _WIN32
-  return '\\';
-#else
-  return '/';
-#endif
-}
-
 FileNameParts SplitFileName(std::string_view path) {
   std::size_t start = NameStart(path);
   std::size_t dot = path.find('.', start);

@@ -1,5 +1,6 @@
 // The questions the system asks of the file system, and the few things it asks the file system
-// to do outside a file: make the per-user folder, guard the standard streams.
+// to do outside a file: make a folder for its owner alone (the per-user home), guard the standard
+// streams.
 #pragma once
 
 #include <cstdint>

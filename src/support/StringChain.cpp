@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -219,70 +220,6 @@ int CompareBytes(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
-class Sorter {
- public:
-  Sorter(StringChain& chain, bool trim_right, bool trim_left, bool upper_case)
-      : chain_(chain), trim_right_(trim_right), trim_left_(trim_left), upper_case_(upper_case) {}
-
-  // The quicksort picks the middle record as pivot and follows it when it is exchanged, so the
-  // pivot's key is read from wherever the pivot record now stands. After a partition lo..j is
-  // sorted before i..hi. The order matters: when the scans stop with i equal to j, both parts
-  // hold that record, and records with equal keys may end in other places if the right part
-  // went first. The parts still to sort wait on a stack of our own, popped in the order the
-  // recursive method would reach them, so that no input can exhaust the call stack.
-  void Run(std::int32_t first, std::int32_t last) {
-    std::vector<std::pair<std::int32_t, std::int32_t>> pending{{first, last}};
-    while (!pending.empty()) {
-      auto [lo, hi] = pending.back();
-      pending.pop_back();
-      std::int32_t i = lo;
-      std::int32_t j = hi;
-      std::int32_t m = lo + (hi - lo) / 2;
-      while (i < j) {
-        // The pivot record bounds both scans; the range checks only guard against a bug.
-        while (i < hi && Compare(i, m) < 0) ++i;
-        while (j > lo && Compare(j, m) > 0) --j;
-        if (i <= j) {
-          chain_.Exchange(i, j);
-          if (m == i) {
-            m = j;
-          } else if (m == j) {
-            m = i;
-          }
-          ++i;
-          --j;
-        }
-      }
-      if (i < hi) pending.emplace_back(i, hi);
-      if (lo < j) pending.emplace_back(lo, j);  // on top: sorted first
-    }
-  }
-
- private:
-  std::string_view Raw(std::int32_t i) const {
-    StringChain::Node node{};
-    if (!chain_.NodeAt(i, &node)) return {};
-    return TextOf(node);
-  }
-
-  int Compare(std::int32_t a, std::int32_t b) const {
-    ShortText ka = Key(Raw(a));
-    ShortText kb = Key(Raw(b));
-    return CompareBytes(ka.view(), kb.view());
-  }
-
-  ShortText Key(std::string_view text) const {
-    if (trim_right_) text = TrimRightView(text);
-    if (trim_left_) text = TrimLeftView(text);
-    return upper_case_ ? UpperCase(text) : ShortText(text);
-  }
-
-  StringChain& chain_;
-  bool trim_right_;
-  bool trim_left_;
-  bool upper_case_;
-};
-
 // The first 16 bytes of a text, zero padded, as two big-endian integers: comparing the keys
 // compares those bytes as unsigned values. A component record's library and the start of its
 // reference fit in them, so the sort of a big board seldom reads the texts themselves.
@@ -325,13 +262,34 @@ void StringChain::SortTexts() {
 
 void Sort(StringChain& chain, bool trim_right, bool trim_left, bool upper_case) {
   // Without a switch a key is the whole text, and two records with equal keys are the same
-  // record, so any correct sort gives the quicksort's result; SortTexts also never degrades to
-  // quadratic time on an unlucky order.
+  // record, so their order cannot be told apart.
   if (!trim_right && !trim_left && !upper_case) {
     chain.SortTexts();
     return;
   }
-  if (chain.Count() > 1) Sorter(chain, trim_right, trim_left, upper_case).Run(0, chain.Count() - 1);
+  struct Keyed {
+    ShortText key;
+    std::int32_t position;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(static_cast<std::size_t>(chain.Count()));
+  for (std::int32_t i = 0; i < chain.Count(); ++i) {
+    std::string_view text = chain.View(i);
+    if (trim_right) text = TrimRightView(text);
+    if (trim_left) text = TrimLeftView(text);
+    keyed.push_back({upper_case ? UpperCase(text) : ShortText(text), i});
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    return CompareBytes(a.key.view(), b.key.view()) < 0;
+  });
+  std::vector<std::string> records;
+  records.reserve(keyed.size());
+  for (const Keyed& k : keyed) {
+    StringChain::Node node{};
+    if (chain.NodeAt(k.position, &node)) records.emplace_back(node.data, node.size);
+  }
+  chain.Clear();
+  for (const std::string& record : records) chain.AddRaw(record.data(), record.size());
 }
 
 }  // namespace skelvane

@@ -101,8 +101,8 @@ class StringChain {
 };
 
 // Sorts chain in ascending byte order of its keys, in place. The key of a record is its text with
-// trailing blanks removed, then leading blanks removed, then upper-cased, as the switches say. The
-// sort is the classic quicksort with the middle record as pivot, so it is not stable.
+// trailing blanks removed, then leading blanks removed, then upper-cased, as the switches say.
+// Records with equal keys keep their order.
 void Sort(StringChain& chain, bool trim_right, bool trim_left, bool upper_case);
 
 }  // namespace skelvane

@@ -453,6 +453,8 @@ TEST(Sort, KeySwitchesShapeTheKey) {
       {{"\xFF", "\xA0"}, false, false, true, {"\xFF", "\xA0"}},
       // All three together.
       {{" b ", "C", "  a"}, true, true, true, {"  a", " b ", "C"}},
+      // Records of equal keys keep their order.
+      {{"b", "a ", "A", " a", "a"}, true, true, true, {"a ", "A", " a", "a", "b"}},
   };
   for (const Row& row : rows) {
     StringChain chain;
@@ -461,104 +463,6 @@ TEST(Sort, KeySwitchesShapeTheKey) {
     EXPECT_EQ(Contents(chain), row.expected)
         << Describe(row.input) << " trim_right=" << row.trim_right << " trim_left=" << row.trim_left
         << " upper_case=" << row.upper_case;
-  }
-}
-
-// The quicksort as the chain is meant to do it, on a plain vector: middle pivot, the pivot
-// followed when exchanged, the exchange made of two inserts and two deletes, the left part
-// sorted before the right one.
-struct Switches {
-  bool trim_right;
-  bool trim_left;
-  bool upper_case;
-};
-
-std::string ReferenceKey(std::string text, Switches switches) {
-  if (switches.trim_right) {
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-  }
-  if (switches.trim_left) {
-    text.erase(0, std::min(text.find_first_not_of(' '), text.size()));
-  }
-  if (switches.upper_case) {
-    for (char& c : text) c = UpCaseChar(c);
-  }
-  return text;
-}
-
-void ReferenceExchange(Records& v, int i, int j) {
-  int count = static_cast<int>(v.size());
-  if (i == j || i < 0 || j < 0 || i >= count || j >= count) return;
-  int lo = std::min(i, j);
-  int hi = std::max(i, j);
-  std::string lo_data = v[lo];
-  std::string hi_data = v[hi];
-  v.insert(v.begin() + hi, lo_data);
-  v.insert(v.begin() + lo, hi_data);
-  v.erase(v.begin() + lo + 1);
-  v.erase(v.begin() + hi + 1);
-}
-
-void ReferenceSort(Records& v, int lo, int hi, Switches switches, bool* out_of_range) {
-  // key(a) < key(b), read afresh; a position outside the vector would be a fault of the method.
-  auto less = [&](int a, int b) {
-    int count = static_cast<int>(v.size());
-    if (a < 0 || b < 0 || a >= count || b >= count) {
-      *out_of_range = true;
-      return false;
-    }
-    return ReferenceKey(v[a], switches) < ReferenceKey(v[b], switches);
-  };
-  int i = lo;
-  int j = hi;
-  int m = (lo + hi) / 2;
-  while (i < j) {
-    while (less(i, m)) ++i;
-    while (less(m, j)) --j;
-    if (i <= j) {
-      ReferenceExchange(v, i, j);
-      if (m == i) {
-        m = j;
-      } else if (m == j) {
-        m = i;
-      }
-      ++i;
-      --j;
-    }
-  }
-  if (lo < j) ReferenceSort(v, lo, j, switches, out_of_range);
-  if (i < hi) ReferenceSort(v, i, hi, switches, out_of_range);
-}
-
-TEST(Sort, PlacesEqualKeysAsTheMiddlePivotQuicksortDoes) {
-  // Few distinct keys and many records that differ only in blanks or case, so that the
-  // placement of equal keys shows any step taken differently.
-  const Records pool = {"a", "A", " a", "a ", " A ", "b", "B", "b ", "  b", "c", "\tc", "", " "};
-  const Switches all_switches[] = {
-      {false, false, false}, {true, false, false}, {false, true, false}, {false, false, true},
-      {true, true, false},   {true, false, true},  {false, true, true},  {true, true, true},
-  };
-  std::mt19937 random(20240601);
-  for (int round = 0; round < 3000; ++round) {
-    std::uniform_int_distribution<int> size_of(0, 16);
-    std::uniform_int_distribution<std::size_t> pick(0, pool.size() - 1);
-    Records input(static_cast<std::size_t>(size_of(random)));
-    for (std::string& record : input) record = pool[pick(random)];
-    for (const Switches& switches : all_switches) {
-      Records expected = input;
-      bool out_of_range = false;
-      if (!expected.empty()) {
-        ReferenceSort(expected, 0, static_cast<int>(expected.size()) - 1, switches, &out_of_range);
-      }
-      ASSERT_FALSE(out_of_range) << "the reference left its range on " << Describe(input);
-
-      StringChain chain;
-      Fill(chain, input);
-      Sort(chain, switches.trim_right, switches.trim_left, switches.upper_case);
-      ASSERT_EQ(Contents(chain), expected)
-          << Describe(input) << " trim_right=" << switches.trim_right
-          << " trim_left=" << switches.trim_left << " upper_case=" << switches.upper_case;
-    }
   }
 }
 

@@ -12,8 +12,9 @@
 
 namespace skelvane {
 
-// The project's one hash: of every byte of a text, eight at a time. Not for anything an attacker
-// must not steer: it only spreads keys over slots.
+// The hash of the project's own tables (TextIndex, the script reader's and the check's): of every
+// byte of a text, eight at a time. Not for anything an attacker must not steer: it only spreads
+// keys over slots. The standard containers keep the standard library's hash.
 inline std::uint64_t HashBytes(const char* data, std::size_t size) {
   constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
   std::uint64_t hash = size * kMultiplier;

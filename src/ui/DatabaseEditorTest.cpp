@@ -223,7 +223,7 @@ class TestDatabaseEditor : public QObject {
     QCOMPARE(Counts(&editor), QString("5 pin definitions, 3 problem lines"));
     editor.UndoStack().redo();
     QVERIFY(editor.SaveClick());
-    QCOMPARE(Q(ReadFile(file)), Q(CrLf(skelvane::RepairLines(lines, findings))));
+    QCOMPARE(Q(ReadFile(file)), Q(CrLf({lines[0], lines[4]})));
   }
 
   void UnreadableFileOpensReadOnly() {
@@ -292,10 +292,10 @@ class TestDatabaseEditor : public QObject {
       ModalDriver driver({[&](QWidget* box) {
         opened = form.OpenDatabaseEditor(DatabaseKind::kLibraryMap) ||
                  form.OpenDatabaseEditor(DatabaseKind::kPinDefinitions);
-        refused = form.statusBar()->currentMessage();
+        refused = form.Note();
         Stop(&prompts)(box);
       }});
-      form.MIConvertClick();
+      QVERIFY(RunToTheEnd(form));
       QCOMPARE(driver.Unexpected(), 0);
     }
     QVERIFY(!opened);

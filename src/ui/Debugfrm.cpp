@@ -69,6 +69,10 @@ TDebugForm::TDebugForm(QWidget* parent, int capacity)
 
 void TDebugForm::DebugLog(std::string_view text) { (void)lines_->Append(text); }
 
+void TDebugForm::DebugLines(const std::vector<std::string_view>& texts) {
+  (void)lines_->AppendLines(texts);
+}
+
 void TDebugForm::ClearDebug() { lines_->Clear(); }
 
 void TDebugForm::ShowLog() { ShowModal(); }

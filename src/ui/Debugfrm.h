@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <string_view>
+#include <vector>
 
 class QHideEvent;
 class QListView;
@@ -29,6 +30,8 @@ class TDebugForm : public QDialog {
 
   // Appends a line; when the list is full the line is dropped silently.
   void DebugLog(std::string_view text);
+  // Appends lines at once; those beyond the list's capacity are dropped silently.
+  void DebugLines(const std::vector<std::string_view>& texts);
   void ClearDebug();
   // Shows the window modally; it closes with the cancel result.
   void ShowLog();

@@ -129,7 +129,7 @@ class TestDebugfrm : public QObject {
     windows.main.FormActivate();
     {
       ModalDriver no_prompts({});
-      windows.main.MIConvertClick();
+      QVERIFY(RunToTheEnd(windows.main));
       QCOMPARE(no_prompts.Unexpected(), 0);
     }
 
@@ -164,7 +164,7 @@ class TestDebugfrm : public QObject {
     {
       QStringList prompts;
       ModalDriver driver({Stop(&prompts)});
-      windows.main.MIConvertClick();
+      QVERIFY(RunToTheEnd(windows.main));
       QCOMPARE(driver.Unexpected(), 0);
       QCOMPARE(prompts, QStringList{"Enter Library|Component : 0805"});
     }

@@ -139,6 +139,7 @@ class TestDesktop : public QObject {
           std::pair{Qt::Key_R, Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
       form.Log("-");
       QTest::keyClick(&form, key, modifiers);
+      QVERIFY(WaitForRun(form));
       QCOMPARE(Q(std::string(form.LogLines().Line(form.LogLines().Count() - 1))), QString("Done."));
       QCOMPARE(RunState(form), QString("Done"));
     }
@@ -267,8 +268,8 @@ class TestDesktop : public QObject {
     recent->actions()[3]->trigger();
     QCOMPARE(form.State().InputFileName, reports[7]);
     QCOMPARE(form.LogLines().Count(), 1);
-    QVERIFY2(form.statusBar()->currentMessage().contains("R7.NET"),
-             qPrintable(form.statusBar()->currentMessage()));
+    QVERIFY2(form.Note().contains("R7.NET"),
+             qPrintable(form.Note()));
     captions = RecentCaptions(form);
     QCOMPARE(captions.size(), 7);
     QVERIFY(!captions.join(" ").contains("R7.NET"));
@@ -336,26 +337,26 @@ class TestDesktop : public QObject {
         bar_at_prompt = bar->isVisible();
         Stop (&prompts)(box);
       }});
-      form.MIConvertClick();
+      QVERIFY(RunToTheEnd(form));
       QCOMPARE(driver.Unexpected(), 0);
     }
     QCOMPARE(state_at_prompt, QString("Converting..."));
-    QVERIFY(bar_at_prompt);
+    QVERIFY(!bar_at_prompt);  // the program is not busy while it waits for an answer
     QVERIFY(!bar->isVisible());
     QCOMPARE(RunState(form), QString("Stopped"));
     QVERIFY(!folder->isEnabled());
 
     form.SetProgressDelay(60'000);
     KnowPackage(home);
-    form.MIConvertClick();
+    QVERIFY(RunToTheEnd(form));
     QCOMPARE(RunState(form), QString("Done"));
     QVERIFY(folder->isEnabled());
     // The script's whole path is where the user looks after a run.
     const QString script =
         QFileInfo(skelvane::QStringFromFileName(form.State().OutputFileName)).absoluteFilePath();
-    QVERIFY2(form.statusBar()->currentMessage().startsWith(
+    QVERIFY2(form.Note().startsWith(
                  QString("Script written to %1").arg(QDir::toNativeSeparators(script))),
-             qPrintable(form.statusBar()->currentMessage()));
+             qPrintable(form.Note()));
     {
       UrlCatcher catcher;
       folder->trigger();
@@ -363,12 +364,12 @@ class TestDesktop : public QObject {
     }
 
     QVERIFY(QFile::remove(Q(report)));
-    form.MIConvertClick();
+    QVERIFY(RunToTheEnd(form));
     QCOMPARE(RunState(form), QString("Failed"));
     QVERIFY(!folder->isEnabled());
 
     form.ShowNote("Settings from the test");
-    QCOMPARE(form.statusBar()->currentMessage(), QString("Settings from the test"));
+    QCOMPARE(form.Note(), QString("Settings from the test"));
     QCOMPARE(RunState(form), QString("Failed"));
   }
 

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QString>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "support/ShortText.h"
 
@@ -25,6 +26,7 @@ InputBoxResult InputBox(QWidget* parent, const QString& caption, const QString& 
   QDialog dialog(parent);
   dialog.setWindowTitle(caption);
   auto* label = new QLabel(prompt, &dialog);
+  label->setWordWrap(true);
   auto* edit = new QLineEdit(&dialog);
   // An answer is one ShortText, so the field takes no more than one holds.
   edit->setMaxLength(static_cast<int>(kMaxTextLength));
@@ -37,20 +39,35 @@ InputBoxResult InputBox(QWidget* parent, const QString& caption, const QString& 
     auto* completer = new QCompleter(help.completions, edit);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     edit->setCompleter(completer);
+    // Enter on a completion takes it and the answer at once: a second Enter, or the next
+    // answer typed ahead, would otherwise go into this box.
+    QObject::connect(
+        completer, QOverload<const QString&>::of(&QCompleter::activated), &dialog,
+        [&dialog, edit](const QString& chosen) {
+          edit->setText(chosen);
+          dialog.accept();
+        },
+        Qt::QueuedConnection);
   }
-  auto* refusal = new QLabel(QDialog::tr("Not taken: %1. Asked again.").arg(help.refusal), &dialog);
+  auto* refusal = new QLabel(help.refusal, &dialog);
   refusal->setObjectName("RefusalNote");
   refusal->setWordWrap(true);
   refusal->setVisible(!help.refusal.isEmpty());
   auto* stored = new QLabel(&dialog);
   stored->setObjectName("StoredNote");
   stored->setVisible(false);
+  stored->setWordWrap(true);
   if (help.stored) {
-    QObject::connect(edit, &QLineEdit::textChanged, stored, [stored, &help](const QString& typed) {
-      const QString kept = help.stored(typed);
-      stored->setText(kept);
-      stored->setVisible(!kept.isEmpty());
-    });
+    QObject::connect(edit, &QLineEdit::textChanged, stored,
+                     [stored, &help, &dialog](const QString& typed) {
+                       const QString kept = help.stored(typed);
+                       stored->setText(kept);
+                       if (stored->isVisible() != !kept.isEmpty()) {
+                         stored->setVisible(!kept.isEmpty());
+                         // The box grows for the note rather than squeeze the context.
+                         dialog.adjustSize();
+                       }
+                     });
   }
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
   QPushButton* stop = buttons->addButton(QDialog::tr("&Stop"), QDialogButtonBox::DestructiveRole);
@@ -59,13 +76,15 @@ InputBoxResult InputBox(QWidget* parent, const QString& caption, const QString& 
   QObject::connect(stop, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(kStopResult); });
 
   auto* layout = new QVBoxLayout(&dialog);
+  // Never smaller than the wrapped texts need: no line of the context is clipped.
+  layout->setSizeConstraint(QLayout::SetMinimumSize);
   layout->addWidget(label);
   layout->addWidget(note);
   layout->addWidget(refusal);
   layout->addWidget(edit);
   layout->addWidget(stored);
   layout->addWidget(buttons);
-  dialog.setMinimumWidth(320);
+  dialog.setMinimumWidth(std::max(320, dialog.fontMetrics().averageCharWidth() * 60));
   edit->setFocus();
 
   int result = dialog.exec();

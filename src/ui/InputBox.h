@@ -19,7 +19,7 @@ enum class InputBoxResult {
 // What the box tells beside its prompt.
 struct InputBoxHelp {
   QString note;             // a line on what is asked (the parts, "3 of 61"); none when empty
-  QString refusal;          // why the answer before was not taken; none when empty
+  QString refusal;          // why the answer before was not taken, in red; none when empty
   QStringList completions;  // answers offered as the user types
   // What the answer typed so far will be kept as, shown below the field; nothing when empty.
   std::function<QString(const QString&)> stored;

@@ -6,6 +6,7 @@
 #include <QListView>
 #include <QPalette>
 #include <QSize>
+#include <algorithm>
 #include <cassert>
 
 #include "ui/TextBridge.h"
@@ -35,6 +36,22 @@ bool LineListModel::Append(std::string_view text) {
   if (text.size() > longest_) longest_ = text.size();
   endInsertRows();
   return true;
+}
+
+int LineListModel::AppendLines(const std::vector<std::string_view>& texts) {
+  const int row = Count();
+  const int n = static_cast<int>(
+      std::min<std::size_t>(texts.size(), static_cast<std::size_t>(capacity_ - row)));
+  if (n <= 0) return 0;
+  beginInsertRows(QModelIndex(), row, row + n - 1);
+  for (int i = 0; i < n; ++i) {
+    const std::string_view text = texts[static_cast<std::size_t>(i)];
+    starts_.push_back(text_.size());
+    text_.append(text);
+    if (text.size() > longest_) longest_ = text.size();
+  }
+  endInsertRows();
+  return n;
 }
 
 void LineListModel::RemoveFirst(int count) {

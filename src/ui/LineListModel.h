@@ -21,6 +21,9 @@ class LineListModel : public QAbstractListModel {
   // Appends text as the last line. Returns false, and changes nothing, when the list already
   // holds its capacity of lines.
   [[nodiscard]] bool Append(std::string_view text);
+  // Appends texts as the last lines, as many as the capacity leaves room for, in one insertion.
+  // Returns how many it appended.
+  int AppendLines(const std::vector<std::string_view>& texts);
   // Removes the first count lines (all of them when count is not below Count()).
   void RemoveFirst(int count);
   void Clear();

@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QKeySequence>
@@ -31,6 +32,7 @@
 #include "conversion/ResolutionSheet.h"
 #include "settings/IniReader.h"
 #include "ui/DatabaseEditor.h"
+#include "ui/ElidedLabel.h"
 #include "ui/Debugfrm.h"
 #include "ui/WarningsDock.h"
 #include "ui/HelpCommands.h"
@@ -102,13 +104,14 @@ TMainFrm::TMainFrm(std::vector<std::string> arguments, std::string home, int cap
     move(screen->availableGeometry().center() - rect().center());
   }
 
-  ListBox1 = new QListView(this);
-  ListBox1->setObjectName("ListBox1");
-  ListBox1->setFrameShape(QFrame::NoFrame);
-  log_->ShowIn(ListBox1);
-  connect(ListBox1, &QListView::clicked, this, &TMainFrm::ListBox1Click);
-  connect(ListBox1, &QListView::doubleClicked, this, &TMainFrm::ListBox1Click);
-  setCentralWidget(ListBox1);
+  worker_ = new ConversionWorker(this, this);
+  log_list_ = new QListView(this);
+  log_list_->setObjectName("ListBox1");
+  log_list_->setFrameShape(QFrame::NoFrame);
+  log_->ShowIn(log_list_);
+  connect(log_list_, &QListView::clicked, this, &TMainFrm::ListBox1Click);
+  connect(log_list_, &QListView::doubleClicked, this, &TMainFrm::ListBox1Click);
+  setCentralWidget(log_list_);
   warnings_ = new WarningsDock(this);
   addDockWidget(Qt::BottomDockWidgetArea, warnings_);
   placement_ = new PlacementDock(this);
@@ -116,29 +119,30 @@ TMainFrm::TMainFrm(std::vector<std::string> arguments, std::string home, int cap
   placement_->hide();
   placement_->FollowWarnings(warnings_, &state_.Warnings);
 
-  OpenDialog1 = new QFileDialog(this, tr("Open Source File"));
-  OpenDialog1->setObjectName("OpenDialog1");
-  OpenDialog1->setFileMode(QFileDialog::ExistingFile);
-  OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+  open_dialog_ = new QFileDialog(this, tr("Open Source File"));
+  open_dialog_->setObjectName("OpenDialog1");
+  open_dialog_->setFileMode(QFileDialog::ExistingFile);
+  open_dialog_->setAcceptMode(QFileDialog::AcceptOpen);
   // Qt's own dialog on every desktop: a native one would drop the places chosen before. It has
   // no "open read-only" box to hide, and it lists read-only reports like any other.
-  OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
+  open_dialog_->setOption(QFileDialog::DontUseNativeDialog);
 
   MainMenu1 = menuBar();
   MainMenu1->setObjectName("MainMenu1");
   BuildFileMenu();
   BuildEditMenu();
+  BuildViewMenu();
   BuildInfoMenu();
   BuildHelpMenu();
   BuildStatusBar();
 
   // A plain click still leaves no line selected; a click with Shift or Ctrl selects, so that
   // the lines can be copied (see ListBox1Click).
-  ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  ListBox1->viewport()->installEventFilter(this);
-  ListBox1->setContextMenuPolicy(Qt::ActionsContextMenu);
-  ListBox1->addActions({copy_, copy_all_, select_all_});
-  ListBox1->setAccessibleName(tr("Progress log"));
+  log_list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  log_list_->viewport()->installEventFilter(this);
+  log_list_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  log_list_->addActions({copy_, copy_all_, select_all_});
+  log_list_->setAccessibleName(tr("Progress log"));
   setAcceptDrops(true);
 
   // Wide enough for the whole menu bar and a short note beside the run's state, high enough for
@@ -154,6 +158,7 @@ TMainFrm::TMainFrm(std::vector<std::string> arguments, std::string home, int cap
 }
 
 TMainFrm::~TMainFrm() {
+  worker_->Abort();  // the run uses the state until its end
   SaveWindowState();
   FormDestroy();
 }
@@ -172,6 +177,10 @@ void TMainFrm::BuildFileMenu() {
   MIConvert->setObjectName("MIConvert");
   MIConvert->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_R), QKeySequence(Qt::Key_F5)});
   MIConvert->setEnabled(false);
+  MIStop = MMFile->addAction(tr("Sto&p"), this, &TMainFrm::MIStopClick);
+  MIStop->setObjectName("MIStop");
+  MIStop->setShortcut(QKeySequence(Qt::Key_Escape));
+  MIStop->setEnabled(false);
   check_ = MMFile->addAction(tr("C&heck..."), this, &TMainFrm::MICheckClick);
   check_->setObjectName("MICheck");
   check_->setEnabled(false);
@@ -187,8 +196,8 @@ void TMainFrm::BuildFileMenu() {
   open_script_folder_->setEnabled(false);
   QAction* settings = MMFile->addAction(tr("S&ettings..."), this, &TMainFrm::MISettingsClick);
   settings->setObjectName("MISettings");
-  MINone1 = MMFile->addSeparator();
-  MINone1->setObjectName("MINone1");
+  file_separator_ = MMFile->addSeparator();
+  file_separator_->setObjectName("MINone1");
   MIExit = MMFile->addAction(tr("E&xit"), this, &TMainFrm::MIExitClick);
   MIExit->setObjectName("MIExit");
   MIExit->setShortcuts(KeysFor(QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)));
@@ -236,8 +245,21 @@ void TMainFrm::BuildHelpMenu() {
   about->setMenuRole(QAction::AboutRole);
 }
 
+// View: the docks beside the log, shown again once closed.
+void TMainFrm::BuildViewMenu() {
+  QMenu* view = MainMenu1->addMenu(tr("&View"));
+  view->setObjectName("MMView");
+  QAction* warnings = warnings_->toggleViewAction();
+  warnings->setObjectName("MIWarnings");
+  warnings->setText(tr("&Warnings"));
+  view->addAction(warnings);
+}
+
 void TMainFrm::BuildStatusBar() {
   statusBar()->setObjectName("StatusBar");
+  note_ = new ElidedLabel(statusBar());
+  note_->setObjectName("StatusNote");
+  statusBar()->addWidget(note_, 1);
   run_status_ = std::make_unique<RunStatus>(statusBar());
 }
 
@@ -248,45 +270,63 @@ void TMainFrm::FormCreate() {
 
 void TMainFrm::FormDestroy() { DoneConversionState(state_); }
 
-// Runs on every activation, so the argument wins over a file chosen with Open as soon as the
-// window is activated again.
+// The command-line report is chosen once, at the first activation: a report chosen later with
+// Open, Recent Reports or a drop stays chosen.
 void TMainFrm::FormActivate() {
+  if (argument_chosen_) return;
+  argument_chosen_ = true;
   if (arguments_.size() != 1) return;
-  if (SelectInputFile(state_, *this, arguments_.front())) EnableReportCommands();
+  if (SelectInputFile(state_, *this, arguments_.front())) report_chosen_ = true;
+  EnableCommands();
   ReportChosen();
 }
 
 void TMainFrm::MIOpenClick() {
+  if (Running()) return;
   PrepareOpenDialog();
-  if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty()) return;
-  const QString chosen = OpenDialog1->selectedFiles().constFirst();
+  const int result = open_dialog_->exec();
+  // The dialog's completion popup goes with it, so that it takes no later key.
+  if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  if (result != QDialog::Accepted || open_dialog_->selectedFiles().isEmpty()) return;
+  const QString chosen = open_dialog_->selectedFiles().constFirst();
   chosen_files_ << chosen;
   SaveLastOpenFolder(QFileInfo(chosen).absolutePath());
-  if (SelectInputFile(state_, *this, FileNameFromQString(chosen))) EnableReportCommands();
+  if (SelectInputFile(state_, *this, FileNameFromQString(chosen))) report_chosen_ = true;
+  EnableCommands();
   ReportChosen();
 }
 
 bool TMainFrm::ChooseReport(const QString& file) {
-  if (!QFileInfo(file).isFile()) return false;
+  if (Running() || !QFileInfo(file).isFile()) return false;
   if (!SelectInputFile(state_, *this, FileNameFromQString(file))) return false;
   chosen_files_ << file;  // the Open dialog offers its place, as for a report chosen there
-  EnableReportCommands();
+  report_chosen_ = true;
+  EnableCommands();
   ReportChosen();
   return true;
 }
 
-// Like Convert, the commands on the report stay enabled once a report was chosen.
-void TMainFrm::EnableReportCommands() {
-  MIConvert->setEnabled(true);
-  check_->setEnabled(true);
-  load_sheet_->setEnabled(true);
-  save_sheet_->setEnabled(true);
+// The commands on the report stay enabled once a report was chosen, as Convert does; while a
+// run goes on, every command that would touch its state or its files waits disabled, and Stop
+// is the one enabled.
+void TMainFrm::EnableCommands() {
+  const bool running = Running();
+  for (QAction* action : {MIConvert, check_, load_sheet_, save_sheet_}) {
+    action->setEnabled(report_chosen_ && !running);
+  }
+  MIStop->setEnabled(running);
+  for (QAction* action : {MIOpen, MiPartsDb, MiLog, libraries_action_, pin_definitions_action_}) {
+    action->setEnabled(!running);
+  }
+  recent_menu_->setEnabled(!running && !RecentReports().isEmpty());
+  if (running) open_script_folder_->setEnabled(false);
 }
 
 void TMainFrm::ReportChosen() {
   if (!state_.InputFileName.empty()) {
     AddRecentReport(QFileInfo(QStringFromFileName(state_.InputFileName)).absoluteFilePath());
   }
+  UpdateRecentMenu();
   UpdateTitle();
 }
 
@@ -306,10 +346,11 @@ void TMainFrm::UpdateRecentMenu() {
     const QString file = files[i];
     recent_menu_->addAction(caption, this, [this, file] { ChooseRecentReport(file); });
   }
-  recent_menu_->setEnabled(!files.isEmpty());
+  recent_menu_->setEnabled(!files.isEmpty() && !Running());
 }
 
 void TMainFrm::ChooseRecentReport(const QString& file) {
+  if (Running()) return;
   if (!ChooseReport(file)) {
     RemoveRecentReport(file);
     ShowNote(tr("The report %1 is no longer there.").arg(QDir::toNativeSeparators(file)));
@@ -324,35 +365,13 @@ void TMainFrm::PrepareOpenDialog() {
   QStringList filters =
       NameFilters(ToQString(ReadIniString(settings, kSettingsSection, "InputFilter")));
   // No filter shows every file; an empty list would leave the dialog's last filter in force.
-  OpenDialog1->setOption(QFileDialog::HideNameFilterDetails, !filters.isEmpty());
-  OpenDialog1->setNameFilters(filters.isEmpty() ? QStringList{QStringLiteral("*")} : filters);
-  OpenDialog1->setDefaultSuffix(ToQString(ext.view().substr(0, 3)));
+  open_dialog_->setOption(QFileDialog::HideNameFilterDetails, !filters.isEmpty());
+  open_dialog_->setNameFilters(filters.isEmpty() ? QStringList{QStringLiteral("*")} : filters);
+  open_dialog_->setDefaultSuffix(ToQString(ext.view().substr(0, 3)));
   const QString folder = LastOpenFolder();
-  if (!folder.isEmpty() && QFileInfo(folder).isDir()) OpenDialog1->setDirectory(folder);
-  OpenDialog1->selectFile(ToQString(("*." + ext).view().substr(0, 79)));
-  OpenDialog1->setHistory(PlacesOf(chosen_files_));
-}
-
-void TMainFrm::MIConvertClick() {
-  open_script_folder_->setEnabled(false);
-  run_status_->Start();
-  libraries_.clear();
-  for (const std::string& library : KnownLibraries(state_)) libraries_ << ToQString(library);
-  const RunResult result = RunConversion(state_, *this);
-  run_status_->Finish(result);
-  open_script_folder_->setEnabled(result == RunResult::kDone);
-  warnings_->ShowWarnings(state_.Warnings, state_.InputFileName);
-  placement_->ShowRun(state_);
-  const qsizetype warnings = static_cast<qsizetype>(state_.Warnings.size());
-  if (result == RunResult::kDone) {
-    const QFileInfo script(QStringFromFileName(state_.OutputFileName));
-    QString note = tr("Script written to %1").arg(QDir::toNativeSeparators(script.absoluteFilePath()));
-    if (state_.Board.placed) note += "; " + tr("airwire length %1").arg(state_.Board.airwire_length);
-    if (warnings > 0) {
-      note += "; " + (warnings == 1 ? tr("1 warning") : tr("%1 warnings").arg(warnings));
-    }
-    ShowNote(note);
-  }
+  if (!folder.isEmpty() && QFileInfo(folder).isDir()) open_dialog_->setDirectory(folder);
+  open_dialog_->selectFile(ToQString(("*." + ext).view().substr(0, 79)));
+  open_dialog_->setHistory(PlacesOf(chosen_files_));
 }
 
 void TMainFrm::MISettingsClick() {
@@ -366,6 +385,14 @@ void TMainFrm::MISettingsClick() {
 
 void TMainFrm::SetProgressDelay(int milliseconds) { run_status_->SetDelay(milliseconds); }
 
+void TMainFrm::ShowNote(const QString& note, bool failure) {
+  note_failure_ = failure;
+  note_->setStyleSheet(failure ? QStringLiteral("color: #b00000;") : QString());
+  note_->SetFullText(note);
+}
+
+QString TMainFrm::Note() const { return note_->FullText(); }
+
 void TMainFrm::MIOpenScriptFolderClick() {
   const QFileInfo script(QStringFromFileName(state_.OutputFileName));
   if (!QDesktopServices::openUrl(QUrl::fromLocalFile(script.absolutePath()))) {
@@ -374,20 +401,14 @@ void TMainFrm::MIOpenScriptFolderClick() {
   }
 }
 
-// A note longer than the window has room for is read in full from the bar's tool tip.
-void TMainFrm::ShowNote(const QString& note) {
-  statusBar()->showMessage(note);
-  statusBar()->setToolTip(note);
-}
-
 void TMainFrm::MIExitClick() { close(); }
 
 void TMainFrm::MiPartsDbClick() {
-  if (debug_form_ != nullptr) debug_form_->ShowParts(state_.PartsDb);
+  if (debug_form_ != nullptr && !Running()) debug_form_->ShowParts(state_.PartsDb);
 }
 
 void TMainFrm::MiLogClick() {
-  if (debug_form_ != nullptr) debug_form_->ShowLog();
+  if (debug_form_ != nullptr && !Running()) debug_form_->ShowLog();
 }
 
 void TMainFrm::MiLibrariesClick() { OpenDatabaseEditor(DatabaseKind::kLibraryMap); }
@@ -397,7 +418,7 @@ void TMainFrm::MiPinDefinitionsClick() { OpenDatabaseEditor(DatabaseKind::kPinDe
 // A run rewrites the databases at its end: an editor open meanwhile would save over its answers,
 // or its own edits be lost.
 bool TMainFrm::OpenDatabaseEditor(DatabaseKind kind) {
-  if (run_status_->Running()) {
+  if (Running()) {
     ShowNote(tr("The databases cannot be edited while a conversion runs."));
     return false;
   }
@@ -413,11 +434,11 @@ bool TMainFrm::OpenDatabaseEditor(DatabaseKind kind) {
 // lines can be copied with the keyboard and the menus.
 void TMainFrm::ListBox1Click() {
   if (click_modifiers_ & (Qt::ShiftModifier | Qt::ControlModifier)) return;
-  ListBox1->selectionModel()->clear();
+  log_list_->selectionModel()->clear();
 }
 
 void TMainFrm::CopySelectedLog() {
-  QModelIndexList rows = ListBox1->selectionModel()->selectedRows();
+  QModelIndexList rows = log_list_->selectionModel()->selectedRows();
   std::sort(rows.begin(), rows.end(),
             [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
   QStringList lines;
@@ -431,134 +452,26 @@ void TMainFrm::CopyAllLog() {
   if (!lines.isEmpty()) QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')) + '\n');
 }
 
-void TMainFrm::SelectAllLog() { ListBox1->selectAll(); }
+void TMainFrm::SelectAllLog() { log_list_->selectAll(); }
 
 void TMainFrm::MIManualClick() { ShowManual(this); }
 
 void TMainFrm::MIAboutClick() { ShowAbout(this, QStringFromFileName(state_.ExeDir)); }
-
-void TMainFrm::Log(std::string_view text) {
-  if (!log_->Append(text)) {
-    log_->RemoveFirst(log_->Count() / 2);
-    (void)log_->Append(text);
-  }
-  ScheduleShowEnd();
-  run_status_->Tick();
-}
-
-// The debug lines come by the million on a big board: only every 256th looks at the clock.
-void TMainFrm::DebugLog(std::string_view text) {
-  if (debug_form_ != nullptr) debug_form_->DebugLog(text);
-  if ((++tick_count_ & 0xFF) == 0) run_status_->Tick();
-}
-
-void TMainFrm::FileProblem(std::string_view path, std::string_view reason) {
-  ShowNote(ToQString(path) + QStringLiteral(": ") + ToQString(reason));
-}
-
-void TMainFrm::ClearDebug() {
-  if (debug_form_ != nullptr) debug_form_->ClearDebug();
-}
-
-// The input box shows the context of its question and, when it asks again, why; a library
-// answer is completed from the libraries known, and the box says what an answer is kept as.
-AskResult TMainFrm::Ask(const Question& question, ShortText* answer) {
-  constexpr std::size_t kNoteWidth = 80;
-  InputBoxHelp help;
-  help.note = ToQString(ContextNote(question.context, kNoteWidth));
-  switch (question.kind()) {
-    case QuestionKind::kLibrary:
-      help.completions = libraries_;
-      break;
-    case QuestionKind::kPin:
-      break;
-    case QuestionKind::kConfirm: {
-      // A library the catalogue lacks: Yes keeps it, No asks for the library again.
-      QMessageBox::StandardButton button =
-          QMessageBox::question(this, ToQString(question.caption), ToQString(question.prompt),
-                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-      *answer = button == QMessageBox::Yes ? "Yes" : "No";
-      return AskResult::kAnswered;
-    }
-  }
-  if (question.AskedAgain()) help.refusal = ToQString(question.refusal);
-  help.stored = [&question](const QString& typed) {
-    return ToQString(StoredNote(question.context, FromQString(typed), question.long_names));
-  };
-  QString text;
-  InputBoxResult result =
-      InputBox(this, ToQString(question.caption), ToQString(question.prompt), &text, help);
-  *answer = FromQString(text);
-  return result == InputBoxResult::kStop ? AskResult::kStopped : AskResult::kAnswered;
-}
-
-void TMainFrm::Answered(const Question& question, const ShortText& stored) {
-  switch (question.kind()) {
-    case QuestionKind::kLibrary:
-      if (!libraries_.contains(ToQString(stored))) libraries_ << ToQString(stored);
-      break;
-    case QuestionKind::kPin:
-    case QuestionKind::kConfirm:
-      break;
-  }
-}
-
-bool TMainFrm::CheckReport(ConversionState* check, std::vector<SheetRow>* rows) {
-  InitConversionState(*check, home_);
-  check->InputFileName = state_.InputFileName;
-  check->OutputOverride = state_.OutputOverride;
-  check->MeasureBoard = true;
-  std::string failure;
-  if (CheckConversion(*check, rows, &failure)) {
-    placement_->ShowRun(*check);  // the board before anything is written
-    return true;
-  }
-  ShowNote(ToQString(failure));
-  return false;
-}
-
-bool TMainFrm::OpenSheet(const QString& answers_file) {
-  ConversionState check;
-  std::vector<SheetRow> rows;
-  if (!CheckReport(&check, &rows)) return false;
-  QStringList libraries;
-  for (const std::string& library : KnownLibraries(check)) libraries << ToQString(library);
-  SheetDialog dialog(check, std::move(rows), libraries, this);
-  if (!answers_file.isEmpty()) dialog.LoadSheetFrom(answers_file);
-  if (dialog.exec() == QDialog::Accepted) ShowNote(tr("The answers of the sheet are saved."));
-  DoneConversionState(check);
-  return true;
-}
-
-void TMainFrm::MICheckClick() { OpenSheet(); }
-
-void TMainFrm::MILoadSheetClick() {
-  const QString file = QFileDialog::getOpenFileName(
-      this, tr("Load Sheet"), QString(), tr("Resolution sheets (*.tsv *.txt);;All files (*)"),
-      nullptr, QFileDialog::DontUseNativeDialog);
-  if (!file.isEmpty()) OpenSheet(file);
-}
-
-void TMainFrm::MISaveSheetClick() {
-  ConversionState check;
-  std::vector<SheetRow> rows;
-  if (!CheckReport(&check, &rows)) return;
-  DoneConversionState(check);
-  const QString file = QFileDialog::getSaveFileName(
-      this, tr("Save Sheet"), QString(), tr("Resolution sheets (*.tsv *.txt);;All files (*)"),
-      nullptr, QFileDialog::DontUseNativeDialog);
-  if (file.isEmpty()) return;
-  if (!WriteSheetFile(FileNameFromQString(file), rows)) {
-    ShowNote(tr("Could not write %1.").arg(QDir::toNativeSeparators(file)));
-  }
-}
 
 void TMainFrm::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
 }
 
+// A window closed during a run stops the run first (which may ask whether to keep its
+// answers), and closes at its end.
 void TMainFrm::closeEvent(QCloseEvent* event) {
+  if (Running()) {
+    close_after_run_ = true;
+    worker_->Stop();
+    event->ignore();
+    return;
+  }
   SaveWindowState();
   QMainWindow::closeEvent(event);
 }
@@ -567,7 +480,7 @@ void TMainFrm::SaveWindowState() { SaveWindowGeometry(kMainWindowName, saveGeome
 
 void TMainFrm::dragEnterEvent(QDragEnterEvent* event) {
   // A run keeps its report to the end: nothing is taken while one goes on.
-  if (run_status_->Running()) return;
+  if (Running()) return;
   const QString file = DroppedFile(event->mimeData());
   if (!file.isEmpty() && QFileInfo(file).isFile()) event->acceptProposedAction();
 }
@@ -575,7 +488,7 @@ void TMainFrm::dragEnterEvent(QDragEnterEvent* event) {
 // A dropped report is chosen as File/Open chooses one; anything that is not a file is refused.
 void TMainFrm::dropEvent(QDropEvent* event) {
   const QString file = DroppedFile(event->mimeData());
-  if (run_status_->Running() || file.isEmpty()) return;
+  if (Running() || file.isEmpty()) return;
   if (ChooseReport(file)) {
     event->acceptProposedAction();
   } else {
@@ -586,7 +499,7 @@ void TMainFrm::dropEvent(QDropEvent* event) {
 // Notes the keys held at a press on the log, for ListBox1Click, and keeps a plain drag over the
 // log from selecting lines: only Shift or Ctrl selects with the mouse.
 bool TMainFrm::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == ListBox1->viewport()) {
+  if (watched == log_list_->viewport()) {
     static constexpr Qt::KeyboardModifiers kSelecting = Qt::ShiftModifier | Qt::ControlModifier;
     switch (event->type()) {
       case QEvent::MouseButtonPress:
@@ -604,7 +517,7 @@ bool TMainFrm::eventFilter(QObject* watched, QEvent* event) {
         // the view has seen the release.
         if (!(click_modifiers_ & kSelecting)) {
           QTimer::singleShot(0, this, [this] {
-            if (!(click_modifiers_ & kSelecting)) ListBox1->selectionModel()->clear();
+            if (!(click_modifiers_ & kSelecting)) log_list_->selectionModel()->clear();
           });
         }
         break;
@@ -620,8 +533,8 @@ void TMainFrm::ScheduleShowEnd() {
   show_end_pending_ = true;
   QTimer::singleShot(0, this, [this] {
     show_end_pending_ = false;
-    ListBox1->scrollToBottom();
-    ListBox1->selectionModel()->clear();
+    log_list_->scrollToBottom();
+    log_list_->selectionModel()->clear();
   });
 }
 

@@ -13,6 +13,7 @@
 #include "conversion/DatabaseTable.h"
 #include "conversion/Questions.h"
 #include "conversion/UserServices.h"
+#include "ui/ConversionWorker.h"
 
 class QAction;
 class QCloseEvent;
@@ -26,6 +27,7 @@ class QMenuBar;
 
 namespace skelvane {
 
+class ElidedLabel;
 class LineListModel;
 class PlacementDock;
 class RunStatus;
@@ -33,7 +35,10 @@ struct SheetRow;
 class TDebugForm;
 class WarningsDock;
 
-class TMainFrm : public QMainWindow, public UserServices {
+// The window's services answer the calls of the window's own commands (the "Input File : " line
+// of a choice); a conversion runs beside the window on a worker thread (ConversionWorker), whose
+// calls come back here as RunFront.
+class TMainFrm : public QMainWindow, public UserServices, public RunFront {
   Q_OBJECT
 
  public:
@@ -55,12 +60,17 @@ class TMainFrm : public QMainWindow, public UserServices {
   void Log(std::string_view text) override;
   void DebugLog(std::string_view text) override;
   void ClearDebug() override;
-  // Shows the path and the system's reason in the status bar, never in a box per line.
+  // Shows the path and the system's reason in the status bar and the log, never in a box per
+  // line.
   void FileProblem(std::string_view path, std::string_view reason) override;
   // The input box, with the question's context and what the answer will be kept as.
   [[nodiscard]] AskResult Ask(const Question& question, ShortText* answer) override;
+  // The same, with where the question stands among those of its kind ("2 of 9").
+  [[nodiscard]] AskResult AskInBox(const Question& question, Place place, ShortText* answer);
   // A library answer taken is offered as completion of the later library questions.
   void Answered(const Question& question, const ShortText& stored) override;
+  // "Keep the N answers given so far?", with Keep the default.
+  bool KeepAnswers(std::int32_t answers) override;
 
   // The window's events and commands.
   void FormCreate();
@@ -74,6 +84,8 @@ class TMainFrm : public QMainWindow, public UserServices {
   void ListBox1Click();
 
   // Commands beside the classic ones.
+  // File/Stop (and Escape): stops the run that goes on, within a few lines or at its question.
+  void MIStopClick();
   void MIOpenScriptFolderClick();
   void CopySelectedLog();
   void CopyAllLog();
@@ -96,8 +108,12 @@ class TMainFrm : public QMainWindow, public UserServices {
   // Returns false when the report could not be checked.
   bool OpenSheet(const QString& answers_file = {});
 
-  // Shows a note in the status bar, such as where the settings came from, until the next note.
-  void ShowNote(const QString& note);
+  // Shows a note in the status bar, such as where the settings came from, until the next note;
+  // a failure in red. A note longer than the bar has room for is elided, and whole in its tool
+  // tip.
+  void ShowNote(const QString& note, bool failure = false);
+  QString Note() const;
+  bool NoteIsFailure() const { return note_failure_; }
 
   // Chooses file as the report, as File/Open does: logs "Input File : " + file and enables
   // Convert when it is a regular file. Returns false, and changes nothing, when it is not.
@@ -106,11 +122,20 @@ class TMainFrm : public QMainWindow, public UserServices {
   // How long a run goes before the status bar shows that it is busy. A run on a small board
   // ends before then and shows no bar at all.
   void SetProgressDelay(int milliseconds);
+  // True from Convert until the run's end has been shown.
+  bool Running() const;
 
   const ConversionState& State() const { return state_; }
   const LineListModel& LogLines() const { return *log_; }
   WarningsDock& Warnings() const { return *warnings_; }
   PlacementDock& Placement() const { return *placement_; }
+
+  // RunFront: the calls of the run, on the window's thread.
+  void RunLines(const std::vector<RunLine>& lines) override;
+  AskResult AskOnWindow(const Question& question, Place place, ShortText* answer) override;
+  void AnsweredOnWindow(const Question& question, const ShortText& stored) override;
+  bool KeepAnswersOnWindow(std::int32_t answers) override;
+  void RunFinished(RunResult result) override;
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -122,6 +147,7 @@ class TMainFrm : public QMainWindow, public UserServices {
  private:
   void BuildFileMenu();
   void BuildEditMenu();
+  void BuildViewMenu();
   void BuildInfoMenu();
   void BuildHelpMenu();
   void BuildStatusBar();
@@ -140,7 +166,10 @@ class TMainFrm : public QMainWindow, public UserServices {
   void ScheduleShowEnd();
   // Checks the chosen report into *check and *rows; on failure shows why and returns false.
   bool CheckReport(ConversionState* check, std::vector<SheetRow>* rows);
-  void EnableReportCommands();
+  // Enables the commands that a chosen report and a run that goes on (or not) allow.
+  void EnableCommands();
+  // What the status bar and the log say at the end of a run.
+  void ShowRunEnd(RunResult result);
 
   std::vector<std::string> arguments_;
   std::string home_;
@@ -149,24 +178,34 @@ class TMainFrm : public QMainWindow, public UserServices {
   TDebugForm* debug_form_ = nullptr;
   LineListModel* log_;
   bool show_end_pending_ = false;
+  bool argument_chosen_ = false;  // the command-line report is chosen once, at the first activation
+  bool report_chosen_ = false;    // a report was chosen once: the commands on it stay enabled
   QStringList chosen_files_;  // every file chosen with Open, in order
   Qt::KeyboardModifiers click_modifiers_;  // of the last press on the log
-  unsigned tick_count_ = 0;                // debug lines, of which every 256th ticks the run status
   std::unique_ptr<RunStatus> run_status_;
+  ConversionWorker* worker_;
+  bool close_after_run_ = false;  // the window was closed during a run: it closes at its end
   QStringList libraries_;     // offered as library answers: the map's, then those of this run
+  // The files a run could not read or write, with the system's reasons ("PATH: REASON").
+  QStringList problems_;
+  bool failure_shown_ = false;  // the box about answers not saved was shown once
+  bool note_failure_ = false;
   WarningsDock* warnings_;
+  ElidedLabel* note_;
 
+  // The controls, with the design's names as their object names.
   QMenuBar* MainMenu1;
   QMenu* MMFile;
   QAction* MIOpen;
   QAction* MIConvert;
-  QAction* MINone1;
+  QAction* MIStop;
+  QAction* file_separator_;  // MINone1
   QAction* MIExit;
   QMenu* MMInfo;
   QAction* MiPartsDb;
   QAction* MiLog;
-  QListView* ListBox1;
-  QFileDialog* OpenDialog1;
+  QListView* log_list_;        // ListBox1
+  QFileDialog* open_dialog_;   // OpenDialog1
 
   QMenu* recent_menu_;
   QAction* open_script_folder_;

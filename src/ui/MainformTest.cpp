@@ -12,6 +12,8 @@
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 
@@ -72,6 +74,7 @@ class TestMainform : public QObject {
          {{"MIOpen", "&Open", true},
           {"MIRecent", "&Recent Reports", false},
           {"MIConvert", "&Convert", false},
+          {"MIStop", "Sto&p", false},
           {"MICheck", "C&heck...", false},
           {"MILoadSheet", "&Load Sheet...", false},
           {"MISaveSheet", "Save Shee&t...", false},
@@ -84,6 +87,7 @@ class TestMainform : public QObject {
          {{"MICopy", "&Copy", true},
           {"MICopyAll", "Copy &All", true},
           {"MISelectAll", "Select A&ll", true}}},
+        {"MMView", "&View", {{"MIWarnings", "&Warnings", true}}},
         {"MMInfo",
          "&Info",
          {{"MiPartsDb", "&PartsDb", true},
@@ -222,7 +226,7 @@ class TestMainform : public QObject {
     {
       ModalDriver driver({Cancel(&prompts), Answer(&prompts, " dil "), Cancel(&prompts),
                           Answer(&prompts, "x"), Answer(&prompts, "8")});
-      form.MIConvertClick();
+      QVERIFY(RunToTheEnd(form));
       QCOMPARE(driver.Unexpected(), 0);
     }
     QCOMPARE(prompts, (QStringList{kLibraryPrompt, kLibraryPrompt, kPinPrompt, kPinPrompt,
@@ -235,7 +239,7 @@ class TestMainform : public QObject {
 
     prompts.clear();
     ModalDriver second_run({});
-    form.MIConvertClick();
+    QVERIFY(RunToTheEnd(form));
     QCOMPARE(second_run.Unexpected(), 0);
     QCOMPARE(form.LogLines().Line(form.LogLines().Count() - 1), std::string_view("Done."));
   }
@@ -252,15 +256,15 @@ class TestMainform : public QObject {
     TMainFrm form({report}, home.dir.Path());
     form.show();
     form.FormActivate();
-    form.MIConvertClick();
+    QVERIFY(RunToTheEnd(form));
     QCOMPARE(form.LogLines().Line(form.LogLines().Count() - 1), std::string_view("Done."));
     QListWidget* list = form.Warnings().List();
     QVERIFY(form.Warnings().isVisible());
     QCOMPARE(list->count(), 1);
     QCOMPARE(list->item(0)->text(),
              QString("line 7: U9 is wired (pin U9.1 in net VCC), but the component list has no U9"));
-    QVERIFY2(form.statusBar()->currentMessage().endsWith("; 1 warning"),
-             qPrintable(form.statusBar()->currentMessage()));
+    QVERIFY2(form.Note().endsWith("; 1 warning"),
+             qPrintable(form.Note()));
     list->setCurrentRow(0);
     QCOMPARE(form.Warnings().ReportLine()->text(),
              "Report line 7: " + QString::fromStdString(PinLine("U9", "1", "VCC")));
@@ -268,35 +272,58 @@ class TestMainform : public QObject {
     home.Report("BOARD.NET", {"<<< COMPONENT LIST >>>", ComponentLine("NE555", "U1", "DIP8"), "",
                               "<<< WIRE LIST >>>", "[00001] VCC", PinLine("U1", "8", "VCC"),
                               PinLine("U1", "4", "VCC")});
-    form.MIConvertClick();
+    QVERIFY(RunToTheEnd(form));
     QCOMPARE(list->count(), 0);
     QVERIFY(!form.Warnings().isVisible());
   }
 
-  void StopCommitsNothing_data() {
+  // Stop asks whether to keep the answers given (Keep the default); Keep commits the databases
+  // with them and no script, Discard commits nothing.
+  void StopAsksWhetherToKeepTheAnswers_data() {
     QTest::addColumn<int>("answered");  // prompts answered before Stop
-    QTest::newRow("at the library") << 0;
-    QTest::newRow("at the pin") << 1;
+    QTest::addColumn<QString>("button");  // of the keep box; none when nothing was answered
+    QTest::newRow("at the library") << 0 << QString();
+    QTest::newRow("at the pin, discarded") << 1 << QString("&Discard");
+    QTest::newRow("at the pin, kept") << 1 << QString("&Keep");
   }
-  void StopCommitsNothing() {
+  void StopAsksWhetherToKeepTheAnswers() {
     QFETCH(int, answered);
+    QFETCH(QString, button);
     ConversionHome home;
     std::string report = PromptReport(home);
     TMainFrm form({report}, home.dir.Path());
     form.FormActivate();
     QStringList prompts;
+    QString question;
+    bool default_keep = false;
     std::vector<ModalDriver::Step> steps;
     if (answered > 0) steps.push_back(Answer(&prompts, "DIL"));
     steps.push_back(Stop(&prompts));
+    if (!button.isEmpty()) {
+      steps.push_back([&](QWidget* box) {
+        auto* message = qobject_cast<QMessageBox*>(box);
+        QVERIFY(message != nullptr);
+        default_keep = message->defaultButton() != nullptr &&
+                       message->defaultButton()->text() == "&Keep";
+        Press(button, &question)(box);
+      });
+    }
     ModalDriver driver(steps);
-    form.MIConvertClick();
+    QVERIFY(RunToTheEnd(form));
     QCOMPARE(driver.Unexpected(), 0);
+    QVERIFY(driver.Finished());
     QCOMPARE(prompts.size(), answered + 1);
+    if (!button.isEmpty()) {
+      QVERIFY2(question.startsWith("Keep the 1 answer given so far?"), qPrintable(question));
+      QVERIFY(default_keep);
+    }
     QCOMPARE(form.LogLines().Line(form.LogLines().Count() - 1),
              std::string_view("Conversion stopped."));
     QCOMPARE(ReadFile(home.dir.File("TIMER.SCR")), std::string("<missing>"));
-    QCOMPARE(ReadFile(home.dir.File("SKELVANE.ldf")), std::string("<missing>"));
+    QCOMPARE(ReadFile(home.dir.File("SKELVANE.ldf")),
+             button == "&Keep" ? CrLf({Padded("DIP8", 20) + "DIL"}) : std::string("<missing>"));
     QCOMPARE(ReadFile(home.dir.File("SKELVANE.pdf")), std::string("<missing>"));
+    QCOMPARE(form.findChild<QLabel*>("RunState")->text(), QString("Stopped"));
   }
 };
 

@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QTest>
 #include <string>
 #include <vector>
@@ -74,11 +73,10 @@ class TestPlacementView : public QObject {
     TMainFrm form({ChipReport(home)}, home.dir.Path());
     form.show();
     form.FormActivate();
-    form.MIConvertClick();
+    QVERIFY(RunToTheEnd(form));
     QCOMPARE(form.LogLines().Line(form.LogLines().Count() - 1), std::string_view("Done."));
     // The chip between its capacitors: two steps of 10.
-    QVERIFY2(form.statusBar()->currentMessage().contains("; airwire length 20;"),
-             qPrintable(form.statusBar()->currentMessage()));
+    QVERIFY2(form.Note().contains("; airwire length 20;"), qPrintable(form.Note()));
     form.findChild<QAction*>("MiPlacement")->trigger();
     PlacementView& view = *form.Placement().View();
     QVERIFY(view.isVisible());
@@ -140,7 +138,7 @@ class TestPlacementView : public QObject {
     TMainFrm form({ChipReport(home)}, home.dir.Path());
     form.show();
     form.FormActivate();
-    form.MIConvertClick();
+    QVERIFY(RunToTheEnd(form));
     PlacementView& view = *form.Placement().View();
     const QPointF u1 = view.PartBox(PartNamed(view, "U1")).center();
 

@@ -5,13 +5,12 @@
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QStringList>
+#include <QTimer>
 #include <algorithm>
 
 namespace skelvane {
 
 namespace {
-
-constexpr int kPaintInterval = 100;  // milliseconds between paints during a long run
 
 QString Tr(const char* text) { return QCoreApplication::translate("RunStatus", text); }
 
@@ -30,7 +29,11 @@ QString StateText(RunResult result) {
 }  // namespace
 
 RunStatus::RunStatus(QStatusBar* bar)
-    : state_(new QLabel(Tr("Ready"), bar)), progress_(new QProgressBar(bar)) {
+    : state_(new QLabel(Tr("Ready"), bar)),
+      progress_(new QProgressBar(bar)),
+      timer_(std::make_unique<QTimer>()) {
+  timer_->setSingleShot(true);
+  QObject::connect(timer_.get(), &QTimer::timeout, progress_, [this] { UpdateBar(); });
   state_->setObjectName("RunState");
   state_->setAccessibleName(Tr("Conversion state"));
   // As wide as the widest state, so that the bar does not jump as the state changes.
@@ -54,29 +57,37 @@ int RunStatus::StateWidth() const {
   return widest + 2 * state_->margin() + 4;
 }
 
+RunStatus::~RunStatus() = default;
+
 void RunStatus::Start() {
   state_->setText(Tr("Converting..."));
   running_ = true;
+  waiting_ = false;
   clock_.start();
-  last_paint_ = -kPaintInterval;
+  timer_->start(delay_);
 }
 
 void RunStatus::Finish(RunResult result) {
   running_ = false;
+  waiting_ = false;
+  timer_->stop();
   progress_->hide();
   state_->setText(StateText(result));
 }
 
-// The run holds the event loop to its end, so the window paints only when asked to. Asking at
-// most every kPaintInterval keeps the log and the bar alive on a big board, at the cost of a
-// few turns of the loop a second, not one per line. User input waits for the run's end.
-void RunStatus::Tick() {
-  if (!running_) return;
-  const qint64 now = clock_.elapsed();
-  if (now < delay_ || now - last_paint_ < kPaintInterval) return;
-  last_paint_ = now;
-  progress_->show();
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+void RunStatus::SetWaiting(bool waiting) {
+  waiting_ = waiting;
+  UpdateBar();
+}
+
+// The run goes on beside the window, which paints on its own: the bar only has to say whether
+// the program is working, which it is not while a question waits for its answer.
+void RunStatus::UpdateBar() {
+  const bool busy = running_ && !waiting_ && clock_.isValid() && clock_.elapsed() >= delay_;
+  progress_->setVisible(busy);
+  if (running_ && !busy && !waiting_ && !timer_->isActive()) {
+    timer_->start(std::max<qint64>(0, delay_ - clock_.elapsed()));
+  }
 }
 
 }  // namespace skelvane

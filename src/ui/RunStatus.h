@@ -4,12 +4,14 @@
 
 #include <QElapsedTimer>
 #include <QtGlobal>
+#include <memory>
 
 #include "conversion/ConversionState.h"
 
 class QLabel;
 class QProgressBar;
 class QStatusBar;
+class QTimer;
 
 namespace skelvane {
 
@@ -17,14 +19,13 @@ class RunStatus {
  public:
   // Adds the state and the (hidden) bar to bar, at its right end; bar owns them.
   explicit RunStatus(QStatusBar* bar);
+  ~RunStatus();
 
   void Start();
   void Finish(RunResult result);
   bool Running() const { return running_; }
-
-  // Called from the user services during a run, up to once per line: shows the busy bar once
-  // the run has gone on for the delay, and then lets the window paint now and then.
-  void Tick();
+  // While the run waits for its user (a question), the bar does not say it is busy.
+  void SetWaiting(bool waiting);
 
   // How long a run goes before the bar shows; a run on a small board ends before then.
   void SetDelay(int milliseconds) { delay_ = milliseconds; }
@@ -32,12 +33,15 @@ class RunStatus {
   int StateWidth() const;
 
  private:
+  void UpdateBar();
+
   QLabel* state_;
   QProgressBar* progress_;
+  std::unique_ptr<QTimer> timer_;  // shows the bar once the run has gone on for the delay
   bool running_ = false;
+  bool waiting_ = false;
   int delay_ = 300;
   QElapsedTimer clock_;
-  qint64 last_paint_ = 0;
 };
 
 }  // namespace skelvane

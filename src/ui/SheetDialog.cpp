@@ -8,11 +8,13 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -25,19 +27,20 @@ namespace skelvane {
 
 namespace {
 
-// Edits an answer in a line that takes no more than one ShortText, completing a library answer
-// from the libraries known.
+// Edits an answer in a line that takes no more than one ShortText, completing it from what
+// the dialog offers for its row.
 class AnswerDelegate : public QStyledItemDelegate {
  public:
-  AnswerDelegate(QStringList libraries, QObject* parent)
-      : QStyledItemDelegate(parent), libraries_(std::move(libraries)) {}
+  AnswerDelegate(const SheetDialog* dialog, const QSortFilterProxyModel* proxy, QObject* parent)
+      : QStyledItemDelegate(parent), dialog_(dialog), proxy_(proxy) {}
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
                         const QModelIndex& index) const override {
     auto* edit = new QLineEdit(parent);
     edit->setMaxLength(static_cast<int>(kMaxTextLength));
-    if (index.data(SheetModel::kLibraryRole).toBool()) {
-      auto* completer = new QCompleter(libraries_, edit);
+    const QStringList offered = dialog_->CompletionsFor(proxy_->mapToSource(index).row());
+    if (!offered.isEmpty()) {
+      auto* completer = new QCompleter(offered, edit);
       completer->setCaseSensitivity(Qt::CaseInsensitive);
       edit->setCompleter(completer);
     }
@@ -45,8 +48,13 @@ class AnswerDelegate : public QStyledItemDelegate {
   }
 
  private:
-  QStringList libraries_;
+  const SheetDialog* dialog_;
+  const QSortFilterProxyModel* proxy_;
 };
+
+// The widest a column other than the answer's is laid out, in average characters: a long list
+// of references or a long package is elided, and read whole in its tool tip and the details.
+constexpr int kWidestColumn = 28;
 
 QString SheetFilter() { return QDialog::tr("Resolution sheets (*.tsv *.txt);;All files (*)"); }
 
@@ -56,6 +64,7 @@ SheetDialog::SheetDialog(ConversionState& state, std::vector<SheetRow> rows, QSt
                          QWidget* parent)
     : QDialog(parent),
       state_(state),
+      libraries_(std::move(libraries)),
       model_(new SheetModel(std::move(rows), this)),
       proxy_(new QSortFilterProxyModel(this)) {
   setObjectName("SheetDialog");
@@ -79,18 +88,41 @@ SheetDialog::SheetDialog(ConversionState& state, std::vector<SheetRow> rows, QSt
   view_->setSortingEnabled(true);
   view_->sortByColumn(-1, Qt::AscendingOrder);  // the order asked until a column is chosen
   view_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  view_->setItemDelegateForColumn(SheetModel::kAnswer, new AnswerDelegate(libraries, view_));
+  view_->setItemDelegateForColumn(SheetModel::kAnswer, new AnswerDelegate(this, proxy_, view_));
   view_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                          QAbstractItemView::AnyKeyPressed);
-  view_->horizontalHeader()->setStretchLastSection(true);
+  view_->setWordWrap(false);
+  view_->setTextElideMode(Qt::ElideRight);
   view_->verticalHeader()->hide();
+  // The answer stands right after the question it answers, so that it is on screen however
+  // long the references and suggestions are; the sheet file keeps its own column order.
+  QHeaderView* header = view_->horizontalHeader();
+  header->moveSection(header->visualIndex(SheetModel::kAnswer), SheetModel::kPin + 1);
+  header->setStretchLastSection(true);
   view_->resizeColumnsToContents();
+  const int widest = kWidestColumn * fontMetrics().averageCharWidth();
+  for (int column = 0; column < SheetModel::kColumns; ++column) {
+    if (column != SheetModel::kAnswer && view_->columnWidth(column) > widest) {
+      view_->setColumnWidth(column, widest);
+    }
+  }
+  view_->setColumnWidth(SheetModel::kAnswer,
+                        std::max(view_->columnWidth(SheetModel::kAnswer),
+                                 20 * fontMetrics().averageCharWidth()));
+
+  details_ = new QLabel(this);
+  details_->setObjectName("SheetDetails");
+  details_->setWordWrap(true);
+  details_->setTextFormat(Qt::PlainText);
+  details_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& current) { ShowDetails(current); });
 
   message_ = new QLabel(this);
   message_->setObjectName("SheetMessage");
   message_->setWordWrap(true);
 
-  take_ = new QPushButton(tr("Take &suggestion"), this);
+  take_ = new QPushButton(tr("Take s&uggestion"), this);
   take_->setObjectName("TakeSuggestion");
   take_all_ = new QPushButton(tr("Take &all suggestions"), this);
   take_all_->setObjectName("TakeAllSuggestions");
@@ -105,7 +137,8 @@ SheetDialog::SheetDialog(ConversionState& state, std::vector<SheetRow> rows, QSt
 
   buttons_ = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
   connect(buttons_, &QDialogButtonBox::accepted, this, &SheetDialog::SaveClick);
-  connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(buttons_, &QDialogButtonBox::rejected, this, &SheetDialog::reject);
+  buttons_->button(QDialogButtonBox::Save)->setText(tr("&Save"));
   connect(model_, &SheetModel::AnswersChanged, this, &SheetDialog::AnswersChanged);
 
   auto* top = new QHBoxLayout;
@@ -120,11 +153,42 @@ SheetDialog::SheetDialog(ConversionState& state, std::vector<SheetRow> rows, QSt
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addWidget(view_, 1);
+  layout->addWidget(details_);
   layout->addLayout(commands);
   layout->addWidget(message_);
   layout->addWidget(buttons_);
   resize(760, 420);
   AnswersChanged();
+}
+
+QStringList SheetDialog::CompletionsFor(int row) const {
+  const std::vector<SheetRow>& rows = model_->Rows();
+  if (row < 0 || static_cast<std::size_t>(row) >= rows.size()) return {};
+  const SheetRow& asked = rows[static_cast<std::size_t>(row)];
+  QStringList offered;
+  switch (asked.kind) {
+    case QuestionKind::kLibrary:
+      offered = libraries_;
+      break;
+    case QuestionKind::kPin:
+    case QuestionKind::kConfirm:
+      break;
+  }
+  // The answers typed in the other rows of the same kind, as they were typed.
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const QString answer = ToQString(rows[i].answer).trimmed();
+    if (static_cast<int>(i) != row && rows[i].kind == asked.kind && !answer.isEmpty() &&
+        !offered.contains(answer, Qt::CaseInsensitive)) {
+      offered << answer;
+    }
+  }
+  return offered;
+}
+
+// The selected row whole: every reference with its value, and a pin's field in the report.
+void SheetDialog::ShowDetails(const QModelIndex& current) {
+  const int row = proxy_->mapToSource(current).row();
+  details_->setText(row < 0 ? QString() : model_->Details(row));
 }
 
 void SheetDialog::AnswersChanged() {
@@ -135,19 +199,46 @@ void SheetDialog::AnswersChanged() {
   save->setToolTip(refused ? tr("A marked answer is refused; its tool tip says why.") : QString());
 }
 
-void SheetDialog::ShowMessage(const QString& message) {
+void SheetDialog::ShowMessage(const QString& message, bool failure) {
+  message_->setStyleSheet(failure ? QStringLiteral("color: #b00000;") : QString());
   message_->setText(message);
   message_->setToolTip(message);
 }
 
+// The answered rows are stored, the rest stay open for a later check; a save that failed says
+// what was not saved and why, and the dialog stays open with every answer typed.
 void SheetDialog::SaveClick() {
   if (model_->HasRefusals()) return;
   std::string failure;
-  if (!SaveSheetAnswers(state_, model_->Rows(), &failure)) {
-    ShowMessage(tr("Nothing was saved: %1").arg(ToQString(failure)));
+  std::int32_t open = 0;
+  if (!SaveSheetAnswers(state_, model_->Rows(), &failure, &open)) {
+    ShowMessage(tr("The answers were not saved: %1").arg(ToQString(failure)), /*failure=*/true);
     return;
   }
+  saved_note_ = open == 0   ? tr("The answers of the sheet are saved.")
+                : open == 1 ? tr("The answers of the sheet are saved; 1 question is left open.")
+                            : tr("The answers of the sheet are saved; %1 questions are left open.")
+                                  .arg(open);
   accept();
+}
+
+// Answers typed are not thrown away without a word.
+void SheetDialog::reject() {
+  const std::int32_t typed = model_->AnswerCount();
+  if (typed > 0) {
+    QMessageBox box(QMessageBox::Question, tr("Resolution Sheet"),
+                    typed == 1 ? tr("Discard the 1 answer typed in the sheet?")
+                               : tr("Discard the %1 answers typed in the sheet?").arg(typed),
+                    QMessageBox::NoButton, this);
+    box.setObjectName("DiscardSheetBox");
+    QPushButton* discard = box.addButton(tr("&Discard"), QMessageBox::DestructiveRole);
+    QPushButton* keep = box.addButton(tr("&Keep Editing"), QMessageBox::RejectRole);
+    box.setDefaultButton(keep);
+    box.setEscapeButton(keep);
+    box.exec();
+    if (box.clickedButton() != discard) return;
+  }
+  QDialog::reject();
 }
 
 void SheetDialog::TakeSuggestionClick() {
@@ -159,7 +250,7 @@ void SheetDialog::TakeAllSuggestionsClick() { model_->TakeAllSuggestions(); }
 
 bool SheetDialog::SaveSheetTo(const QString& file) {
   if (WriteSheetFile(FileNameFromQString(file), model_->Rows())) return true;
-  ShowMessage(tr("Could not write %1.").arg(file));
+  ShowMessage(tr("Could not write %1.").arg(file), /*failure=*/true);
   return false;
 }
 
@@ -167,7 +258,7 @@ bool SheetDialog::LoadSheetFrom(const QString& file) {
   std::vector<SheetRow> sheet;
   std::string error;
   if (!ReadSheetFile(FileNameFromQString(file), &sheet, &error)) {
-    ShowMessage(file + ":" + ToQString(error));
+    ShowMessage(file + ":" + ToQString(error), /*failure=*/true);
     return false;
   }
   const int unused = model_->TakeAnswers(sheet);

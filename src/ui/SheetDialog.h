@@ -12,6 +12,7 @@
 class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
+class QModelIndex;
 class QPushButton;
 class QSortFilterProxyModel;
 class QTableView;
@@ -44,24 +45,37 @@ class SheetDialog : public QDialog {
   void LoadSheetClick();
 
   const SheetModel& Model() const { return *model_; }
+  // What a Save that closed the dialog stored: whether questions were left open.
+  const QString& SavedNote() const { return saved_note_; }
+
+  // What the answer of a row is completed from: for a library, the libraries known; for every
+  // row, the answers typed in the other rows of its kind.
+  QStringList CompletionsFor(int row) const;
+
+  // Cancel and Escape: with answers typed, asks first.
+  void reject() override;
 
  private:
   // The counts, and whether Save can be pressed: not while an answer is refused.
   void AnswersChanged();
-  void ShowMessage(const QString& message);
+  void ShowMessage(const QString& message, bool failure = false);
+  void ShowDetails(const QModelIndex& current);
 
   ConversionState& state_;
+  QStringList libraries_;
   SheetModel* model_;
   QSortFilterProxyModel* proxy_;
   QLineEdit* filter_;
   QLabel* counts_;
   QTableView* view_;
   QLabel* message_;
+  QLabel* details_;
   QPushButton* take_;
   QPushButton* take_all_;
   QPushButton* save_sheet_;
   QPushButton* load_sheet_;
   QDialogButtonBox* buttons_;
+  QString saved_note_;
 };
 
 }  // namespace skelvane

@@ -2,6 +2,8 @@
 
 #include <QBrush>
 #include <QColor>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "ui/TextBridge.h"
@@ -10,10 +12,30 @@ namespace skelvane {
 
 namespace {
 
-QString JoinReferences(const std::vector<std::string>& references) {
+// The references of a row, each with its part's value where the question told it:
+// "U1 (LM358), U2 (LM358)".
+QString JoinReferences(const SheetRow& row) {
+  std::unordered_map<std::string_view, std::string_view> values;
+  for (const QuestionPart& part : row.question.parts) {
+    if (!part.value.empty()) values.emplace(part.reference, part.value);
+  }
   QStringList joined;
-  for (const std::string& reference : references) joined << ToQString(reference);
+  for (const std::string& reference : row.references) {
+    auto value = values.find(reference);
+    joined << (value == values.end() ? ToQString(reference)
+                                     : ToQString(reference) + QStringLiteral(" (") +
+                                           ToQString(value->second) + QLatin1Char(')'));
+  }
   return joined.join(QStringLiteral(", "));
+}
+
+// A pin row's pin, with the report's own field for it when there is one: "VBUS [A4,B4,A]".
+QString PinText(const SheetRow& row) {
+  QString pin = ToQString(row.pin);
+  if (!row.question.pin_field.empty()) {
+    pin += QStringLiteral(" [") + ToQString(row.question.pin_field) + QLatin1Char(']');
+  }
+  return pin;
 }
 
 }  // namespace
@@ -22,6 +44,34 @@ SheetModel::SheetModel(std::vector<SheetRow> rows, QObject* parent)
     : QAbstractTableModel(parent), rows_(std::move(rows)) {
   // The column titles are the sheet's own header fields.
   titles_ = ToQString(kSheetHeader).split(QLatin1Char('\t'));
+  references_.reserve(rows_.size());
+  for (const SheetRow& row : rows_) references_ << JoinReferences(row);
+}
+
+QString SheetModel::Details(int row) const {
+  if (row < 0 || row >= rowCount()) return {};
+  const SheetRow& r = rows_[static_cast<std::size_t>(row)];
+  QStringList lines;
+  switch (r.kind) {
+    case QuestionKind::kLibrary:
+      lines << tr("Library for package %1").arg(ToQString(r.package));
+      break;
+    case QuestionKind::kPin:
+    case QuestionKind::kConfirm:
+      lines << tr("Pin %1 of %2 (type %3)")
+                   .arg(ToQString(r.pin), ToQString(r.package), ToQString(r.type));
+      if (!r.question.pin_field.empty()) {
+        lines << tr("The report's pin field: %1").arg(ToQString(r.question.pin_field));
+      }
+      break;
+  }
+  lines << (r.references.size() == 1 ? tr("1 part: %1")
+                                      : tr("%1 parts: %2").arg(r.references.size()))
+               .arg(references_[row]);
+  if (!r.suggestion.empty()) {
+    lines << tr("Suggested %1 (%2)").arg(ToQString(r.suggestion), ToQString(r.why));
+  }
+  return lines.join(QLatin1Char('\n'));
 }
 
 int SheetModel::rowCount(const QModelIndex& parent) const {
@@ -42,9 +92,7 @@ QVariant SheetModel::data(const QModelIndex& index, int role) const {
     return QBrush(QColor(255, 200, 200));
   }
   if (role == kLibraryRole) return row.kind == QuestionKind::kLibrary;
-  if (role == Qt::ToolTipRole && index.column() == kReferences) {
-    return JoinReferences(row.references);
-  }
+  if (role == Qt::ToolTipRole && index.column() == kReferences) return references_[index.row()];
   if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
   switch (index.column()) {
     case kKind:
@@ -54,9 +102,9 @@ QVariant SheetModel::data(const QModelIndex& index, int role) const {
     case kType:
       return ToQString(row.type);
     case kPin:
-      return ToQString(row.pin);
+      return role == Qt::EditRole ? ToQString(row.pin) : PinText(row);
     case kReferences:
-      return JoinReferences(row.references);
+      return references_[index.row()];
     case kSuggestion:
       return ToQString(row.suggestion);
     case kWhy:
@@ -108,6 +156,12 @@ int SheetModel::TakeAnswers(const std::vector<SheetRow>& sheet) {
   const int unused = static_cast<int>(TakeSheetAnswers(sheet, &rows_).size());
   AnswersReset();
   return unused;
+}
+
+std::int32_t SheetModel::AnswerCount() const {
+  std::int32_t n = 0;
+  for (const SheetRow& row : rows_) n += row.answer.empty() ? 0 : 1;
+  return n;
 }
 
 bool SheetModel::HasRefusals() const {

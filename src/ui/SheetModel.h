@@ -29,11 +29,16 @@ class SheetModel : public QAbstractTableModel {
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
   const std::vector<SheetRow>& Rows() const { return rows_; }
+  // A row whole, in a few lines: what it asks, the report's pin field, every part with its value,
+  // the suggestion.
+  QString Details(int row) const;
   // Takes the suggestion of one row, or of every row without an answer.
   bool TakeSuggestion(int row);
   int TakeAllSuggestions();
   // Copies the answers of a sheet read from a file; returns how many of its answers match no row.
   int TakeAnswers(const std::vector<SheetRow>& sheet);
+  // The rows with an answer.
+  std::int32_t AnswerCount() const;
   // True when some answer is one that its prompt refuses.
   bool HasRefusals() const;
 
@@ -45,6 +50,7 @@ class SheetModel : public QAbstractTableModel {
 
   std::vector<SheetRow> rows_;
   QStringList titles_;
+  QStringList references_;  // each row's references with their values, as shown
 };
 
 }  // namespace skelvane

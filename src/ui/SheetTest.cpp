@@ -1,7 +1,10 @@
 // The resolution sheet in the window (counts, filter, answers typed or taken from the
 // suggestions, Save into the databases, Cancel, the sheet file) and the input box's context.
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCompleter>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -157,7 +160,7 @@ class TestSheet : public QObject {
 
     // Convert asks nothing now.
     ModalDriver none({});
-    form.MIConvertClick();
+    QVERIFY(RunToTheEnd(form));
     QCOMPARE(none.Unexpected(), 0);
     QCOMPARE(LastLine(form), QString("Done."));
   }
@@ -169,18 +172,28 @@ class TestSheet : public QObject {
     const std::vector<std::string> before = {home.LibraryMap(), home.PinDefinitions()};
 
     {
+      // With answers typed, Escape asks first: Keep Editing leaves the sheet open, Discard goes.
+      bool open_after_keep = false;
+      QString question;
       ModalDriver driver({[&](QWidget* w) {
-        auto* dialog = qobject_cast<SheetDialog*>(w);
-        QVERIFY(dialog != nullptr);
-        QTest::mouseClick(dialog->findChild<QPushButton*>("TakeAllSuggestions"), Qt::LeftButton);
-        SetAnswer(dialog, 0, "OPAMP");
-        SetAnswer(dialog, 2, "7");
-        QCOMPARE(Counts(dialog), QString("0 packages and 0 pins to answer"));
-        QTest::keyClick(dialog, Qt::Key_Escape);
-      }});
+                            auto* dialog = qobject_cast<SheetDialog*>(w);
+                            QVERIFY(dialog != nullptr);
+                            QTest::mouseClick(dialog->findChild<QPushButton*>("TakeAllSuggestions"),
+                                              Qt::LeftButton);
+                            SetAnswer(dialog, 0, "OPAMP");
+                            SetAnswer(dialog, 2, "7");
+                            QCOMPARE(Counts(dialog), QString("0 packages and 0 pins to answer"));
+                            QTest::keyClick(dialog, Qt::Key_Escape);
+                            open_after_keep = dialog->isVisible();
+                            QTest::keyClick(dialog, Qt::Key_Escape);
+                          },
+                          Press("&Keep Editing", &question), Press("&Discard")},
+                         /*nested=*/true);
       form.MICheckClick();
       QVERIFY(driver.Finished());
       QCOMPARE(driver.Unexpected(), 0);
+      QVERIFY(open_after_keep);
+      QCOMPARE(question, QString("Discard the 3 answers typed in the sheet?"));
     }
     QCOMPARE(home.LibraryMap(), before[0]);
     QCOMPARE(home.PinDefinitions(), before[1]);
@@ -188,8 +201,118 @@ class TestSheet : public QObject {
     // The questions are still asked.
     QStringList prompts;
     ModalDriver asked({Stop(&prompts)});
-    form.MIConvertClick();
+    QVERIFY(RunToTheEnd(form));
     QCOMPARE(prompts, QStringList{"Enter Library|Component : SO8"});
+  }
+
+  // Save stores the answered rows and leaves the rest open, saying how many; Alt+S is Save. A
+  // save that fails says what was not saved and why, and keeps the sheet open with its answers.
+  void HalfASheetIsSavedAndAFailedSaveSaysWhy_data() {
+    QTest::addColumn<bool>("writable");
+    QTest::newRow("saved") << true;
+    QTest::newRow("the library map cannot be written") << false;
+  }
+  void HalfASheetIsSavedAndAFailedSaveSaysWhy() {
+    QFETCH(bool, writable);
+    SheetHome home;
+    if (!writable) {
+      std::remove(home.dir.File("SKELVANE.ldf").c_str());
+      QVERIFY(QDir().mkdir(Q(home.dir.File("SKELVANE.ldf"))));
+    }
+    TMainFrm form({}, home.dir.Path());
+    QVERIFY(form.ChooseReport(Q(home.report)));
+    QString message;
+    bool open_after_save = false;
+    {
+      ModalDriver driver(
+          {[&](QWidget* w) {
+            auto* dialog = qobject_cast<SheetDialog*>(w);
+            QVERIFY(dialog != nullptr);
+            SetAnswer(dialog, 0, "OPAMP");  // SO8; the other package and the pin stay open
+            QVERIFY(QTest::qWaitForWindowActive(dialog));
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_S, Qt::AltModifier);
+            auto* shown = dialog->findChild<QLabel*>("SheetMessage");
+            QTRY_VERIFY(!dialog->isVisible() || !shown->text().isEmpty());  // the button's click
+            open_after_save = dialog->isVisible();
+            message = shown->text();
+            if (open_after_save) {
+              QCOMPARE(Answers(*dialog)[0], std::string("OPAMP"));
+              dialog->done(QDialog::Rejected);
+            }
+          }},
+          /*nested=*/true);
+      QVERIFY(form.OpenSheet());
+      QCOMPARE(driver.Unexpected(), 0);
+    }
+    if (writable) {
+      QVERIFY(!open_after_save);
+      QCOMPARE(form.Note(),
+               QString("The answers of the sheet are saved; 2 questions are left open."));
+      QCOMPARE(Q(home.LibraryMap()),
+               Q(CrLf({Padded("SOT-23", 20) + "TRANS", Padded("SO8", 20) + "OPAMP"})));
+      QCOMPARE(home.PinDefinitions(), std::string("<missing>"));
+      // A later run asks only what was left open.
+      QStringList prompts;
+      ModalDriver asked({Answer(&prompts, "TRANS"), Answer(&prompts, "7")});
+      QVERIFY(RunToTheEnd(form));
+      QCOMPARE(prompts, (QStringList{"Enter Library|Component : SOT23",
+                                     "Enter PIN number|Pin 'OUT' U1 (LM358 SO8)"}));
+    } else {
+      QVERIFY(open_after_save);
+      QVERIFY2(
+          message.startsWith("The answers were not saved: " + Q(home.dir.File("SKELVANE.ldf"))),
+          qPrintable(message));
+      QVERIFY2(message.contains("directory"), qPrintable(message));
+    }
+  }
+
+  // On a real report: the answer column stays on screen beside a long list of references,
+  // which is elided and read whole in the details; a pin row shows the report's pin field and
+  // the parts' values; an answer is completed from the answers typed in other rows.
+  void SheetOfABigReportKeepsTheAnswerInView() {
+    SheetHome home;
+    skelvane::ConversionState state;
+    skelvane::InitConversionState(state, home.dir.Path());
+    std::vector<SheetRow> rows(3);
+    rows[0].package = "CONN-HEADER-2X20-PITCH-2.54MM";
+    for (int i = 1; i <= 300; ++i) {
+      rows[0].references.push_back("J" + std::to_string(i));
+      rows[0].question.parts.push_back({"J" + std::to_string(i), "HEADER 2X20"});
+    }
+    rows[1].package = "SO8";
+    rows[2] = SheetRow();
+    rows[2].kind = skelvane::QuestionKind::kPin;
+    rows[2].package = "GT-USB-7082B";
+    rows[2].type = "GT-USB-7082B";
+    rows[2].pin = "VBUS";
+    rows[2].references = {"J5"};
+    rows[2].question = skelvane::PinQuestion(skelvane::ReportLayout::kWide, "GT-USB-7082B",
+                                             "GT-USB-7082B", "VBUS", "J5", "A4,B4,A");
+    for (skelvane::QuestionPart& part : rows[2].question.parts) part.value = "USB-C";
+    SheetDialog dialog(state, rows, {"CONN"});
+    dialog.resize(760, 420);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTableView* view = ViewOf(&dialog);
+    const int answer_at = view->columnViewportPosition(SheetModel::kAnswer);
+    QVERIFY2(answer_at >= 0 && answer_at + 40 <= view->viewport()->width(),
+             qPrintable(QString::number(answer_at)));
+    QAbstractItemModel* model = view->model();
+    QCOMPARE(model->index(2, SheetModel::kPin).data().toString(), QString("VBUS [A4,B4,A]"));
+    QCOMPARE(model->index(2, SheetModel::kReferences).data().toString(), QString("J5 (USB-C)"));
+    const QString all = model->index(0, SheetModel::kReferences).data(Qt::ToolTipRole).toString();
+    QVERIFY(all.endsWith("J300 (HEADER 2X20)"));
+    view->setCurrentIndex(model->index(0, SheetModel::kPackage));
+    auto* details = dialog.findChild<QLabel*>("SheetDetails");
+    QVERIFY2(details->text().contains("300 parts: J1 (HEADER 2X20)") && details->text().contains(all),
+             qPrintable(details->text().left(200)));
+    view->setCurrentIndex(model->index(2, SheetModel::kPackage));
+    QVERIFY(details->text().contains("The report's pin field: A4,B4,A"));
+
+    SetAnswer(&dialog, 0, "conn_hdr");
+    QCOMPARE(dialog.CompletionsFor(1), (QStringList{"CONN", "conn_hdr"}));
+    QCOMPARE(dialog.CompletionsFor(2), QStringList());
+    dialog.done(QDialog::Rejected);
   }
 
   void SheetFilesRoundTripAndASavedSheetCanBeLoaded() {
@@ -223,13 +346,62 @@ class TestSheet : public QObject {
     TMainFrm form({}, home.dir.Path());
     QVERIFY(form.ChooseReport(Q(home.report)));
     ModalDriver driver({[&](QWidget* w) {
-      auto* dialog = qobject_cast<SheetDialog*>(w);
-      QVERIFY(dialog != nullptr);
-      QCOMPARE(Answers(*dialog), (std::vector<std::string>{"OPAMP", "", "x"}));
-      dialog->reject();
-    }});
+                          auto* dialog = qobject_cast<SheetDialog*>(w);
+                          QVERIFY(dialog != nullptr);
+                          QCOMPARE(Answers(*dialog), (std::vector<std::string>{"OPAMP", "", "x"}));
+                          dialog->reject();
+                        },
+                        Press("&Discard")},
+                       /*nested=*/true);
     QVERIFY(form.OpenSheet(Q(file)));
     QCOMPARE(driver.Unexpected(), 0);
+  }
+
+  // Enter on a completion takes the answer in one press, and what is typed ahead after it does
+  // not land in the next prompt; an empty OK says why the prompt asks again; the context wraps
+  // and is shown whole.
+  void InputBoxTakesACompletionInOnePressAndSaysWhyItAsksAgain() {
+    SheetHome home;
+    TMainFrm form({}, home.dir.Path());
+    QVERIFY(form.ChooseReport(Q(home.report)));
+    QStringList prompts;
+    QString refusal;
+    bool context_whole = false;
+    ModalDriver driver(
+        {[&](QWidget* box) {
+           auto* edit = box->findChild<QLineEdit*>();
+           QTest::keyClicks(edit, "tr");
+           QAbstractItemView* popup = edit->completer()->popup();
+           QTRY_VERIFY(popup->isVisible());
+           QTest::keyClick(popup, Qt::Key_Down);
+           QTest::keyClick(popup, Qt::Key_Return);
+           QTRY_VERIFY(!box->isVisible());  // one Enter: the completion and the answer
+           if (QWidget* focus = QApplication::focusWidget()) QTest::keyClicks(focus, "typed ahead");
+         },
+         [&](QWidget* box) {
+           prompts << PromptOf(box);
+           QVERIFY(box->findChild<QLineEdit*>()->text().isEmpty());
+           QVERIFY(!box->findChild<QLabel*>("RefusalNote")->isVisible());
+           QTest::keyClick(box->findChild<QLineEdit*>(), Qt::Key_Return);  // empty
+         },
+         [&](QWidget* box) {
+           auto* why = box->findChild<QLabel*>("RefusalNote");
+           refusal = why->isVisible() ? why->text() : QString();
+           auto* note = box->findChild<QLabel*>("ContextNote");
+           context_whole = note->height() >= note->heightForWidth(note->width());
+           Answer(&prompts, "trans")(box);
+         },
+         Answer(&prompts, "7")});
+    QVERIFY(RunToTheEnd(form));
+    QVERIFY(driver.Finished());
+    QCOMPARE(driver.Unexpected(), 0);
+    QCOMPARE(prompts, (QStringList{"Enter Library|Component : SOT23", "Enter Library|Component : SOT23",
+                                   "Enter PIN number|Pin 'OUT' U1 (LM358 SO8)"}));
+    QCOMPARE(refusal, QString("Not taken: no library given."));
+    QVERIFY(context_whole);
+    QCOMPARE(LastLine(form), QString("Done."));
+    QCOMPARE(Q(home.LibraryMap()), Q(CrLf({Padded("SOT-23", 20) + "TRANS", Padded("SO8", 20) + "TRANS",
+                                           Padded("SOT23", 20) + "TRANS"})));
   }
 
   void InputBoxShowsTheContextCompletesAndSaysWhatIsKept() {
@@ -265,7 +437,7 @@ class TestSheet : public QObject {
            QTest::keyClicks(edit, "7");
            QTest::keyClick(edit, Qt::Key_Return);
          }});
-    form.MIConvertClick();
+    QVERIFY(RunToTheEnd(form));
     QVERIFY(driver.Finished());
     QCOMPARE(driver.Unexpected(), 0);
     QCOMPARE(prompts,
@@ -274,7 +446,7 @@ class TestSheet : public QObject {
     QCOMPARE(notes,
              (QStringList{"1 of 2, used by 2 parts: U1 (LM358), U2 (LM358)",
                           "2 of 2: Q1 (BC547); suggested TRANS (like package SOT-23)",
-                          "<hidden>"}));
+                          "1 of 1"}));
     QCOMPARE(LastLine(form), QString("Done."));
     QCOMPARE(Q(home.LibraryMap()),
              Q(CrLf({Padded("SOT-23", 20) + "TRANS", Padded("SO8", 20) + "MCU_NXP_",

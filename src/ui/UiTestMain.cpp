@@ -12,6 +12,7 @@ int RunDesktopTest(int argc, char** argv);
 int RunSheetTest(int argc, char** argv);
 int RunDatabaseEditorTest(int argc, char** argv);
 int RunPlacementViewTest(int argc, char** argv);
+int RunRunTest(int argc, char** argv);
 
 int main(int argc, char** argv) {
   QStandardPaths::setTestModeEnabled(true);
@@ -29,5 +30,6 @@ int main(int argc, char** argv) {
   failed += RunSheetTest(argc, argv);
   failed += RunDatabaseEditorTest(argc, argv);
   failed += RunPlacementViewTest(argc, argv);
+  failed += RunRunTest(argc, argv);
   return failed == 0 ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,12 +28,15 @@ namespace skelvane::testing {
 
 // Acts on each modal dialog as it appears, one step per dialog and in order. Every step must
 // close its dialog. A dialog that comes when no step is left is counted and closed, a prompt
-// with Stop, so that a test fails instead of hanging.
+// with Stop, so that a test fails instead of hanging. With nested, a dialog that a step's
+// dialog opens in turn (a question before it closes) takes the next step; otherwise it too is
+// unexpected.
 class ModalDriver {
  public:
   using Step = std::function<void(QWidget* dialog)>;
 
-  explicit ModalDriver(std::vector<Step> steps) : steps_(steps.begin(), steps.end()) {
+  explicit ModalDriver(std::vector<Step> steps, bool nested = false)
+      : steps_(steps.begin(), steps.end()), nested_(nested) {
     QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
     timer_.start(10);
   }
@@ -45,21 +49,25 @@ class ModalDriver {
   // its own: a dialog that the step opens in turn is then still seen.
   void Tick() {
     QWidget* dialog = QApplication::activeModalWidget();
-    if (dialog == nullptr || !dialog->isVisible() || dialog == current_) return;
+    if (dialog == nullptr || !dialog->isVisible()) return;
+    for (const QPointer<QWidget>& handled : current_) {
+      if (handled == dialog) return;
+    }
     // A dialog that a step opens (a warning of the file dialog, say) is not the next step's.
-    if (current_ != nullptr || steps_.empty()) {
+    if ((!current_.empty() && !nested_) || steps_.empty()) {
       ++unexpected_;
       CloseUnexpected(dialog);
       return;
     }
-    current_ = dialog;
+    current_.push_back(dialog);
     QTimer::singleShot(0, [this, dialog, step = std::move(steps_.front())] {
+      QPointer<QWidget> mine = dialog;
       step(dialog);
-      if (current_ == QApplication::activeModalWidget() && current_->isVisible()) {
+      if (mine != nullptr && mine == QApplication::activeModalWidget() && mine->isVisible()) {
         ++unexpected_;  // the step failed before it closed its dialog
-        CloseUnexpected(current_);
+        CloseUnexpected(mine);
       }
-      current_ = nullptr;
+      current_.pop_back();
     });
     steps_.pop_front();
   }
@@ -67,7 +75,7 @@ class ModalDriver {
   static void CloseUnexpected(QWidget* dialog) {
     qWarning("closing an unexpected dialog: %s", qPrintable(Describe(dialog)));
     for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
-      if (button->text() == "&Stop") {
+      if (button->text() == "&Stop" || button->text() == "&Discard") {
         button->click();
         return;
       }
@@ -82,10 +90,47 @@ class ModalDriver {
   }
 
   std::deque<Step> steps_;
+  bool nested_;
   QTimer timer_;
-  QPointer<QWidget> current_;  // the dialog whose step runs
+  std::vector<QPointer<QWidget>> current_;  // the dialogs whose steps run, innermost last
   int unexpected_ = 0;
 };
+
+// A step that presses the button of a message box with the given text.
+inline ModalDriver::Step Press(const QString& text, QString* message = nullptr) {
+  return [text, message](QWidget* box) {
+    if (message != nullptr) {
+      QStringList texts;
+      for (QLabel* label : box->findChildren<QLabel*>()) {
+        if (!label->text().isEmpty()) texts << label->text();
+      }
+      *message = texts.join(" | ");
+    }
+    for (QPushButton* button : box->findChildren<QPushButton*>()) {
+      if (button->text().remove('&') == QString(text).remove('&')) {
+        button->click();
+        return;
+      }
+    }
+    QFAIL(qPrintable("no button " + text));
+  };
+}
+
+// Waits, turning the event loop, until the window's run (if one goes on) has ended and its end
+// has been shown. False when it goes on past the timeout.
+template <class Window>
+[[nodiscard]] bool WaitForRun(Window& form, int timeout_ms = 60'000) {
+  QDeadlineTimer deadline(timeout_ms);
+  while (form.Running() && !deadline.hasExpired()) QTest::qWait(2);
+  return !form.Running();
+}
+
+// File/Convert, to the run's end.
+template <class Window>
+[[nodiscard]] bool RunToTheEnd(Window& form) {
+  form.MIConvertClick();
+  return WaitForRun(form);
+}
 
 // Forgets what the windows remember (the tests keep it in a folder of their own).
 inline void ClearWindowSettings() { QSettings("skelvane", "skelvane").clear(); }
