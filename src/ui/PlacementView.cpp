@@ -27,22 +27,21 @@ class BoardItem : public QGraphicsItem {
   void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) override {
     const double lod = option->levelOfDetailFromTransform(painter->worldTransform());
     const QRectF exposed = option->exposedRect;
-    QPen outline(QColor(0x22, 0x22, 0x22));
-    outline.setCosmetic(true);
+    QPen outline(QColor(0x22, 0x22, 0x22), 0);
     painter->setPen(outline);
     for (std::size_t i = 0; i < boxes_.size(); ++i) {
       if (!exposed.intersects(boxes_[i])) continue;
       painter->setBrush(colours_[picture_.parts[i].library_index]);
       painter->drawRect(boxes_[i]);
     }
-    QPen wire(QColor(0xC0, 0, 0, 180));
-    wire.setCosmetic(true);
+    // Opaque pens of width 0 take the raster engine's quickest path; only the lines that cross
+    // the part exposed are drawn.
+    QPen wire(QColor(0xD0, 0x30, 0x30), 0);
     painter->setPen(wire);
-    painter->drawLines(wires_);
-    QPen faint(QColor(0x80, 0x80, 0x80, 60));
-    faint.setCosmetic(true);
+    DrawExposed(painter, wires_, exposed);
+    QPen faint(QColor(0xD8, 0xD8, 0xD8), 0);
     painter->setPen(faint);
-    painter->drawLines(faint_);
+    DrawExposed(painter, faint_, exposed);
     if (!highlight_.isEmpty() || highlighted_part >= 0) {
       QPen strong(QColor(0xFF, 0x8C, 0), 3);
       strong.setCosmetic(true);
@@ -81,6 +80,19 @@ class BoardItem : public QGraphicsItem {
   }
 
   QRectF Box(int part) const { return boxes_[part]; }
+
+  static void DrawExposed(QPainter* painter, const QVector<QLineF>& lines, const QRectF& exposed) {
+    QVector<QLineF> shown;
+    shown.reserve(lines.size());
+    for (const QLineF& line : lines) {
+      QRectF box = QRectF(line.p1(), line.p2()).normalized();
+      if (box.right() >= exposed.left() && box.left() <= exposed.right() &&
+          box.bottom() >= exposed.top() && box.top() <= exposed.bottom()) {
+        shown.append(line);
+      }
+    }
+    painter->drawLines(shown);
+  }
 
   // Highlights the net (or, with net -1, the nets of part): its airwires and its parts.
   void Highlight(int part, int net) {
@@ -204,9 +216,18 @@ void PlacementView::Rebuild() {
 
 void PlacementView::FitBoard() {
   if (item_ != nullptr) fitInView(item_->boundingRect(), Qt::KeepAspectRatio);
+  fitted_ = true;
 }
 
-void PlacementView::Zoom(double factor) { scale(factor, factor); }
+void PlacementView::Zoom(double factor) {
+  scale(factor, factor);
+  fitted_ = false;
+}
+
+void PlacementView::resizeEvent(QResizeEvent* event) {
+  QGraphicsView::resizeEvent(event);
+  if (fitted_) FitBoard();
+}
 
 bool PlacementView::HighlightPart(const QString& reference) {
   for (std::size_t i = 0; i < picture_.parts.size() && item_ != nullptr; ++i) {

@@ -65,7 +65,10 @@ class PlacementView : public QGraphicsView {
   // The box of part in the scene.
   QRectF PartBox(int part) const;
 
+  QSize sizeHint() const override { return QSize(720, 540); }
+
  protected:
+  void resizeEvent(QResizeEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -77,7 +80,8 @@ class PlacementView : public QGraphicsView {
   QGraphicsScene* scene_;
   BoardItem* item_ = nullptr;
   BoardPicture picture_;
-  PlacedBoard shown_;  // the board as ShowBoard gave it
+  PlacedBoard shown_;   // the board as ShowBoard gave it
+  bool fitted_ = true;  // the board is fitted, and fitted again when the view's size changes
 };
 
 }  // namespace skelvane
