@@ -2,7 +2,7 @@
 """Writes a made-up but realistic netlist report of a given size, with the settings file and the two
 databases that let Skelvane convert it without asking anything.
 
-    GenerateReport.py COMPONENTS DIR [--seed N] [--name BOARD] [--dest OUTDIR]
+    GenerateReport.py COMPONENTS DIR [--seed N] [--name BOARD] [--dest OUTDIR] [--board KIND]
 
 DIR receives BOARD.NET (the report, narrow layout, CR LF), SKELVANE.INI, SKELVANE.ldf and
 SKELVANE.pdf; the script goes to OUTDIR (default DIR/out), which is created. The same arguments
@@ -15,6 +15,11 @@ circuits and connectors: about ten pin lines per component, in nets of 2 to 20 p
 connectors always carry pin numbers; a share of the pins of the transistors and integrated circuits
 carries only a pin name (so that a third of all pin lines are named), and the pin definitions know
 every such pin under the component's own type and package. Every package is in the library map.
+
+--board random-nets wires each pin line to a pin drawn at random from the whole board, always by
+number, so that pins stand in several nets (shorts by the thousand). --board equal-references gives
+every component the same reference, R1, and every pin its number: the worst case for a check that
+groups by reference.
 """
 
 import argparse
@@ -390,11 +395,13 @@ def write_lines(path, lines):
         f.write("".join(line + "\r\n" for line in lines).encode("cp1252"))
 
 
-def generate(count, directory, seed, name, dest):
+def generate(count, directory, seed, name, dest, board="typical"):
     rng = random.Random(seed)
     packages = build_packages()
     cat = build_catalogue(rng, packages)
     components = choose_components(rng, cat, count)
+    if board == "equal-references":
+        components = [("R1", part) for _, part in components]
 
     # Share of the pins that may go by name, so that a third of all pin lines do.
     total_pins = sum(len(part.pins) for _, part in components)
@@ -405,9 +412,18 @@ def generate(count, directory, seed, name, dest):
     named = 0
     for reference, part in components:
         for (number, pin_name, pin_type), draw in zip(part.pins, part.named_draw):
-            by_name = part.nameable and draw < share
+            # The other boards go by number only: under equal references a pin by name would be
+            # looked up under whichever R1 answers.
+            by_name = board == "typical" and part.nameable and draw < share
             named += by_name
             pin_lines.append((reference, "" if by_name else number, pin_name, pin_type, part.type))
+    if board == "random-nets":
+        drawn = []
+        for _ in range(len(pin_lines)):
+            reference, part = components[rng.randrange(len(components))]
+            number, pin_name, pin_type = part.pins[rng.randrange(len(part.pins))]
+            drawn.append((reference, number, pin_name, pin_type, part.type))
+        pin_lines = drawn
     rng.shuffle(pin_lines)
     sizes = split_into_nets(rng, len(pin_lines))
 
@@ -498,11 +514,14 @@ def main():
     parser.add_argument("--seed", type=int, default=1, help="random seed (default 1)")
     parser.add_argument("--name", default="BOARD", help="base name of the report (default BOARD)")
     parser.add_argument("--dest", help="DestPath for the script (default DIRECTORY/out)")
+    parser.add_argument("--board", default="typical",
+                        choices=["typical", "random-nets", "equal-references"],
+                        help="how the board is wired (default typical)")
     args = parser.parse_args()
     if args.components < 1:
         parser.error("components must be at least 1")
     dest = args.dest or os.path.join(args.directory, "out")
-    generate(args.components, args.directory, args.seed, args.name, dest)
+    generate(args.components, args.directory, args.seed, args.name, dest, args.board)
     return 0
 
 

@@ -6,18 +6,23 @@
 # A board of at most 1,000 components is also timed against `sh -c 'cat REPORT > A'`, the cost of
 # starting a process that copies it. Best of 5 runs each; wall time and peak resident memory.
 #
-# Targets: 100,000 components within 3x the I/O floor (batch and --verbose), a 300-part board
-# within 1.5x of starting cat, 10,000 -> 100,000 components growing at most 11x, peak memory at
-# most 64 MiB.
+# Then, batch only: the 100,000-part board with --answers and a sheet without rows, against the
+# plain run; a board of 100,000 components with random nets (pins in several nets, shorts by the
+# thousand); boards of 500,000 and 1,000,000 components that all have the same reference.
 #
-#   bench/run.sh [COMPONENTS...]
+# Targets: 100,000 components within 3x the I/O floor (batch and --verbose), a 300-part board
+# within 1.5x of starting cat, 100,000 -> 1,000,000 components growing at most 11x, peak memory
+# at most 40 MiB at 100,000 components, --answers at most 15% over the plain run, equal
+# references linear (twice the board at most 2.5x the time).
+#
+#   bench/run.sh [COMPONENTS...]      (BENCH_OTHER=0 leaves out the other boards)
 set -euo pipefail
 export LC_ALL=C  # EPOCHREALTIME and printf with a decimal point
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$repo/build-release
 sizes=("$@")
-[ ${#sizes[@]} -gt 0 ] || sizes=(300 10000 100000)
+[ ${#sizes[@]} -gt 0 ] || sizes=(300 10000 100000 1000000)
 runs=5
 
 say() { echo "$@" >&2; }
@@ -87,6 +92,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / b }'; }
 declare -A plain_us verbose_us
 rows=""
 small=""
+answers=""
 for n in "${sizes[@]}"; do
   dir=$tmp/$n
   say "generating $n components"
@@ -116,6 +122,13 @@ for n in "${sizes[@]}"; do
   measure /dev/null "$skelvane" --batch --verbose --home "$dir" "$report"
   verbose_us[$n]=$best_us
   rows+=$(row "" "" "" verbose "$best_us" "$best_kb" "$wc_us" "$floor_us")$'\n'
+  if [ "$n" -eq 100000 ]; then
+    printf 'kind\tpackage\ttype\tpin\treferences\tsuggestion\twhy\tanswer\n' > "$tmp/empty.tsv"
+    measure /dev/null "$skelvane" --batch --home "$dir" --answers "$tmp/empty.tsv" "$report"
+    answers="100000 components: batch $(awk -v a="${plain_us[$n]}" 'BEGIN { printf "%.4f", a / 1e6 }') s"
+    answers+=", with --answers $(awk -v a="$best_us" 'BEGIN { printf "%.4f", a / 1e6 }') s"
+    answers+=", ratio x$(awk -v a="$best_us" -v b="${plain_us[$n]}" 'BEGIN { printf "%.2f", a / b }')"$'\n'
+  fi
   if [ "$n" -le 1000 ]; then
     measure /dev/null sh -c 'cat "$1" > "$2"' sh "$report" "$tmp/floor-a"
     small+="$n components: batch $(awk -v a="${plain_us[$n]}" 'BEGIN { printf "%.2f", a / 1e3 }') ms"
@@ -134,7 +147,37 @@ echo
 echo "floor: sh -c 'cat REPORT > A; cat SCRIPT > B'"
 printf '%s' "$small"
 echo
+printf '%s' "$answers"
+echo
 for ((i = 1; i < ${#sizes[@]}; i++)); do
   a=${sizes[i - 1]} b=${sizes[i]}
   echo "time growth $a -> $b components (x$(ratio "$b" "$a")): batch x$(ratio "${plain_us[$b]}" "${plain_us[$a]}"), verbose x$(ratio "${verbose_us[$b]}" "${verbose_us[$a]}")"
 done
+
+[ "${BENCH_OTHER:-1}" != 0 ] || exit 0
+
+# other BOARD COMPONENTS: the batch run of a board of that kind; its warnings are expected.
+other_rows=""
+declare -A other_us
+other() {
+  local board=$1 n=$2 dir=$tmp/$1-$2
+  say "generating $n components, $board"
+  python3 "$repo/bench/GenerateReport.py" "$n" "$dir" --seed 1 --board "$board" >/dev/null
+  say "measuring $n components, $board"
+  measure "$tmp/err.txt" "$skelvane" --batch --home "$dir" "$dir/BOARD.NET"
+  local warnings
+  warnings=$(grep -c '^skelvane: warning: ' "$tmp/err.txt" || true)
+  other_us[$board-$n]=$best_us
+  other_rows+=$(printf '%-17s %10s %9.4f %12.1f %9s' "$board" "$n" \
+    "$(awk -v a="$best_us" 'BEGIN { print a / 1e6 }')" \
+    "$(awk -v a="$best_kb" 'BEGIN { print a / 1024 }')" "$warnings")$'\n'
+  rm -rf "$dir"
+}
+other random-nets 100000
+other equal-references 500000
+other equal-references 1000000
+echo
+printf '%-17s %10s %9s %12s %9s\n' board components "time s" "peak RSS MB" warnings
+printf '%s' "$other_rows"
+echo
+echo "time growth equal references 500000 -> 1000000 (x2.0): batch x$(ratio "${other_us[equal-references-1000000]}" "${other_us[equal-references-500000]}")"

@@ -9,14 +9,14 @@ _skelvane() {
       COMPREPLY=($(compgen -d -- "$cur"))
       return
       ;;
-    -o | --output | --answers | --summary)
+    -o | --output | --answers | --summary | --preview)
       COMPREPLY=($(compgen -f -- "$cur"))
       return
       ;;
   esac
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W '--batch --check --lint --answers --home --output --quiet --strict
-      --summary --verbose --help --version -b -o -q -v -h -V' -- "$cur"))
+      --summary --preview --verbose --help --version -b -o -q -v -h -V' -- "$cur"))
     return
   fi
   local IFS=$'\n'

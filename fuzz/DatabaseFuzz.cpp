@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "conversion/Conversion.h"
 #include "conversion/ConversionState.h"
+#include "conversion/HomeFiles.h"
 
 namespace {
 

@@ -73,10 +73,10 @@ class AnsweringServices : public UserServices {
   void Log(std::string_view) override {}
   void DebugLog(std::string_view text) override { debug.emplace_back(text); }
   void ClearDebug() override { debug.clear(); }
-  bool AskText(const ShortText& caption, const ShortText& prompt, ShortText* answer) override {
-    prompts.push_back(caption.str() + ": " + prompt.str());
-    *answer = caption.view() == "Enter Library" ? "LIB" : "1";
-    return true;
+  AskResult Ask(const Question& question, ShortText* answer) override {
+    prompts.push_back(question.caption.str() + ": " + question.prompt.str());
+    *answer = question.kind() == QuestionKind::kLibrary ? "LIB" : "1";
+    return AskResult::kAnswered;
   }
 
   std::vector<std::string> prompts;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang into build-fuzz and runs each for a bounded time:
-#   bash fuzz/run.sh [TARGET...]        (all four when none is named)
+#   bash fuzz/run.sh [TARGET...]        (all six when none is named)
 # FUZZ_SECONDS sets the time per target (60 by default). Fails on any crash, leak, sanitizer
 # report, failed check or time-out; the input that caused it is left in build-fuzz/artifacts/.
 set -euo pipefail
@@ -10,7 +10,8 @@ top=$PWD
 build=$top/build-fuzz
 seconds=${FUZZ_SECONDS:-60}
 targets=("$@")
-((${#targets[@]})) || targets=(ConversionFuzz DatabaseFuzz SettingsFuzz LineReaderFuzz)
+((${#targets[@]})) ||
+  targets=(ConversionFuzz DatabaseFuzz SettingsFuzz LineReaderFuzz ScriptReaderFuzz SheetFuzz)
 
 CXX=${CXX:-clang++-14} cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSKELVANE_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
@@ -25,6 +26,9 @@ seed_files() {
     DatabaseFuzz) find src/testdata examples -type f \( -iname '*.ldf' -o -iname '*.pdf' \) ;;
     SettingsFuzz) find src/testdata examples -type f -iname '*.ini' ;;
     LineReaderFuzz) find src/testdata examples -type f -not -name setup -not -name args ;;
+    # A script's first three bytes give its template counts: the seeds start with blank ones.
+    ScriptReaderFuzz) find src/testdata examples -type f -iname '*.scr' ;;
+    SheetFuzz) find src/testdata examples fuzz/seeds -type f -iname '*.tsv' ;;
   esac
 }
 

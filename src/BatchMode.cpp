@@ -5,16 +5,19 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "RunSummary.h"
 #include "StreamFiles.h"
+#include "conversion/Conversion.h"
 #include "conversion/ConversionState.h"
+#include "conversion/HomeFiles.h"
 #include "conversion/PreviewSvg.h"
 #include "conversion/Questions.h"
+#include "conversion/ReportReader.h"
 #include "conversion/ResolutionSheet.h"
 #include "conversion/UserServices.h"
+#include "settings/SettingsFile.h"
 #include "support/AtomicFiles.h"
 #include "support/FileSystem.h"
 #include "support/ShortText.h"
@@ -162,34 +165,35 @@ bool ReadAnswers(const BatchOptions& options, std::vector<SheetRow>* sheet) {
     WriteError(options.answers + ":" + error);
     return false;
   }
-  ConversionState check;
-  InitConversionState(check, options.home);
-  check.InputFileName = options.report;
-  std::vector<SheetRow> questions;
-  bool checked = CheckConversion(check, &questions);
-  ReportLayout layout = check.Format.wide() ? ReportLayout::kWide : ReportLayout::kNarrow;
-  DoneConversionState(check);
-  std::unordered_map<std::string, const QuestionContext*> asked;
-  for (const SheetRow& question : questions) {
-    asked.emplace(QuestionKey(question.question), &question.question);
+  // The answers are judged by the prompts' rules in the report's layout before the run starts
+  // (a pin's answer may then list pads); the run judges each again against its question, and
+  // names afterwards the rows that no question used.
+  ConversionState home;
+  InitConversionState(home, options.home);
+  SettingsFile settings;
+  std::string unread;
+  if (!LoadSettings(SettingsFileName(home), &settings, &unread)) settings = SettingsFile();
+  DoneConversionState(home);
+  TextReader file;
+  ReportLayout layout = ReportLayout::kNarrow;
+  if (file.Open(options.report)) {
+    NetlistReader report;
+    report.Begin(&file, ParseReportLayout(ReadSetting(settings, "Settings", "ReportLayout")));
+    layout = report.Format().wide() ? ReportLayout::kWide : ReportLayout::kNarrow;
   }
+  file.Close();
+  QuestionContext lenient;
+  lenient.pad_names = layout == ReportLayout::kWide;
+  lenient.pad_lists = lenient.pad_names;
   bool accepted = true;
-  std::vector<std::string> notes;
   for (const SheetRow& row : *sheet) {
     if (row.answer.empty()) continue;
-    auto question = asked.find(QuestionKey(row.kind, row.package, row.type, row.pin));
-    const QuestionContext* context = question == asked.end() ? nullptr : question->second;
-    std::string at = options.answers + ":" + std::to_string(row.line) + ": ";
     std::string reason;
-    if (!AcceptRowAnswer(row, context, layout, &reason)) {
-      WriteError(at + reason);
+    lenient.kind = row.kind;
+    if (!AcceptRowAnswer(row, &lenient, layout, &reason)) {
+      WriteError(options.answers + ":" + std::to_string(row.line) + ": " + reason);
       accepted = false;
-    } else if (checked && context == nullptr) {
-      notes.push_back("note: " + at + "not asked");
     }
-  }
-  if (accepted && !options.quiet) {
-    for (const std::string& note : notes) WriteError(note);
   }
   return accepted;
 }
@@ -302,10 +306,15 @@ int RunBatch(const BatchOptions& given) {
   if (result == RunResult::kDone && options.verbose) {
     std::error_code ec;
     std::filesystem::path script = std::filesystem::absolute(state.OutputFileName, ec);
-    std::string shown = ec ? state.OutputFileName : script.lexically_normal().string();
+    std::string shown = ec ? state.OutputFileName : PathText(script.lexically_normal());
     std::fflush(stdout);
     if (script_to_stdout) shown = "standard output";
     std::fprintf(stderr, "skelvane: note: script written to %s\n", shown.c_str());
+  }
+  if (result == RunResult::kDone && !options.quiet) {
+    for (const SheetRow* row : answers.Unused()) {
+      WriteError("note: " + options.answers + ":" + std::to_string(row->line) + ": not asked");
+    }
   }
   if (result == RunResult::kDone && options.verbose && state.Board.placed) {
     std::fflush(stdout);
@@ -337,7 +346,8 @@ int RunBatch(const BatchOptions& given) {
     }
   }
   if (!options.summary.empty()) {
-    RunFacts facts{result, status, services.Asked(), services.Asked() - terminal.Asked()};
+    RunFacts facts{result, status, services.Asked(), services.Asked() - terminal.Asked(),
+                   given.report == "-", script_to_stdout};
     std::string reason;
     if (!WriteSummary(options.summary, state, facts, &reason)) {
       std::fflush(stdout);
@@ -362,8 +372,10 @@ int RunCheck(const BatchOptions& given) {
   state.InputFileName = options.report;
   std::vector<SheetRow> rows;
   std::string failure;
-  bool checked = CheckConversion(state, &rows, &failure);
+  std::vector<std::string> problems;
+  bool checked = CheckConversion(state, &rows, &failure, &problems);
   DoneConversionState(state);
+  for (const std::string& problem : problems) WriteError(problem);
   if (!checked) {
     WriteError(failure);
     std::fflush(stderr);

@@ -70,6 +70,11 @@ status=$?
 # The answer the catalogue lacked is the map's now: no longer a question, so no longer noted.
 ((status == 0)) || fail "unreadable catalogue: exit $status"
 grep -q "^skelvane: home/lbr: No such file or directory$" err || fail "unreadable catalogue: $(cat err)"
+"$prog" --check --home home 07.NET > sheet 2> err
+status=$?
+((status == 0)) || fail "unreadable catalogue, check: exit $status"
+grep -q "^skelvane: home/lbr: No such file or directory$" err ||
+  fail "unreadable catalogue, check: $(cat err)"
 passed "a catalogue that cannot be read is a note"
 
 ((failures == 0))

@@ -61,8 +61,8 @@ for case_dir in "$testdata"/real-*/; do
   fi
   rm -rf "$work"
 done
-# A sheet that cannot be used stops the run before it starts; a row that no question uses is
-# noted. Report 12 asks for the libraries RES, CAP and 555.
+# A sheet that cannot be used stops the run before it starts; a row that no question used is
+# noted when the run is done. Report 12 asks for the libraries RES, CAP and 555.
 expect() {  # expect NAME STATUS EXPECTED-STDERR ACTUAL-STATUS ACTUAL-STDERR-FILE
   if [[ $4 == "$2" ]] && [[ $(grep -v '^skelvane: note: settings from ' "$5") == "$3" ]]; then
     echo "ok      $1"
@@ -90,11 +90,11 @@ expect "no header" 2 \
   $? err
 printf '%s\n# comment\nlibrary\tSOIC8\t\t\t\t\t\tIC\nlibrary\tres\t\t\t\t\t\tRESC\n' "$header" > extra.tsv
 printf 'CAPC\nIC\n' | "$prog" --batch --home home --answers extra.tsv r.net > out 2> err
-expect "row not asked" 0 "skelvane: note: extra.tsv:3: not asked
-skelvane: note: 2 of 3, used by 2 parts: C1 (22nF), C2 (10nF)
+expect "row not asked" 0 "skelvane: note: 2 of 3, used by 2 parts: C1 (22nF), C2 (10nF)
 Enter Library: Component : CAP
 skelvane: note: 3 of 3: U2 (LM555)
 Enter Library: Component : 555
+skelvane: note: extra.tsv:3: not asked
 skelvane: warning: r.net:48: 1 net has a single pin: N002
 skelvane: 1 warning" $? err
 "$prog" --check --home home missing.net > out 2> err

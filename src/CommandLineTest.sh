@@ -155,6 +155,11 @@ status=$?
   { fail "-o - -: status $status"; cat "$tmp/err"; }
 (cd "$tmp/work" && "$prog" -b --home ex -o stdin.scr - <BOARD.NET) >/dev/null 2>&1
 cmp -s "$tmp/work/stdin.scr" "$tmp/work/file.scr" || fail "- -o stdin.scr: not the same script"
+# The summary names the streams as the command line did.
+(cd "$tmp/work" && "$prog" -b --home ex --summary streams.json -o - - <BOARD.NET) >/dev/null 2>&1
+python3 -c 'import json, sys; s = json.load(open(sys.argv[1]))
+sys.exit(not (s["report"] == "-" and s["script"] == "-" and "-" in s["files_committed"]))' \
+  "$tmp/work/streams.json" || { fail "the summary of - -o -"; cat "$tmp/work/streams.json"; }
 (cd "$tmp/work" && "$prog" --check --home ex - <BOARD.NET) >/dev/null 2>&1 || fail "--check -"
 (cd "$tmp/work" && cat BOARD.NET - <"$tmp/answers" | "$prog" -b --home "$tmp/empty" -o q.scr -) \
   >/dev/null 2>"$tmp/err"
@@ -182,6 +187,14 @@ while IFS= read -r example; do
 done <"$tmp/examples.sh"
 [[ $(wc -l <"$tmp/examples.sh") -ge 5 && -s $tmp/examples/out/board.scr ]] ||
   fail "the examples were not run"
+
+# Every option of --help has its entry in the manual page and its completion.
+zcat "$tmp/root/share/man/man1/skelvane.1.gz" | sed 's/\\-/-/g' >"$tmp/manual"
+for option in $("$prog" --help | grep -oE '^ +(-[a-zA-Z], )?--[a-z-]+' | grep -oE -- '--[a-z-]+$'); do
+  grep -qF -- "$option" "$tmp/manual" || fail "the manual page lacks $option"
+  grep -qF -- "$option" "$tmp/root/share/bash-completion/completions/skelvane" ||
+    fail "the completion lacks $option"
+done
 
 # POSIXLY_CORRECT: the first operand ends the options.
 (cd "$tmp/work" && POSIXLY_CORRECT=1 "$prog" -b --home ex BOARD.NET -v) </dev/null >/dev/null 2>"$tmp/err"

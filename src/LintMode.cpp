@@ -6,6 +6,7 @@
 
 #include "conversion/ConversionState.h"
 #include "conversion/DatabaseLint.h"
+#include "conversion/HomeFiles.h"
 
 namespace skelvane {
 

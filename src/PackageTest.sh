@@ -62,7 +62,11 @@ fi
 # What each package holds and needs: the command line the C and C++ runtime only, the window
 # the command line of its own version and Qt.
 field() { dpkg-deb -f "$1" "$2"; }
-deps=$(field "${debs[0]}" Depends | tr -d ' ' | tr ',' '\n' | sed 's/(.*//' | sort | tr '\n' ' ')
+# A sanitized build (never shipped) needs its sanitizers' runtimes besides.
+sanitizers='^$'
+grep -q '^SKELVANE_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" && sanitizers='^lib(asan|ubsan)[0-9]*$'
+deps=$(field "${debs[0]}" Depends | tr -d ' ' | tr ',' '\n' | sed 's/(.*//' | grep -vE "$sanitizers" |
+  sort | tr '\n' ' ')
 [[ $deps == "libc6 libgcc-s1 libstdc++6 " ]] || fail "skelvane depends on $deps"
 if [[ $window == window ]]; then
   field "${debs[1]}" Depends | grep -qF "skelvane (= $version)" || fail "skelvane-window's Depends"

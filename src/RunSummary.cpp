@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/Conversion.h"
 #include "conversion/ConversionState.h"
 #include "support/AtomicFiles.h"
 #include "support/Utf8Text.h"
@@ -37,8 +38,8 @@ std::string_view ResultName(RunResult result) {
 
 std::string SummaryText(const ConversionState& state, const RunFacts& facts) {
   nlohmann::ordered_json summary;
-  summary["report"] = Utf8(state.InputFileName);
-  summary["script"] = Utf8(state.OutputFileName);
+  summary["report"] = facts.report_from_stdin ? std::string("-") : Utf8(state.InputFileName);
+  summary["script"] = facts.script_to_stdout ? std::string("-") : Utf8(state.OutputFileName);
   summary["layout"] = state.Format.wide() ? "wide" : "narrow";
   summary["result"] = ResultName(facts.result);
   summary["exit_status"] = facts.exit_status;
@@ -69,7 +70,11 @@ std::string SummaryText(const ConversionState& state, const RunFacts& facts) {
     summary["airwire_length"] = nullptr;
   }
   summary["warnings"] = std::move(warnings);
-  summary["files_committed"] = Texts(state.Committed);
+  std::vector<std::string> committed = state.Committed;
+  for (std::string& file : committed) {
+    if (facts.script_to_stdout && file == state.OutputFileName) file = "-";
+  }
+  summary["files_committed"] = Texts(committed);
   return summary.dump(2) + "\n";
 }
 

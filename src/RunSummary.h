@@ -16,6 +16,10 @@ struct RunFacts {
   int exit_status = 0;
   std::int64_t questions = 0;           // every question the run asked
   std::int64_t answers_from_sheet = 0;  // of those, the ones a resolution sheet answered
+  // Set when the report came from standard input or the script went to standard output: "-"
+  // stands for them instead of the temporary files they passed through.
+  bool report_from_stdin = false;
+  bool script_to_stdout = false;
 };
 
 // The summary as JSON text, ending with a line feed. Texts of the report and the script are code

@@ -34,7 +34,7 @@ std::string FirstRegularFile(std::initializer_list<std::string> candidates) {
     found = candidate;
     if (IsRegularFile(candidate)) break;
   }
-  return std::filesystem::path(found).lexically_normal().string();
+  return PathText(std::filesystem::path(found).lexically_normal());
 }
 
 }  // namespace
@@ -70,7 +70,7 @@ std::string InstalledManual(const std::string& launcher_path) {
        {exe_dir + "share/doc/skelvane/", exe_dir + SKELVANE_DOC_FROM_BIN + "/"}) {
     for (const char* name : {"README.md", "README.md.gz"}) {
       if (IsRegularFile(folder + name)) {
-        return std::filesystem::path(folder + name).lexically_normal().string();
+        return PathText(std::filesystem::path(folder + name).lexically_normal());
       }
     }
   }
@@ -82,7 +82,7 @@ std::string WindowExecutable(const std::string& launcher_path) {
   for (const std::string& candidate :
        {exe_dir + kWindowName, exe_dir + SKELVANE_WINDOW_FROM_BIN + "/" + kWindowName}) {
     if (IsRegularFile(candidate))
-      return std::filesystem::path(candidate).lexically_normal().string();
+      return PathText(std::filesystem::path(candidate).lexically_normal());
   }
   return {};
 }

@@ -7,6 +7,8 @@
 #include <random>
 #include <system_error>
 
+#include "support/FileSystem.h"
+
 namespace skelvane {
 
 TemporaryFolder::~TemporaryFolder() {
@@ -29,7 +31,7 @@ bool TemporaryFolder::Create(std::string* reason) {
     if (std::filesystem::create_directory(folder, ec)) {
       std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
                                    std::filesystem::perm_options::replace, ec);
-      path_ = (folder / "").string();
+      path_ = PathText(folder / "");
       if (!ec) return true;
       *reason = ec.message();
       return false;

@@ -4,9 +4,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "conversion/Components.h"
+#include "conversion/PartRecord.h"
 #include "conversion/Questions.h"
 #include "support/FileNames.h"
+#include "support/FileSystem.h"
 #include "support/LineReader.h"
 
 namespace skelvane {
@@ -30,7 +31,7 @@ bool ReadCatalogueFolder(const std::string& folder, bool long_names, Catalogue* 
   std::error_code ec;
   std::filesystem::directory_iterator it(folder, ec);
   for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-    std::string name = it->path().filename().string();
+    std::string name = PathText(it->path().filename());
     if (name.empty() || name[0] == '.') continue;
     std::error_code type_ec;
     if (!it->is_regular_file(type_ec)) continue;

@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "conversion/Catalogue.h"
+#include "conversion/Conversion.h"
 #include "conversion/ConversionState.h"
+#include "conversion/DatabaseFiles.h"
+#include "conversion/HomeFiles.h"
 #include "conversion/LibraryMap.h"
 #include "conversion/LibrarySources.h"
 #include "conversion/Questions.h"
@@ -59,10 +62,13 @@ void WriteLibraryMap(ConversionState& state, UserServices& services, const std::
 // libraries lacks it, confirmed (a library not confirmed is asked for again). Returns false when
 // the run stops. *store is false for a question left open: *library is then a placeholder that
 // is not stored.
+// A pattern the user gives with the answer becomes a rule of rules.
 [[nodiscard]] bool AskLibrary(ConversionState& state, UserServices& services,
                               const QuestionContext& context, const ShortText& form,
-                              ShortText* library, bool* store) {
+                              PassRules* rules, ShortText* library, bool* store) {
   Question question{context, "Enter Library", "Component : " + form, {}, {}, state.LongNames};
+  std::string apply_to;
+  question.apply_to = &apply_to;
   *store = true;
   for (;;) {
     switch (AskUntilTaken(services, question, library)) {
@@ -92,8 +98,10 @@ void WriteLibraryMap(ConversionState& state, UserServices& services, const std::
     }
     question.text = *library;
     question.refusal = NotInCatalogueNote(library->view());
+    apply_to.clear();
   }
   ++state.AnswersTaken;
+  if (!apply_to.empty()) rules->AddRule(apply_to, *library);
   return true;
 }
 
@@ -132,6 +140,7 @@ void ReadComponentSection(ConversionState& state) {
       state.LeftOut.AddWithoutPackage(reference, component.line);
     } else {
       state.PartsDb.Add(record);
+      state.Intended.Component(component.line);
     }
   }
   if (state.LeftOut.AnyWithoutPackage()) {
@@ -217,7 +226,7 @@ bool ResolveLibraries(ConversionState& state, UserServices& services) {
                      &context.why, &context.choices);
       context.family_pattern = FamilyPattern(form.view());
       context.catalogue = state.Libraries;
-      stop = !AskLibrary(state, services, context, form, &library, &store);
+      stop = !AskLibrary(state, services, context, form, &rules, &library, &store);
     }
     if (stop) {
       // A stopped run keeps the answers taken so far when its user says so.
@@ -244,7 +253,9 @@ bool ResolveLibraries(ConversionState& state, UserServices& services) {
 
 void SortComponents(ConversionState& state, UserServices& services) {
   services.Log("Sorting Components ");
-  Sort(state.PartsDb, false, false, false);
+  std::vector<std::int32_t> report_index;
+  state.PartsDb.SortTexts(&report_index);
+  state.Intended.Sorted(std::move(report_index));
 }
 
 }  // namespace skelvane

@@ -10,6 +10,7 @@
 
 #include "TestSupport.h"
 #include "conversion/Components.h"
+#include "conversion/Conversion.h"
 #include "conversion/ConversionFixture.h"
 #include "support/FileSystem.h"
 

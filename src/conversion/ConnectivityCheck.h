@@ -1,21 +1,23 @@
-// The check of a written script against the report it was made from: the board the report
-// describes, the board the script would build in the layout editor, and the warnings where they
-// differ or where the script holds something the editor would take differently than meant
-// (a reference added twice, a short, names that only differ in case, ...).
+// The check of a written script against what the run meant to write: the script is read back
+// from the bytes on disk, independently of the writer, and compared with the parts, nets and
+// pins the passes handed to the writer (IntendedScript); then the board the script would build
+// in the layout editor is looked at for what the editor would take differently than meant (a
+// reference added twice, a short, names that only differ in case, ...).
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "conversion/ReportFormat.h"
+#include "conversion/CheckWarnings.h"
 #include "conversion/ScriptReader.h"
 
 namespace skelvane {
 
 struct ConversionState;
 struct Replacement;
+class IntendedScript;
+class StringChain;
 
 // What the script that was checked holds: its Add lines, its signal commands, its pin lines and
 // the libraries its Use lines select (each counted once).
@@ -26,25 +28,16 @@ struct ScriptCounts {
   std::int64_t libraries = 0;
 };
 
-// One thing the user should look at before trusting the board the script builds.
-struct CheckWarning {
-  std::string kind;  // a short fixed word: "short", "duplicate-reference", ...
-  std::string text;  // one sentence that names the references, pins and nets concerned
-  std::vector<std::string> references;
-  std::vector<std::string> nets;
-  std::int32_t report_line = 0;  // where it was seen in the report; 0 when nowhere
-};
-
-// Compares the board of the script that script reads with the board of the report at path,
-// read in the given layout (kAuto counts as narrow: the run has decided by then). The two are
-// read side by side, net by net. Gives no warning for a script that builds the report's board
-// and holds none of the hazards. Warnings come in the order of their report lines; of each kind
-// at most a few dozen are given one by one, then one that counts the rest. Time grows with the
-// size of both boards, not faster, and memory with the parts, nets and pins of the script.
-// Returns false when the report cannot be opened. *counts (when given) gets what the script holds.
-[[nodiscard]] bool CheckScript(const std::string& report, ReportLayout layout,
+// Compares the script that script reads with what the run meant to write: intended, and
+// records, the parts it placed in the order written. Gives no warning for a script written as
+// meant that holds none of the hazards. Warnings come in the order of their report lines; of
+// each kind at most a few dozen are given one by one, then one that counts the rest. Time and
+// memory grow with the size of the board, not faster; a script written as meant costs little
+// memory beyond intended, whose pins the check takes over. Returns false, with *reason, when the
+// script cannot be read to its end.
+[[nodiscard]] bool CheckScript(IntendedScript* intended, const StringChain& records,
                                ScriptReader* script, std::vector<CheckWarning>* warnings,
-                               ScriptCounts* counts = nullptr);
+                               ScriptCounts* counts, std::string* reason);
 
 // Line number (from 1) of the file at path, as the line reader gives it (its first 255 bytes);
 // empty when the file has no such line or cannot be read.
@@ -54,11 +47,10 @@ std::string ReportLineText(const std::string& path, std::int32_t number);
 // them and its placement lines as PartsDb gives them.
 ScriptSections SectionsOf(const ConversionState& state);
 
-// Reads back the report and the script that the run has just finished writing, before it is
-// committed, and checks them. Empty when either cannot be read.
-// *counts (when given) gets what the script holds.
-std::vector<CheckWarning> CheckWrittenScript(const ConversionState& state,
-                                             const Replacement& script,
-                                             ScriptCounts* counts = nullptr);
+// Reads back the script that the run has just finished writing, before it is committed, and
+// checks it against state.Intended (which it uses up): state.Warnings and state.Counts get what
+// it found. Returns false, with *reason, when the script cannot be read back.
+[[nodiscard]] bool CheckWrittenScript(ConversionState& state, const Replacement& script,
+                                      std::string* reason);
 
 }  // namespace skelvane

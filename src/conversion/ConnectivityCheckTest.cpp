@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "conversion/Conversion.h"
 #include "conversion/ConversionFixture.h"
+#include "support/LineReader.h"
 
 namespace skelvane::testing {
 namespace {
@@ -146,9 +148,9 @@ TEST_F(ConnectivityCheckTest, EachHazardGivesItsWarning) {
        {ComponentLine("74LS00", "U1", "DIP14"), ComponentLine("10K", "R1", "")},
        {"[00001] A", PinLine("U1", "1", "A"), PinLine("R1", "1", "")},
        {"RES"},
+       // The run leaves R1 out and says so; the script is as the run meant it.
        {"no-package @" + at(kFirstComponent + 1) + " ref:R1",
-        "missing-part @" + at(kFirstComponent + 1) + " ref:R1",
-        "changed-net @" + at(w2) + " net:A", "single-pin-nets @" + at(w2) + " net:A"}},
+        "single-pin-nets @" + at(w2) + " net:A"}},
       {"empty library",
        {ComponentLine("74LS00", "U1", "DIP14"), ComponentLine("10K", "R1", "0805"),
         ComponentLine("10K", "R2", "0805")},
@@ -207,6 +209,27 @@ TEST_F(ConnectivityCheckTest, WarningsNameWhatTheyConcern) {
             }));
 }
 
+TEST_F(ConnectivityCheckTest, AShortInManyNetsNamesAFewOfThem) {
+  WriteSettings({});
+  WriteLibraryMap({MapLine("DIP14", "TTL")});
+  std::vector<std::string> wires;
+  std::vector<std::string> named;
+  for (int i = 1; i <= 22; ++i) {
+    std::string n = std::to_string(i);
+    wires.insert(wires.end(), {"[000" + n + "] N" + n, PinLine("U1", "1", "A"),
+                               PinLine("U2", n, "B")});
+    if (i <= 20) named.push_back("N" + n);
+  }
+  WriteReport(Report(TwoChips(), wires));
+  ASSERT_EQ(Convert(), RunResult::kDone);
+  ASSERT_EQ(state.Warnings.size(), 1u);
+  std::string among;
+  for (const std::string& n : named) among += (among.empty() ? "" : ", ") + n;
+  EXPECT_EQ(state.Warnings[0].text,
+            "pin U1.1 stands in 22 nets, among them " + among + ": the editor joins them, a short");
+  EXPECT_EQ(state.Warnings[0].nets, named);
+}
+
 TEST_F(ConnectivityCheckTest, ManyWarningsOfAKindEndInACount) {
   WriteSettings({});
   WriteLibraryMap({MapLine("DIP14", "TTL")});
@@ -246,28 +269,71 @@ TEST_F(ConnectivityCheckTest, NamesThatDifferInCaseAreFoundAmongMany) {
             }));
 }
 
-// A report whose script is then written by hand, as a faulty writer might have written it.
-class ScriptAgainstReport : public ::testing::Test {
+// Clean runs with the shipped LongNames=1 and a package longer than the narrow column: the
+// check compares with what was meant, never with a field cut to a column of its own.
+TEST_F(ConnectivityCheckTest, CleanRunsWithLongNamesWarnNothing) {
+  const std::string form = "CONN-HEADER-2X20-PITCH-2.54MM";  // 29 characters
+  const std::string title = "  NODE  REFERENCE  PIN #   PIN NAME       PIN TYPE    PART VALUE";
+  auto wide_pin = [](std::string_view reference, std::string_view number) {
+    return "        " + Pad(reference, 11) + Pad(number, 8) + Pad("P", 15) + "PASSIVE     X";
+  };
+  std::string wide = "Wire List\n\n<<< Component List >>>\n" + Pad("CONN 40", 32) + Pad("J1", 15) +
+                     form + "\n" + Pad("74LS00", 32) + Pad("U1", 15) + "DIP14\n\n" +
+                     "<<< Wire List >>>\n\n" + title + "\n\n[00001] VCC\n" + wide_pin("J1", "1") +
+                     "\n" + wide_pin("U1", "14") + "\n";
+  const std::vector<std::pair<const char*, std::string>> reports = {
+      {"narrow", Report({ComponentLine("CONN 40", "J1", form), ComponentLine("74LS00", "U1", "DIP14")},
+                        {"[00001] VCC", PinLine("J1", "1", "P"), PinLine("U1", "14", "P")})},
+      {"wide", wide},
+  };
+  for (const auto& [name, report] : reports) {
+    SCOPED_TRACE(name);
+    WriteSettings({"LongNames=1"});
+    WriteLibraryMap({MapLine("DIP14", "TTL"), "\t" + form + "\tCONNECTORS"});
+    WriteReport(report);
+    ASSERT_EQ(Convert(), RunResult::kDone);
+    EXPECT_NE(ReadFile(ScriptName()).find("Add " + form + " 'J1'"), std::string::npos);
+    EXPECT_EQ(Summary(state.Warnings), std::vector<std::string>{});
+  }
+}
+
+// A report that the run converts without writing anything, so that what it meant to write is
+// known; the script is then written by hand, as a faulty writer might have written it.
+class ScriptAgainstReport : public ConversionFixture {
  protected:
   std::vector<std::string> Check(const std::vector<std::string>& script,
                                  ScriptSections sections) {
-    WriteFile(tmp.File("board.net"),
-              Report({ComponentLine("74LS00", "U1", "DIP14"), ComponentLine("74LS04", "U2", "DIP14")},
-                     {"[00001] GND", PinLine("U1", "7", "GND"), PinLine("U2", "7", "GND"),
-                      "[00002] VCC", PinLine("U1", "14", "VCC"), PinLine("U2", "14", "VCC"),
-                      "[00003] CLK", PinLine("U1", "", "CLK"), PinLine("U2", "1", "CLK")}));
+    WriteSettings({});
+    WriteLibraryMap({MapLine("DIP14", "TTL")});
+    WriteReport(Report({ComponentLine("74LS00", "U1", "DIP14"), ComponentLine("74LS04", "U2", "DIP14")},
+                       {"[00001] GND", PinLine("U1", "7", "GND"), PinLine("U2", "7", "GND"),
+                        "[00002] VCC", PinLine("U1", "14", "VCC"), PinLine("U2", "14", "VCC"),
+                        "[00003] CLK", PinLine("U1", "", "CLK"), PinLine("U2", "1", "CLK")}));
+    state.DryRun = true;
+    EXPECT_EQ(Convert({"3"}), RunResult::kDone);
     std::string text = CrLf(script);
     ScriptReader reader(text, sections);
     std::vector<CheckWarning> warnings;
-    EXPECT_TRUE(CheckScript(tmp.File("board.net"), ReportLayout::kNarrow, &reader, &warnings));
+    std::string reason;
+    EXPECT_TRUE(CheckScript(&state.Intended, state.PartsDb, &reader, &warnings, nullptr, &reason));
     return Summary(warnings);
   }
-  TempDir tmp;
 };
 
 const std::vector<std::string> kPlacements = {"Use TTL;", "Add DIP14 'U1' R0 (0 0);",
                                               "Value U1 74LS00;", "Add DIP14 'U2' R0 (0 0);",
                                               "Value U2 74LS04;"};
+
+TEST_F(ScriptAgainstReport, AScriptThatCannotBeReadToItsEndIsAnError) {
+  Check({}, {});
+  TextReader file;  // opens, but gives a read error at its start
+  if (!file.Open("/proc/self/mem")) GTEST_SKIP() << "no file that opens and cannot be read";
+  ScriptReader reader(&file, ScriptSections{});
+  std::vector<CheckWarning> warnings;
+  std::string reason;
+  EXPECT_FALSE(CheckScript(&state.Intended, state.PartsDb, &reader, &warnings, nullptr, &reason));
+  EXPECT_FALSE(reason.empty());
+}
 
 TEST_F(ScriptAgainstReport, TheScriptOfTheReportGivesNoWarning) {
   std::vector<std::string> script = kPlacements;

@@ -1,9 +1,13 @@
+#include "conversion/Conversion.h"
+
 #include <algorithm>
 #include <iterator>
 
 #include "conversion/Board.h"
 #include "conversion/Components.h"
 #include "conversion/ConversionState.h"
+#include "conversion/DatabaseFiles.h"
+#include "conversion/HomeFiles.h"
 #include "conversion/Placements.h"
 #include "conversion/ScriptWriter.h"
 #include "conversion/UserServices.h"
@@ -302,6 +306,7 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
   FileIdentity report;
   if (!state.InFile.Identity(&report)) report = FileIdentity();
   state.PartsDb.Clear();
+  state.Intended.Clear();
   state.LeftOut.Clear();
   state.ReadWarnings.clear();
   WriteTemplate(state, "Header0");
@@ -341,8 +346,17 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
     services.Log(Message("Couldn't create ", script));
     return RunResult::kFailed;
   }
-  // The script is checked as it will be committed; what the check finds changes nothing.
-  state.Warnings = RunWarnings(state, CheckWrittenScript(state, finished, &state.Counts));
+  // The script is checked as it will be committed; what the check finds changes nothing. A
+  // script that cannot be read back is not committed unchecked.
+  std::string unreadable;
+  if (!CheckWrittenScript(state, finished, &unreadable)) {
+    state.Pending.Add(std::move(finished));  // discarded with the rest
+    Abandon(state);
+    services.FileProblem(script, unreadable);
+    services.Log(Message("Couldn't create ", script));
+    return RunResult::kFailed;
+  }
+  state.Warnings = RunWarnings(state, std::move(state.Warnings));
   if (!going()) {
     // Stopped during the check: the finished script goes the way of an unfinished one.
     state.Pending.Add(std::move(finished));

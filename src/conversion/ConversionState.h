@@ -1,5 +1,6 @@
-// The state a front end keeps between conversions, and the conversion run that turns a netlist
-// report into a layout-editor script: RunConversion is where to start reading.
+// The state a front end keeps between conversions: the home, the settings as a run read them,
+// the files of the run and what the last run found. The run itself is in Conversion.h, the
+// home's file names in HomeFiles.h, the database files of a run in DatabaseFiles.h.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include "conversion/ConnectivityCheck.h"
 #include "conversion/DatabaseCommit.h"
 #include "conversion/FamilyRules.h"
+#include "conversion/IntendedScript.h"
 #include "conversion/LeftOutParts.h"
 #include "conversion/PartRecord.h"
 #include "conversion/ReportFormat.h"
@@ -62,6 +64,8 @@ struct ConversionState {
   TextWriter OutFile;
   // The component records of the last run: library, reference, type, form in fixed columns.
   StringChain PartsDb;
+  // What the current run meant to write into its script, for the check of what it wrote.
+  IntendedScript Intended;
   // The parts of the report that the run leaves out, and what it noticed while reading the
   // report (a reference read from the wire list); their warnings stand with the check's.
   PartsLeftOut LeftOut;
@@ -102,58 +106,5 @@ struct ConversionState {
   ScriptCounts Counts;
   std::vector<std::string> Committed;
 };
-
-// Derives the companion files from the running executable. With a non-empty home they lie in
-// that directory instead of the executable's.
-void InitConversionState(ConversionState& state, const std::string& home = {});
-// The same from a given executable path, for tests and front ends that know better.
-void InitConversionStateFor(ConversionState& state, const std::string& exe_path,
-                            const std::string& home);
-void DoneConversionState(ConversionState& state);
-
-// The companion files, found afresh on every call (a name that differs only in case will do).
-// The settings file is DefaultIniFileName, when set, while the home holds none.
-std::string SettingsFileName(const ConversionState& state);
-std::string LibraryMapFileName(const ConversionState& state);
-std::string PinDefinitionsFileName(const ConversionState& state);
-std::string FamilyRulesFileName(const ConversionState& state);
-
-// The LongNames setting of the home's settings file as it stands, read once: for a command that
-// is no run (the lint, a database editor). A run reads it with the rest of its settings.
-bool HomeLongNames(const ConversionState& state);
-
-// Makes name the report to convert and logs "Input File : " + name when it is a regular file;
-// otherwise clears the choice and returns false.
-bool SelectInputFile(ConversionState& state, UserServices& services, const std::string& name);
-
-// Whether a run that its user stops keeps the answers it has taken: asked of the services once
-// per run (KeepAnswers), and only when there are answers to keep. A kept stop commits the
-// databases with those answers, never the script.
-bool KeepAnswersOfStop(ConversionState& state, UserServices& services);
-
-enum class RunResult {
-  kDone,     // the script and the databases are written
-  kFailed,   // the input could not be opened or an output not created; nothing was written
-  // the user stopped the run (at a prompt or by its stop flag), or the report changed during
-  // it; nothing was written, or only the databases when the user kept the answers
-  kStopped,
-};
-
-// Converts state.InputFileName. Progress goes to services.Log; the result says how it ended.
-RunResult RunConversion(ConversionState& state, UserServices& services);
-
-// Writes the lines of a template section, with %n and %N replaced by the output's base name and
-// %% by %, up to the first missing or empty line.
-void WriteTemplate(ConversionState& state, std::string_view section);
-
-// Creates a database for rewriting; logs "Couldn't create " + name when it cannot be. A database
-// that the pass could not read (read_ok false) is never rewritten: it is logged the same way, and
-// FileProblem says why.
-[[nodiscard]] bool CreateDatabase(ConversionState& state, UserServices& services,
-                                  const std::string& name, bool read_ok, TextWriter* writer);
-// Finishes a database and queues it, with what the pass added, for the commit at the end of the
-// run; logs "Couldn't create " + its name when it could not be written.
-void FinishDatabase(ConversionState& state, UserServices& services, TextWriter* writer,
-                    DatabaseUpdate update);
 
 }  // namespace skelvane

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "conversion/Conversion.h"
 #include "conversion/ConversionFixture.h"
 #include "conversion/ConversionState.h"
+#include "conversion/HomeFiles.h"
 #include "support/FileNames.h"
 
 namespace skelvane::testing {

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "conversion/Conversion.h"
 #include "conversion/ConversionFixture.h"
+#include "conversion/HomeFiles.h"
 
 namespace skelvane::testing {
 namespace {

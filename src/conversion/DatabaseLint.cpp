@@ -7,6 +7,7 @@
 #include "conversion/Catalogue.h"
 #include "conversion/ConversionState.h"
 #include "conversion/FamilyRules.h"
+#include "conversion/HomeFiles.h"
 #include "conversion/LibraryMap.h"
 #include "conversion/PinDefinitionFile.h"
 #include "settings/SettingsFile.h"

@@ -1,11 +1,16 @@
 #include "conversion/DatabaseTable.h"
 
+#include <unordered_set>
+
 #include <cassert>
 #include <utility>
 
 #include "conversion/ConversionState.h"
 #include "conversion/DatabaseLint.h"
+#include "conversion/FamilyRules.h"
+#include "conversion/HomeFiles.h"
 #include "conversion/LibraryMap.h"
+#include "conversion/PartRecord.h"
 #include "conversion/PinDefinitionFile.h"
 #include "conversion/Questions.h"
 #include "support/AtomicFiles.h"
@@ -46,19 +51,43 @@ std::string Plural(std::size_t n, const char* one, const char* many) {
 }  // namespace
 
 std::size_t DatabaseColumnCount(DatabaseKind kind) {
-  return kind == DatabaseKind::kLibraryMap ? 2 : 4;
+  return kind == DatabaseKind::kPinDefinitions ? 4 : 2;
 }
 
 const char* DatabaseColumnTitle(DatabaseKind kind, std::size_t column) {
   static const char* const kMap[] = {"Package", "Library"};
   static const char* const kPins[] = {"Type", "Package", "Pin name", "Number"};
+  static const char* const kRules[] = {"Pattern", "Library"};
   assert(column < DatabaseColumnCount(kind));
-  return kind == DatabaseKind::kLibraryMap ? kMap[column] : kPins[column];
+  switch (kind) {
+    case DatabaseKind::kLibraryMap:
+      return kMap[column];
+    case DatabaseKind::kPinDefinitions:
+      return kPins[column];
+    case DatabaseKind::kFamilyRules:
+      return kRules[column];
+  }
+  return "";
 }
 
 DatabaseRow DatabaseRowOf(const DatabaseTable& table, std::string_view line) {
   DatabaseRow row;
   row.line = std::string(line);
+  if (table.kind == DatabaseKind::kFamilyRules) {
+    FamilyRule rule;
+    std::string reason;
+    if (ParseFamilyRuleLine(line, table.long_names, &rule, &reason)) {
+      row.fields = {rule.pattern.str(), rule.library.str()};
+    } else {
+      // A comment or a line that is no rule: its text as it stands, split at its first TAB.
+      std::string_view t = TrimView(line);
+      std::size_t tab = t.find(kRuleSeparator);
+      row.fields = {std::string(TrimView(t.substr(0, tab))),
+                    tab == std::string_view::npos ? std::string()
+                                                  : std::string(TrimView(t.substr(tab + 1)))};
+    }
+    return row;
+  }
   if (table.kind == DatabaseKind::kLibraryMap) {
     LibraryMapEntry entry;
     // An ignored line holds at most the package.
@@ -91,13 +120,15 @@ void SetDatabaseField(DatabaseTable* table, std::size_t row_index, std::size_t c
   DatabaseRow& row = table->rows[row_index];
   ShortText value = UpperCase(TrimView(text));
   const bool cut = !AllowLong(*table, row);
-  if (table->kind == DatabaseKind::kLibraryMap) {
+  if (table->kind == DatabaseKind::kFamilyRules) {
+    if (column == kRuleLibrary) value = StoredLibraryName(value.view(), table->long_names);
+  } else if (table->kind == DatabaseKind::kLibraryMap) {
     // A run without LongNames reads a report's package from 20 columns and stores a library of
     // 8 characters: a longer text would never match, or be cut when read.
     if (column == kMapLibrary) {
       value = StoredLibraryName(value.view(), !cut);
     } else if (cut) {
-      value = ShortText(value.view().substr(0, kMapFormWidth));
+      value = ShortText(value.view().substr(0, FormWidth(false)));
     }
   } else if (column == kPinNumber) {
     std::int32_t n = 0;
@@ -113,6 +144,9 @@ void SetDatabaseField(DatabaseTable* table, std::size_t row_index, std::size_t c
 
 std::string DatabaseRowLine(const DatabaseTable& table, const DatabaseRow& row) {
   if (!row.changed) return row.line;
+  if (table.kind == DatabaseKind::kFamilyRules) {
+    return row.fields[kRulePattern] + kRuleSeparator + row.fields[kRuleLibrary];
+  }
   if (table.kind == DatabaseKind::kLibraryMap) {
     return LibraryMapLine({ShortText(row.fields[kMapPackage]), ShortText(row.fields[kMapLibrary])})
         .str();
@@ -132,8 +166,9 @@ std::vector<std::string> DatabaseTableLines(const DatabaseTable& table) {
 void LintDatabaseTable(DatabaseTable* table) {
   const std::vector<std::string> lines = DatabaseTableLines(*table);
   const std::vector<LintFinding> findings =
-      table->kind == DatabaseKind::kLibraryMap
-          ? LintLibraryMap(table->file, lines, table->long_names)
+      table->kind == DatabaseKind::kLibraryMap ? LintLibraryMap(table->file, lines, table->long_names)
+      : table->kind == DatabaseKind::kFamilyRules
+          ? LintFamilyRules(table->file, lines, table->long_names)
           : LintPinDefinitions(table->file, lines, table->long_names);
   std::size_t f = 0;
   for (std::size_t i = 0; i < table->rows.size(); ++i) {
@@ -219,8 +254,9 @@ bool LoadDatabaseTable(DatabaseKind kind, const std::string& file, bool long_nam
 
 bool OpenDatabaseTable(const ConversionState& state, DatabaseKind kind, DatabaseTable* table) {
   const bool long_names = HomeLongNames(state);
-  const std::string file = kind == DatabaseKind::kLibraryMap ? LibraryMapFileName(state)
-                                                             : PinDefinitionsFileName(state);
+  const std::string file = kind == DatabaseKind::kLibraryMap    ? LibraryMapFileName(state)
+                           : kind == DatabaseKind::kFamilyRules ? FamilyRulesFileName(state)
+                                                                : PinDefinitionsFileName(state);
   const bool read = LoadDatabaseTable(kind, file, long_names, table);
   table->lock_file = LockFileName(state.ExeDir, state.ExeBaseName.view());
   return read;
@@ -233,9 +269,7 @@ bool SaveDatabaseTable(DatabaseTable* table, std::string* reason) {
   }
   HomeLock lock;
   if (!table->lock_file.empty()) (void)lock.Lock(table->lock_file, nullptr);
-  FileIdentity now;
-  const bool there = FileIdentityOf(table->file, &now);
-  if (there != table->exists || (there && !(now == table->loaded))) {
+  if (DatabaseFileChanged(*table)) {
     *reason = "changed since it was opened (a run may have added to it): open it again";
     return false;
   }
@@ -255,12 +289,37 @@ bool SaveDatabaseTable(DatabaseTable* table, std::string* reason) {
   return true;
 }
 
+bool DatabaseFileChanged(const DatabaseTable& table) {
+  FileIdentity now;
+  const bool there = FileIdentityOf(table.file, &now);
+  return there != table.exists || (there && !(now == table.loaded));
+}
+
+bool ReapplyDatabaseEdits(const std::vector<std::string>& opened_lines, DatabaseTable* table,
+                          std::string* reason) {
+  DatabaseTable now;
+  if (!LoadDatabaseTable(table->kind, table->file, table->long_names, &now)) {
+    *reason = now.reason;
+    return false;
+  }
+  std::unordered_set<std::string> known(opened_lines.begin(), opened_lines.end());
+  for (const std::string& line : DatabaseTableLines(*table)) known.insert(line);
+  for (DatabaseRow& row : now.rows) {
+    if (known.insert(row.line).second) table->rows.push_back(std::move(row));
+  }
+  table->exists = now.exists;
+  table->loaded = now.loaded;
+  LintDatabaseTable(table);
+  return true;
+}
+
 std::string DatabaseCountNote(const DatabaseTable& table, std::size_t shown) {
   const std::size_t total = table.rows.size();
   std::string note = shown < total ? std::to_string(shown) + " of " : std::string();
-  note += table.kind == DatabaseKind::kLibraryMap ? Plural(total, "package", "packages")
-                                                   : Plural(total, "pin definition",
-                                                            "pin definitions");
+  note += table.kind == DatabaseKind::kLibraryMap    ? Plural(total, "package", "packages")
+          : table.kind == DatabaseKind::kFamilyRules ? Plural(total, "rule line", "rule lines")
+                                                     : Plural(total, "pin definition",
+                                                              "pin definitions");
   const std::size_t problems = DatabaseProblemCount(table);
   if (problems > 0) note += ", " + Plural(problems, "problem line", "problem lines");
   return note;

@@ -15,13 +15,16 @@ namespace skelvane {
 
 struct ConversionState;
 
-enum class DatabaseKind { kLibraryMap, kPinDefinitions };
+// kFamilyRules: the rules for families (SKELVANE.rules), the second table of Info/Libraries.
+enum class DatabaseKind { kLibraryMap, kPinDefinitions, kFamilyRules };
 
 // The columns of the fields. The library map: package, library. The pin definitions: type,
 // package, pin name, number (the key of the line is type + "~" + package).
 enum DatabaseColumn : std::size_t {
   kMapPackage = 0,
   kMapLibrary = 1,
+  kRulePattern = 0,
+  kRuleLibrary = 1,
   kPinType = 0,
   kPinPackage = 1,
   kPinName = 2,
@@ -102,6 +105,18 @@ std::size_t RepairDatabaseTable(DatabaseTable* table);
 // the system's reason in *reason, when the table is read-only or the file cannot be written; the
 // file then stays as it was.
 [[nodiscard]] bool SaveDatabaseTable(DatabaseTable* table, std::string* reason);
+
+// True when the file of table is no longer the file it was loaded (or last saved) as: a run
+// committed to it since, and Save refuses.
+bool DatabaseFileChanged(const DatabaseTable& table);
+
+// For a table whose file changed since it was loaded: reads the file as it is now and applies
+// the table's edits to it again. The table keeps its rows as they stand, and gains each line
+// that the file holds now and neither held when loaded (opened_lines) nor holds as a row: what
+// a run learned meanwhile. It then counts as loaded from the file as it is now, so that Save
+// writes both. Returns false, changing nothing, with *reason, when the file cannot be read now.
+[[nodiscard]] bool ReapplyDatabaseEdits(const std::vector<std::string>& opened_lines,
+                                        DatabaseTable* table, std::string* reason);
 
 // The count for a view that shows `shown` rows: "61 packages, 2 with problems", or
 // "3 of 61 packages, 2 with problems" when it shows fewer than all.

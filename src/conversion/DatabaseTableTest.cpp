@@ -58,6 +58,34 @@ TEST(DatabaseTable, SaveKeepsUnchangedLinesAndWritesChangedOnesInColumns) {
   EXPECT_EQ(table.rows[1].line, MapLine("SO8", "LINEAR_P"));
 }
 
+TEST(DatabaseTable, TheRulesForFamiliesAreASecondTableOfTwoColumns) {
+  TempDir dir;
+  const std::string file = dir.File("SKELVANE.rules");
+  WriteFile(file, CrLf({"# passives", "c0402*\tc", "R0402*", "C0402*\tCAPS"}));
+  DatabaseTable table;
+  ASSERT_TRUE(LoadDatabaseTable(DatabaseKind::kFamilyRules, file, false, &table));
+  ASSERT_EQ(table.rows.size(), 4u);
+  EXPECT_EQ(std::string(DatabaseColumnTitle(DatabaseKind::kFamilyRules, kRulePattern)), "Pattern");
+  EXPECT_EQ(table.rows[1].fields, (std::vector<std::string>{"C0402*", "C"}));
+  EXPECT_EQ(Problems(table),
+            (std::vector<std::string>{"", "", "no TAB between pattern and library: no rule",
+                                      "pattern C0402* already on line 2: hidden"}));
+  EXPECT_EQ(DatabaseCountNote(table, 4), "4 rule lines, 2 problem lines");
+
+  SetDatabaseField(&table, 2, kRuleLibrary, "resistors");
+  LintDatabaseTable(&table);
+  EXPECT_EQ(RepairDatabaseTable(&table), 1u);  // the hidden rule goes; the mended one stays
+  table.rows.push_back(NewDatabaseRow(table));
+  SetDatabaseField(&table, 3, kRulePattern, "sot-23*");
+  SetDatabaseField(&table, 3, kRuleLibrary, "trans");
+  LintDatabaseTable(&table);
+  EXPECT_EQ(DatabaseProblemCount(table), 0u);
+  std::string reason;
+  ASSERT_TRUE(SaveDatabaseTable(&table, &reason)) << reason;
+  EXPECT_EQ(ReadFile(file),
+            CrLf({"# passives", "c0402*\tc", "R0402*\tRESISTOR", "SOT-23*\tTRANS"}));
+}
+
 TEST(DatabaseTable, MarksAndRepairsTheLinesTheLintFinds) {
   const std::vector<std::string> lines = {
       MapLine("DIP14", "TTL"),  "DIP8",          "", MapLine("dip14", "CMOS"),
@@ -186,6 +214,34 @@ TEST(DatabaseTable, SaveRefusesAFileChangedSinceItWasOpened) {
   SetDatabaseField(&table, 0, 1, "CMOS");
   EXPECT_TRUE(SaveDatabaseTable(&table, &reason)) << reason;
   EXPECT_EQ(ReadFile(file), MapLine("DIP14", "CMOS") + "\r\n" + MapLine("SO8", "LIN") + "\r\n");
+}
+
+// Instead of opening it again, the edits are applied again to the file as the run left it: the
+// user's rows, then what the run added, and nothing twice.
+TEST(DatabaseTable, EditsAppliedAgainKeepWhatARunAdded) {
+  TempDir dir;
+  const std::string file = dir.File("SKELVANE.ldf");
+  WriteFile(file, MapLine("DIP14", "TTL") + "\r\n" + MapLine("0805", "RESC") + "\r\n");
+  DatabaseTable table;
+  ASSERT_TRUE(LoadDatabaseTable(DatabaseKind::kLibraryMap, file, false, &table));
+  const std::vector<std::string> opened = DatabaseTableLines(table);
+  SetDatabaseField(&table, 0, 1, "CMOS");
+  table.rows.push_back(NewDatabaseRow(table));
+  SetDatabaseField(&table, 2, 0, "QFP44");
+  SetDatabaseField(&table, 2, 1, "CPU");
+  // The run rewrote the file with its own answers after the old lines; one it shares with the
+  // editor.
+  WriteFile(file, MapLine("DIP14", "TTL") + "\r\n" + MapLine("0805", "RESC") + "\r\n" +
+                      MapLine("SO8", "LIN") + "\r\n" + MapLine("QFP44", "CPU") + "\r\n");
+  EXPECT_TRUE(DatabaseFileChanged(table));
+
+  std::string reason;
+  ASSERT_TRUE(ReapplyDatabaseEdits(opened, &table, &reason)) << reason;
+  EXPECT_FALSE(DatabaseFileChanged(table));
+  ASSERT_TRUE(SaveDatabaseTable(&table, &reason)) << reason;
+
+  EXPECT_EQ(ReadFile(file), CrLf({MapLine("DIP14", "CMOS"), MapLine("0805", "RESC"),
+                                  MapLine("QFP44", "CPU"), MapLine("SO8", "LIN")}));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include "conversion/Catalogue.h"
 #include "conversion/ConversionState.h"
+#include "conversion/DatabaseFiles.h"
+#include "conversion/HomeFiles.h"
 #include "conversion/UserServices.h"
 #include "settings/SettingsFile.h"
 #include "support/LineReader.h"
@@ -27,6 +29,15 @@ std::int32_t PassRules::Match(const ShortText& form) {
   auto [it, added] = matched_.try_emplace(form.str(), -1);
   if (added) it->second = rules.Match(form.view());
   return it->second;
+}
+
+bool PassRules::AddRule(const ShortText& pattern, const ShortText& library) {
+  FamilyRule rule{UpperCase(TrimView(pattern)), library, 0};
+  if (rule.pattern.empty() || rules.HasPattern(rule.pattern.view())) return false;
+  rules.Add(rule);
+  added.push_back(rule);
+  matched_.clear();  // a package that no rule answered may be answered now
+  return true;
 }
 
 bool PassRules::FirstMatch(const ShortText& form) { return trailed_.insert(form.str()).second; }

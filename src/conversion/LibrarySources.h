@@ -36,6 +36,10 @@ struct PassRules {
   // The index in rules of the rule that answers form (upper case), remembered per form; -1 when
   // none does.
   std::int32_t Match(const ShortText& form);
+  // Adds a rule that the user gave with an answer: it answers the packages of the pass from now
+  // on (after the rules before it) and is written with the rules file. False, and nothing
+  // added, when the pattern is empty or a rule has it already.
+  bool AddRule(const ShortText& pattern, const ShortText& library);
   // True the first time it is called for form: the trail names a rule once per package.
   bool FirstMatch(const ShortText& form);
 

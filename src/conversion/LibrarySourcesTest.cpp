@@ -11,6 +11,7 @@
 
 #include "TestSupport.h"
 #include "conversion/Catalogue.h"
+#include "conversion/Conversion.h"
 #include "conversion/ConversionFixture.h"
 #include "conversion/Questions.h"
 
@@ -23,9 +24,14 @@ class QuestionServices : public FakeServices {
   using FakeServices::FakeServices;
   AskResult Ask(const Question& question, ShortText* answer) override {
     if (on_ask) on_ask();
+    if (question.apply_to != nullptr && !apply_to.empty()) {
+      *question.apply_to = apply_to;
+      apply_to.clear();
+    }
     return FakeServices::Ask(question, answer);
   }
   std::function<void()> on_ask;
+  std::string apply_to;  // given with the next library answer
 };
 
 class LibrarySourcesTest : public ConversionFixture {
@@ -127,6 +133,25 @@ TEST_F(LibrarySourcesTest, RulesAddedWithARunAnswerItAndAreMergedWithAnotherRuns
   EXPECT_TRUE(state.NewRules.empty());
   EXPECT_EQ(Listing(), (std::vector<std::string>{"BOARD.SCR", "SKELVANE.INI", "SKELVANE.ldf",
                                                  "SKELVANE.rules", "board.net"}));
+}
+
+TEST_F(LibrarySourcesTest, AnAnswerAppliedToAFamilyAnswersTheRestOfTheRunAndIsCommitted) {
+  WriteSettings({});
+  WriteReport(Report({ComponentLine("100n", "C1", "C0402_0.55MM_HD"),
+                      ComponentLine("1k", "R1", "R0402_1MM"),
+                      ComponentLine("10n", "C2", "C0402_0.55MM_MD")},
+                     {}));
+  asking.apply_to = "c0402_0.55mm_*";
+  state.InputFileName = tmp.File("board.net");
+  asking.answers = {"CAP", "RES"};
+  EXPECT_EQ(RunConversion(state, asking), RunResult::kDone);
+
+  EXPECT_EQ(asking.prompts, (std::vector<std::string>{"Enter Library: Component : C0402_0.55MM_HD",
+                                                      "Enter Library: Component : R0402_1MM"}));
+  EXPECT_EQ(asking.contexts[0].family_pattern, "C0402_0.55MM_*");
+  EXPECT_EQ(Rules(), CrLf({"C0402_0.55MM_*\tCAP"}));
+  // The package asked is learned as ever; the one the new rule answered is not.
+  EXPECT_EQ(LibraryMap(), CrLf({MapLine("C0402_0.55MM_HD", "CAP"), MapLine("R0402_1MM", "RES")}));
 }
 
 }  // namespace

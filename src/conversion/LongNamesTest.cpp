@@ -9,6 +9,7 @@
 
 #include "TestSupport.h"
 #include "conversion/Components.h"
+#include "conversion/Conversion.h"
 #include "conversion/ConversionFixture.h"
 #include "conversion/ConversionState.h"
 #include "conversion/LibraryMap.h"

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "conversion/DatabaseFiles.h"
+#include "conversion/HomeFiles.h"
 #include "conversion/PartRecord.h"
 #include "conversion/ConversionState.h"
 #include "conversion/PadLists.h"
@@ -79,11 +81,24 @@ const PinDefinitionState::PartKind* FindPart(const PinDefinitionState& pins,
   return kind < 0 ? nullptr : &pins.kinds[static_cast<std::size_t>(kind)];
 }
 
-// Indexes the first record of each upper-cased reference. The parts do not change during the
-// wire pass, so this is done once, when the definitions are loaded.
-void IndexParts(const StringChain& parts, PinDefinitionState& pins) {
+// Indexes, for each upper-cased reference, its first part in the report's component list: which
+// part answers for a reference listed twice does not follow how the libraries sort the records,
+// so that a dry run with placeholder libraries asks what the real run will. The parts do not
+// change during the wire pass, so this is done once, when the definitions are loaded.
+void IndexParts(const StringChain& parts, const IntendedScript& intended,
+                PinDefinitionState& pins) {
+  std::size_t count = static_cast<std::size_t>(parts.Count());
+  std::vector<std::int32_t> in_report_order(count, -1);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::size_t at = static_cast<std::size_t>(intended.ReportIndex(i));
+    if (at >= count || in_report_order[at] >= 0) {  // no order known for these records
+      for (std::size_t k = 0; k < count; ++k) in_report_order[k] = static_cast<std::int32_t>(k);
+      break;
+    }
+    in_report_order[at] = static_cast<std::int32_t>(i);
+  }
   ShortText text;
-  for (std::int32_t i = 0; i < parts.Count(); ++i) {
+  for (std::int32_t i : in_report_order) {
     std::string_view record = parts.View(i);
     std::string_view type = RecordType(record);
     std::string_view form = RecordForm(record);
@@ -175,6 +190,11 @@ class TrailLine {
 
 }  // namespace
 
+bool NumberFromField(const ConversionState& state, std::string_view pin_number_field) {
+  ShortText number;
+  return NumberOfField(state, pin_number_field, &number);
+}
+
 void ResetPinDefinitions(PinDefinitionState& pins) {
   pins.Keys.Clear();
   pins.PinNames.Clear();
@@ -196,7 +216,7 @@ void LoadPinDefinitions(ConversionState& state, PinDefinitionState& pins) {
   if (pins.Loaded) return;
   ResetPinDefinitions(pins);
   pins.Loaded = true;
-  IndexParts(state.PartsDb, pins);
+  IndexParts(state.PartsDb, state.Intended, pins);
   std::string name = PinDefinitionsFileName(state);
   pins.read_stamp = StampFile(name);
   // Only a file that does not exist is missing: one that exists but cannot be read is left out

@@ -57,6 +57,9 @@ void ResetPinDefinitions(PinDefinitionState& pins);
                           std::string_view reference, std::string_view pin_number_field,
                           std::string_view pin_name_field, ShortText* number);
 
+// True when the pin number field gives the number by itself (GetPin then asks nothing).
+bool NumberFromField(const ConversionState& state, std::string_view pin_number_field);
+
 // Reads the definitions file once per pass; a missing file gives no entries.
 void LoadPinDefinitions(ConversionState& state, PinDefinitionState& pins);
 // Rewrites the file when the pass added entries.

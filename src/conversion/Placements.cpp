@@ -63,10 +63,12 @@ void WritePlacements(ConversionState& state) {
       GridCellsOf(state.PartsDb.Count(), state.PosIncX, state.PosIncY, state.PosMaxX);
   std::string_view current_library;
   for (std::int32_t i = 0; i < state.PartsDb.Count(); ++i) {
-    std::string_view record = state.PartsDb.View(order.empty() ? i : order[i]);
+    std::int32_t at_record = order.empty() ? i : order[i];
+    std::string_view record = state.PartsDb.View(at_record);
     std::string_view library = RecordLibrary(record);
     if (library != current_library) {
       script.UseLibrary(library);
+      state.Intended.Library();
       current_library = library;
     }
     std::string_view reference = RecordReference(record);
@@ -74,6 +76,7 @@ void WritePlacements(ConversionState& state) {
     script.Add(RecordForm(record), reference, state.Rotation, static_cast<std::int32_t>(at.x),
                static_cast<std::int32_t>(at.y));
     script.Value(reference, RecordType(record));
+    state.Intended.Placed(reference, at_record);
   }
 }
 

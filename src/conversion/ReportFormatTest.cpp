@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "conversion/Conversion.h"
 #include "conversion/ConversionFixture.h"
 #include "conversion/ReportFormat.h"
 

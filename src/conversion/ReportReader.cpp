@@ -95,6 +95,8 @@ void NetlistReader::Begin(TextReader* file, ReportLayout setting) {
   bool early = wire_marker != 0 && (component_marker == 0 || wire_marker < component_marker);
   has_pending_ = title_read && !early;
   std::int32_t resume = early ? wire_marker : lines_;
+  // Without a component the wire section is never read.
+  if (components_.empty()) return;
   if (any_unclean) MatchWireReferences(ReadWireReferences());
   if (any_unclean || early) ReadTo(resume);
 }

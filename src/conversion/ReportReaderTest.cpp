@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "conversion/Conversion.h"
 #include "conversion/ConversionFixture.h"
 #include "conversion/ConversionState.h"
 
@@ -139,6 +140,41 @@ TEST_F(ReportReaderTest, AWidePadStandsAsWrittenANarrowPinNumberAsItsInteger) {
     ASSERT_EQ(Convert(), RunResult::kDone);
     EXPECT_TRUE(services.prompts.empty());
     EXPECT_NE(Script().find("   'J1' '" + row.written + "'\r\n"), std::string::npos) << Script();
+  }
+}
+
+TEST_F(ReportReaderTest, TheWireSectionFollowsTheFirstWireMarkerWhereverItStands) {
+  const std::string u1 = ComponentLine("74LS00", "U1", "DIP14");
+  struct Row {
+    const char* name;
+    std::vector<std::string> lines;
+    std::vector<std::string> nets;  // the signals of the script, in order
+  };
+  const std::vector<Row> rows = {
+      {"a net header right after the marker",
+       {"<<< Component List >>>", u1, "<<< Wire List >>>", "[00001] A", PinLine("U1", "1", "A")},
+       {"A"}},
+      {"lines between the component list and the marker",
+       {"<<< Component List >>>", u1, "", "Wire List", "[00009] X", "<<< Wire List >>>", "", "",
+        "[00001] A", PinLine("U1", "1", "A")},
+       {"A"}},
+      {"no wire marker",
+       {"<<< Component List >>>", u1, "", "[00001] A", PinLine("U1", "1", "A")},
+       {}},
+  };
+  WriteSettings({});
+  WriteLibraryMap({MapLine("DIP14", "TTL")});
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    WriteReport(CrLf(row.lines));
+    ASSERT_EQ(Convert(), RunResult::kDone);
+    std::vector<std::string> nets;
+    std::string script = Script();
+    for (std::size_t at = script.find("SIGNAL '"); at != std::string::npos;
+         at = script.find("SIGNAL '", at + 1)) {
+      nets.push_back(script.substr(at + 8, script.find('\'', at + 8) - at - 8));
+    }
+    EXPECT_EQ(nets, row.nets);
   }
 }
 

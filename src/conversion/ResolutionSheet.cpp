@@ -6,7 +6,9 @@
 #include <unordered_set>
 
 #include "conversion/Catalogue.h"
+#include "conversion/Conversion.h"
 #include "conversion/ConversionState.h"
+#include "conversion/HomeFiles.h"
 #include "conversion/Suggestions.h"
 #include "support/FileSystem.h"
 
@@ -28,12 +30,12 @@ std::string JoinReferences(const std::vector<std::string>& references) {
 }
 
 // The references of a field: separated by a comma and a blank, since a reference may hold a
-// blank.
+// blank. No reference is empty: what stands between two separators with nothing is none.
 std::vector<std::string> SplitReferences(std::string_view field) {
   std::vector<std::string> references;
   while (!field.empty()) {
     std::size_t end = field.find(", ");
-    references.emplace_back(field.substr(0, end));
+    if (end != 0) references.emplace_back(field.substr(0, end));
     field.remove_prefix(end == std::string_view::npos ? field.size() : end + 2);
   }
   return references;
@@ -74,6 +76,9 @@ class CheckServices : public UserServices {
   void Log(std::string_view text) override { last_log = text; }
   void DebugLog(std::string_view) override {}
   void ClearDebug() override {}
+  void FileProblem(std::string_view path, std::string_view reason) override {
+    problems.push_back(std::string(path) + ": " + std::string(reason));
+  }
 
   AskResult Ask(const Question& question, ShortText* answer) override {
     const QuestionContext& context = question.context;
@@ -120,6 +125,7 @@ class CheckServices : public UserServices {
 
   std::vector<SheetRow> rows;
   std::string last_log;
+  std::vector<std::string> problems;
 
  private:
   std::unordered_map<std::string, std::size_t> pin_rows_;  // question key -> row
@@ -315,12 +321,14 @@ bool AcceptRowAnswer(const SheetRow& row, const QuestionContext* question, Repor
   return TakeAnswer(context, row.answer, /*long_names=*/true, &stored, reason);
 }
 
-bool CheckConversion(ConversionState& state, std::vector<SheetRow>* rows, std::string* failure) {
+bool CheckConversion(ConversionState& state, std::vector<SheetRow>* rows, std::string* failure,
+                     std::vector<std::string>* problems) {
   CheckServices services;
   state.DryRun = true;
   RunResult result = RunConversion(state, services);
   state.DryRun = false;
   *rows = std::move(services.rows);
+  if (problems != nullptr) *problems = std::move(services.problems);
   AddSuggestions(ReadLibraryEntries(LibraryMapFileName(state), state.LongNames),
                  ReadPinEntries(PinDefinitionsFileName(state), state.LongNames),
                  state.Libraries.get(), rows);
@@ -439,7 +447,7 @@ std::vector<std::string> KnownLibraries(const ConversionState& state) {
 }
 
 SheetAnswers::SheetAnswers(UserServices& inner, const std::vector<SheetRow>& rows)
-    : ForwardingServices(inner), rows_(rows) {
+    : ForwardingServices(inner), rows_(rows), used_(rows.size(), false) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const SheetRow& row = rows[i];
     if (!row.answer.empty()) {
@@ -451,6 +459,7 @@ SheetAnswers::SheetAnswers(UserServices& inner, const std::vector<SheetRow>& row
 AskResult SheetAnswers::Ask(const Question& question, ShortText* answer) {
   auto row = answered_.find(QuestionKey(question.context));
   if (row == answered_.end()) return inner_.Ask(question, answer);
+  used_[row->second] = true;
   if (question.AskedAgain()) {
     if (question.text.view() != rows_[row->second].answer) return inner_.Ask(question, answer);
     // The prompt's own rule refused the row's answer: the question is asked of the user after
@@ -462,6 +471,14 @@ AskResult SheetAnswers::Ask(const Question& question, ShortText* answer) {
   }
   *answer = rows_[row->second].answer;
   return AskResult::kAnswered;
+}
+
+std::vector<const SheetRow*> SheetAnswers::Unused() const {
+  std::vector<const SheetRow*> unused;
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    if (!used_[i] && !rows_[i].answer.empty()) unused.push_back(&rows_[i]);
+  }
+  return unused;
 }
 
 }  // namespace skelvane

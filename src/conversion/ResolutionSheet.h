@@ -68,9 +68,12 @@ bool AcceptRowAnswer(const SheetRow& row, const QuestionContext* question, Repor
 // placeholders, and sets *rows to those questions in the order asked, with suggestions from the
 // databases. Nothing is written. Returns false when the run failed (the report could not be
 // opened, or the script would replace it), with the run's own message in *failure when that is
-// not null. The progress log is dropped.
+// not null. The progress log is dropped; what the run says about files it goes on without (a
+// catalogue place that cannot be read, a line of the rules that is no rule) goes to *problems,
+// as "PATH: REASON", when that is not null.
 [[nodiscard]] bool CheckConversion(ConversionState& state, std::vector<SheetRow>* rows,
-                                   std::string* failure = nullptr);
+                                   std::string* failure = nullptr,
+                                   std::vector<std::string>* problems = nullptr);
 
 // Runs the same dry conversion with the rows' answers taken as typed, and commits the two
 // databases as that run writes them, never the script: a later conversion then asks nothing
@@ -115,9 +118,14 @@ class SheetAnswers : public ForwardingServices {
 
   AskResult Ask(const Question& question, ShortText* answer) override;
 
+  // The rows with an answer that no question used, in sheet order: batch mode names them once
+  // the run is done.
+  std::vector<const SheetRow*> Unused() const;
+
  private:
   const std::vector<SheetRow>& rows_;
   std::unordered_map<std::string, std::size_t> answered_;  // question key -> row
+  std::vector<bool> used_;
 };
 
 }  // namespace skelvane

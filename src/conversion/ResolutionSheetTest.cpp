@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "conversion/Conversion.h"
 #include "conversion/ConversionFixture.h"
 #include "conversion/ResolutionSheet.h"
 
@@ -202,6 +203,28 @@ TEST_F(ResolutionSheetTest, AnswersFromASheetGiveTheFilesOfTypedAnswers) {
   EXPECT_TRUE(typist.prompts.empty());
   EXPECT_EQ(Outputs(), typed);
   EXPECT_EQ(typist.debug, typed_debug);
+}
+
+// A reference listed twice, whose named pin the first of its parts answers in both runs, though
+// the libraries given sort the second first while the check's placeholders do not.
+TEST_F(ResolutionSheetTest, AFilledSheetAsksNothingForAReferenceListedTwice) {
+  WriteLibraryMap({});
+  WritePinDefinitions({});
+  WriteReport(Report({ComponentLine("TA", "U1", "PA"), ComponentLine("TB", "U1", "PB")},
+                     {"[00001] N1", PinLine("U1", "", "CLK"), PinLine("U1", "2", "D")}));
+  std::vector<SheetRow> rows = Check();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[2].type, "TA");
+  rows[0].answer = "ZLIB";  // PA
+  rows[1].answer = "ALIB";  // PB: its part now sorts first
+  rows[2].answer = "5";
+  FakeServices typist;
+  SheetAnswers answers(typist, rows);
+  state.InputFileName = tmp.File("board.net");
+  EXPECT_EQ(RunConversion(state, answers), RunResult::kDone);
+  EXPECT_TRUE(typist.prompts.empty());
+  EXPECT_TRUE(answers.Unused().empty());
+  EXPECT_NE(Script().find("'U1' '5'"), std::string::npos);
 }
 
 TEST_F(ResolutionSheetTest, QuestionsTheSheetLeavesOpenAreAskedWithTheirContext) {

@@ -4,24 +4,10 @@
 
 #include "support/LineReader.h"
 #include "support/ShortText.h"
-#include "support/TextIndex.h"
 
 namespace skelvane {
 
 namespace {
-
-constexpr std::size_t kFirstSlots = 1024;
-
-// The number of a text of one to three digits without a leading zero, or -1.
-int SmallNumber(std::string_view text) {
-  if (text.empty() || text.size() > 3 || (text.size() > 1 && text[0] == '0')) return -1;
-  int n = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return -1;
-    n = n * 10 + (c - '0');
-  }
-  return n;
-}
 
 // A field of a command. Inside apostrophes a doubled apostrophe stands for one; a field without
 // them runs up to the first stop character or the end of the line. A field is a view of the line
@@ -80,65 +66,10 @@ class FieldReader {
 
 }  // namespace
 
-TextTable::TextTable() : starts_{0}, slots_(kFirstSlots, 0) {
-  std::memset(small_numbers_, 0, sizeof small_numbers_);
-  Add({});
-}
-
-std::size_t TextTable::SlotOf(std::string_view text, std::uint64_t hash) const {
-  std::size_t mask = slots_.size() - 1;
-  std::uint64_t tag = hash & 0xFFFFFFFFu;
-  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-    std::uint64_t slot = slots_[i];
-    if (slot == 0) return i;
-    if ((slot >> 32) == tag && Get(static_cast<std::uint32_t>((slot & 0xFFFFFFFFu) - 1)) == text) {
-      return i;
-    }
-  }
-}
-
-void TextTable::Grow() {
-  std::vector<std::uint64_t> old = std::move(slots_);
-  slots_.assign(2 * old.size(), 0);
-  std::size_t mask = slots_.size() - 1;
-  for (std::uint64_t slot : old) {
-    if (slot == 0) continue;
-    std::size_t i = (slot >> 32) & mask;
-    while (slots_[i] != 0) i = (i + 1) & mask;
-    slots_[i] = slot;
-  }
-}
-
-std::uint32_t TextTable::Add(std::string_view text) {
-  int small = SmallNumber(text);
-  if (small >= 0 && small_numbers_[small] != 0) return small_numbers_[small] - 1;
-  std::uint64_t hash = HashBytes(text.data(), text.size());
-  std::size_t at = SlotOf(text, hash);
-  std::uint32_t id;
-  if (slots_[at] != 0) {
-    id = static_cast<std::uint32_t>((slots_[at] & 0xFFFFFFFFu) - 1);
-  } else {
-    id = Count();
-    bytes_ += text;
-    starts_.push_back(static_cast<std::uint32_t>(bytes_.size()));
-    slots_[at] = hash << 32 | (static_cast<std::uint64_t>(id) + 1);
-    if (2 * (static_cast<std::size_t>(id) + 2) > slots_.size()) Grow();
-  }
-  if (small >= 0) small_numbers_[small] = id + 1;
-  return id;
-}
-
-std::uint32_t TextTable::Find(std::string_view text) const {
-  int small = SmallNumber(text);
-  if (small >= 0 && small_numbers_[small] != 0) return small_numbers_[small] - 1;
-  std::uint64_t slot = slots_[SlotOf(text, HashBytes(text.data(), text.size()))];
-  return slot == 0 ? kMissing : static_cast<std::uint32_t>((slot & 0xFFFFFFFFu) - 1);
-}
-
 ScriptReader::ScriptReader(TextReader* file, const ScriptSections& sections)
     : file_(file), sections_(sections) {
   std::int32_t held = sections.header1 + sections.footer1;
-  if (held <= 0) return;
+  if (held <= 0 || sections.signal_lines >= 0) return;
   held_.resize(static_cast<std::size_t>(held) + 1);
   if (file_ != nullptr) held_bytes_.resize(held_.size() * kMaxTextLength);
 }
@@ -147,6 +78,8 @@ ScriptReader::ScriptReader(std::string_view text, const ScriptSections& sections
     : ScriptReader(nullptr, sections) {
   text_ = text;
 }
+
+bool ScriptReader::Failed() const { return file_ != nullptr && file_->Failed(); }
 
 bool ScriptReader::ReadLine(std::string_view* line) {
   if (file_ != nullptr) return file_->ReadLine(line);
@@ -198,10 +131,16 @@ bool ScriptReader::Next(ScriptCommand* command) {
   std::int32_t signals_from = footer0_from + sections_.footer0;
   std::string_view line;
   std::int32_t number = 0;
+  std::int32_t signals_end = sections_.signal_lines >= 0 ? signals_from + sections_.signal_lines : -1;
   while (NextLine(&line, &number)) {
     if (number <= placements_from || (number > footer0_from && number <= signals_from)) continue;
     *command = ScriptCommand();
     command->line = number;
+    if (signals_end >= 0 && number > signals_end) {
+      if (number <= signals_end + sections_.header1 + sections_.footer1) continue;
+      command->kind = ScriptCommand::Kind::kUnread;
+      return true;
+    }
     bool read = number <= footer0_from ? Placement(line, command) : Signal(line, command);
     if (!read) command->kind = ScriptCommand::Kind::kUnread;
     return true;

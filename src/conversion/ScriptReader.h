@@ -15,37 +15,6 @@ namespace skelvane {
 
 class TextReader;
 
-// Texts kept once each and named by number, so that the check holds each reference, pin
-// number and net name of a board once. Number 0 is the empty text. Equal numbers mean equal
-// texts within one table.
-class TextTable {
- public:
-  static constexpr std::uint32_t kMissing = 0xFFFFFFFFu;
-
-  TextTable();
-  // The number of text, which is added when it is not there yet.
-  std::uint32_t Add(std::string_view text);
-  // The number of text, or kMissing.
-  std::uint32_t Find(std::string_view text) const;
-  // Requires: id < Count().
-  std::string_view Get(std::uint32_t id) const {
-    return std::string_view(bytes_.data() + starts_[id], starts_[id + 1] - starts_[id]);
-  }
-  std::uint32_t Count() const { return static_cast<std::uint32_t>(starts_.size() - 1); }
-
- private:
-  // The slot that holds text or the free one where it would go.
-  std::size_t SlotOf(std::string_view text, std::uint64_t hash) const;
-  void Grow();
-
-  std::string bytes_;
-  std::vector<std::uint32_t> starts_;  // text i is bytes_[starts_[i], starts_[i + 1])
-  // The lower half of the hash, which places a text when the slots grow, and its number plus
-  // one; 0 is free.
-  std::vector<std::uint64_t> slots_;
-  std::uint32_t small_numbers_[1000];  // the number plus one of "0" to "999", found without a hash
-};
-
 // How many lines of each kind the run wrote, in the order written: template lines, the Use, Add
 // and Value lines of the placements, template lines, the signal commands (whatever lies between
 // footer0 and header1), template lines. A script whose run found no component holds only the
@@ -56,8 +25,10 @@ struct ScriptSections {
   std::int32_t footer0 = 0;
   std::int32_t header1 = 0;
   std::int32_t footer1 = 0;
-  // The pin lines among the signal commands, when the caller knows them; 0 otherwise.
-  std::int64_t pin_lines = 0;
+  // The lines of the signal commands, when the caller knows them; -1: whatever lies between
+  // footer0 and header1. A line past the template lines that follow them is then none of the
+  // commands written in its place.
+  std::int32_t signal_lines = -1;
 };
 
 // One line of the placement or signal section. Fields keep the text inside their apostrophes,
@@ -87,11 +58,10 @@ class ScriptReader {
   // Reads script text whose lines end in CR LF, LF or CR.
   ScriptReader(std::string_view text, const ScriptSections& sections);
 
-  // The next command; false after the last one.
+  // The next command; false after the last one, or when the file could not be read on.
   [[nodiscard]] bool Next(ScriptCommand* command);
-  // The lines read so far: after the last command, all lines of the script.
-  std::int32_t LineCount() const { return line_count_; }
-  const ScriptSections& Sections() const { return sections_; }
+  // The file could not be read to its end.
+  bool Failed() const;
 
  private:
   bool ReadLine(std::string_view* line);
@@ -103,7 +73,7 @@ class ScriptReader {
   TextReader* file_ = nullptr;
   std::string_view text_;
   ScriptSections sections_;
-  std::int32_t line_count_ = 0;
+  std::int32_t line_count_ = 0;  // the lines read so far
   // A line is given once it is known not to be one of the last header1 + footer1 lines, which
   // are template lines: those are held back in a ring of one slot more until then, so that the
   // line given stays whole while the next is read. A file's lines are kept in held_bytes_, a

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "conversion/IntendedScript.h"
+
 #include "TestSupport.h"
 #include "support/LineReader.h"
 
@@ -17,7 +19,7 @@ namespace {
 // The commands as lines of text: one per part (its Add line with the library of the Use line
 // before it and its Value line), net and pin, then the unread lines; *line_count gets the lines
 // read.
-std::vector<std::string> Contents(ScriptReader& reader, std::int32_t* line_count = nullptr) {
+std::vector<std::string> Contents(ScriptReader& reader) {
   auto t = [](std::string_view text) { return "<" + std::string(text) + ">"; };
   std::vector<std::string> parts, nets, unread;
   std::string library, part;
@@ -60,7 +62,6 @@ std::vector<std::string> Contents(ScriptReader& reader, std::int32_t* line_count
     }
   }
   end_part();
-  if (line_count != nullptr) *line_count = reader.LineCount();
   parts.insert(parts.end(), nets.begin(), nets.end());
   parts.insert(parts.end(), unread.begin(), unread.end());
   return parts;
@@ -70,10 +71,7 @@ std::vector<std::string> Read(const std::vector<std::string>& lines,
                               const ScriptSections& sections) {
   std::string text = CrLf(lines);
   ScriptReader reader(text, sections);
-  std::int32_t line_count = 0;
-  std::vector<std::string> contents = Contents(reader, &line_count);
-  EXPECT_EQ(line_count, static_cast<std::int32_t>(lines.size()));
-  return contents;
+  return Contents(reader);
 }
 
 TEST(ReadScript, RebuildsPartsAndNetsBetweenTheTemplateLines) {
@@ -176,6 +174,15 @@ TEST(ReadScript, AScriptShorterThanItsTemplatesIsAllTemplate) {
             std::vector<std::string>{});
 }
 
+TEST(ReadScript, WithTheSignalLinesKnownALineAfterTheTemplatesIsNamed) {
+  const std::vector<std::string> script = {"SIGNAL 'A'", "   'U1' '1'", "   ;", "RATSNEST;",
+                                           "   'U1' '2'"};
+  EXPECT_EQ(Read(script, ScriptSections{.header1 = 1, .signal_lines = 3}),
+            (std::vector<std::string>{"1 net <A>", "2   <U1> <1>", "5 unread"}));
+  EXPECT_EQ(Read(script, ScriptSections{.header1 = 1, .footer1 = 1, .signal_lines = 3}),
+            (std::vector<std::string>{"1 net <A>", "2   <U1> <1>"}));
+}
+
 TEST(ReadScript, ReadsTheFileAsTextReaderReadsLines) {
   TempDir tmp;
   WriteFile(tmp.File("B.SCR"), "GRID MM;\nAdd D 'U1' R0 (0 0);\rValue U1 V;\r\n");
@@ -192,16 +199,13 @@ TEST(ReadScript, HoldsTheFilesLastLinesBackUntilTheyAreKnownNotToBeTemplateLines
   TextReader file;
   ASSERT_TRUE(file.Open(tmp.File("B.SCR")));
   ScriptReader reader(&file, ScriptSections{.placements = 2, .header1 = 1, .footer1 = 1});
-  std::int32_t line_count = 0;
-  EXPECT_EQ(Contents(reader, &line_count),
+  EXPECT_EQ(Contents(reader),
             (std::vector<std::string>{"1 part <U1> form <D> library <> value <V>", "3 net <A>",
                                       "4   <U1> <1>", "5   <U1> <2>"}));
-  EXPECT_EQ(line_count, 8);
 }
 
-TEST(TextTable, GivesEachTextOneNumber) {
-  TextTable table;
-  EXPECT_EQ(table.Find(""), 0u);
+TEST(NumberedTexts, GivesEachTextOneNumber) {
+  NumberedTexts table;
   std::vector<std::uint32_t> ids;
   for (int i = 0; i < 5000; ++i) ids.push_back(table.Add("R" + std::to_string(i)));
   for (int i = 0; i < 1200; ++i) ids.push_back(table.Add(std::to_string(i)));
@@ -212,9 +216,42 @@ TEST(TextTable, GivesEachTextOneNumber) {
   for (int i = 0; i < 1200; ++i) {
     ASSERT_EQ(table.Find(std::to_string(i)), ids[static_cast<std::size_t>(5000 + i)]);
   }
-  EXPECT_EQ(table.Count(), 6201u);
-  EXPECT_EQ(table.Find("007"), TextTable::kMissing);
-  EXPECT_NE(table.Add("007"), table.Find("7"));
+  EXPECT_EQ(table.Count(), 6200u);
+  EXPECT_EQ(table.Find("007"), -1);
+  EXPECT_NE(table.Add("007"), table.Add("7"));
+}
+
+TEST(PinLines, GivesBackEveryLineInAnyOrder) {
+  PinLines lines;
+  std::vector<std::int32_t> added;
+  std::int32_t line = 7;
+  for (int i = 0; i < 300; ++i) {
+    line += i % 7 == 0 ? 0 : i % 50 == 0 ? 1000 + i : i % 3;  // steps of 0, small, and wide
+    added.push_back(line);
+    lines.Add(line);
+  }
+  for (std::size_t i = 0; i < added.size(); ++i) ASSERT_EQ(lines.Get(i), added[i]) << i;
+  for (std::size_t i = added.size(); i-- > 0;) ASSERT_EQ(lines.Get(i), added[i]) << i;
+  EXPECT_EQ(lines.Get(64), added[64]);
+  EXPECT_EQ(lines.Get(299), added[299]);
+}
+
+TEST(PinNumberKeys, EqualKeysAreEqualNumbers) {
+  PinNumberKeys keys;
+  std::string buffer;
+  const std::vector<std::string> numbers = {"", "1", "01", "A1", "100", "1000", "AA24", "1000"};
+  std::vector<std::uint32_t> got;
+  for (const std::string& n : numbers) got.push_back(keys.Key(n));
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    EXPECT_EQ(keys.Text(got[i], &buffer), numbers[i]);
+    for (std::size_t j = 0; j < numbers.size(); ++j) {
+      EXPECT_EQ(got[i] == got[j], numbers[i] == numbers[j]) << numbers[i] << " " << numbers[j];
+    }
+  }
+  std::uint32_t key = 0;
+  EXPECT_FALSE(keys.Find("12345", &key));
+  ASSERT_TRUE(keys.Find("AA24", &key));
+  EXPECT_EQ(key, got[6]);
 }
 
 }  // namespace

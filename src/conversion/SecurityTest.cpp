@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "conversion/Conversion.h"
 #include "conversion/ConversionFixture.h"
 #include "conversion/ConversionState.h"
+#include "conversion/HomeFiles.h"
 
 namespace skelvane::testing {
 namespace {

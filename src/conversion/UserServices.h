@@ -22,6 +22,10 @@ struct Question {
   ShortText text;           // the answer given before; empty the first time
   std::string refusal;      // why that answer was not taken; empty the first time
   bool long_names = false;  // the run keeps long names: what TakeAnswer stores depends on it
+  // Library questions: where a front end may put a pattern ("C0603_0.90MM_*", proposed as the
+  // context's family_pattern) to have the answer applied to every package matching it, as a
+  // rule for families that the run uses from then on and commits. Null where none is taken.
+  std::string* apply_to = nullptr;
 
   QuestionKind kind() const { return context.kind; }
   bool AskedAgain() const { return !refusal.empty(); }

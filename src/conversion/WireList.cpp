@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "conversion/Conversion.h"
 #include "conversion/ConversionState.h"
 #include "conversion/PadLists.h"
 #include "conversion/PinDefinitions.h"
@@ -28,14 +29,25 @@ class WireSection {
 
   // Handles a line of the wire section. Returns false when the user stopped the run.
   [[nodiscard]] bool Line(const WireLine& line) {
+    line_ = line.line;
     if (line.kind == WireLine::kNet) {
       if (open_) script_.EndSignal();
       // A net without any name is skipped with its pins.
       open_ = !line.name.empty();
-      if (open_) script_.Signal(line.name);
+      if (open_) {
+        script_.Signal(line.name);
+        state_.Intended.Net(line.name, line.line, line.cut);
+      } else {
+        state_.Intended.LeftOut(line.line);
+      }
       return true;
     }
-    if (!open_) return true;
+    if (!open_) {
+      std::size_t pads = line.pad_list ? 0 : 1;
+      if (line.pad_list) EachPad(line.pin.number, [&pads](std::string_view) { ++pads; });
+      state_.Intended.LeftOutPins(pads);
+      return true;
+    }
     const PinFields& pin = line.pin;
     // The pins of a part that is not placed are left out.
     if (state_.LeftOut.TakesPin(pin.reference)) return true;
@@ -44,11 +56,20 @@ class WireSection {
       return false;
     }
     // A stored answer may list several pads: one pin line for each.
-    EachPad(number_, [this, &pin](std::string_view pad) {
-      script_.Pin(pin.reference, pad);
-      ++state_.PinLines;
-    });
+    EachPad(number_, [this, &pin](std::string_view pad) { WritePin(pin, pad, pin.number); });
     return true;
+  }
+
+  // A pin line for pad, which GetPin gave for the report's field.
+  void WritePin(const PinFields& pin, std::string_view pad, std::string_view field) {
+    script_.Pin(pin.reference, pad);
+    ++state_.PinLines;
+    state_.Intended.Pin(pin.reference, pad, line_);
+    std::int32_t n = 0;
+    if (!pad.empty() && (pad[0] == '0' || pad[0] == '-') && ParseIntegerField(pad, &n) &&
+        n <= 0 && !NumberFromField(state_, field)) {
+      state_.Intended.BelowOne(pin.name);
+    }
   }
 
   // A wide pin whose field lists its pads whole: one pin line per pad, each looked up (and
@@ -57,8 +78,7 @@ class WireSection {
     bool going = true;
     EachPad(pin.number, [this, &pin, &going](std::string_view pad) {
       going = going && GetPin(state_, services_, pins_, pin.reference, pad, pin.name, &number_);
-      if (going) script_.Pin(pin.reference, number_);
-      if (going) ++state_.PinLines;
+      if (going) WritePin(pin, number_.view(), pad);
     });
     return going;
   }
@@ -69,6 +89,7 @@ class WireSection {
   PinDefinitionState& pins_;
   ScriptWriter script_;
   bool open_ = false;  // a net's signal command is open
+  std::int32_t line_ = 0;  // the report line being read
   ShortText number_;
 };
 

@@ -382,7 +382,7 @@ void RemoveStaleTemporaries(const std::string& dir) {
   std::vector<std::string> stale;
   for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
     if (ec) break;
-    std::string name = it->path().filename().string();
+    std::string name = PathText(it->path().filename());
     long pid = TempOwner(name);
     if (pid > 0 && pid != ProcessId() && ProcessIsGone(pid)) stale.push_back(dir + name);
   }

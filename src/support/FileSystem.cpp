@@ -50,7 +50,7 @@ std::string FindCompanionFile(const std::string& dir, std::string_view name) {
   std::string best;
   for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
     if (ec) break;
-    std::string candidate = it->path().filename().string();
+    std::string candidate = PathText(it->path().filename());
     if (candidate == name) return exact;
     if (UpperName(candidate) == wanted && (best.empty() || candidate < best)) best = candidate;
   }
@@ -66,7 +66,7 @@ std::string FollowLinks(const std::string& path) {
     if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, ec))) return current;
     std::filesystem::path to = std::filesystem::read_symlink(current, ec);
     if (ec) return current;
-    current = to.is_absolute() ? to.string() : DirectoryOf(current) + to.string();
+    current = to.is_absolute() ? PathText(to) : DirectoryOf(current) + PathText(to);
   }
   return path;
 }

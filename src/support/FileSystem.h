@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,9 @@ bool IsRegularFile(const std::string& path);
 bool FileExists(const std::string& path);
 // True when both names lead to the same existing file.
 bool SameFile(const std::string& a, const std::string& b);
+// The text of a path that the C++ library gives (a folder's entry, a path it made), spelled as the
+// program spells its paths: on Windows in code page 1252, where the library would give UTF-8.
+std::string PathText(const std::filesystem::path& path);
 // The full path of the running executable, or the empty text when the platform does not say.
 std::string ExecutablePath();
 // The value of the environment variable name, as the program's texts spell it (code page 1252

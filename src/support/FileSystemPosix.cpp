@@ -297,6 +297,8 @@ bool LockHandle(int handle, bool wait, std::string* reason) {
 
 std::string ExecutablePath() { return OwnPath(); }
 
+std::string PathText(const std::filesystem::path& path) { return path.string(); }
+
 std::string EnvironmentText(const char* name) {
   const char* value = std::getenv(name);
   return value == nullptr ? std::string() : std::string(value);

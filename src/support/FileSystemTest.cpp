@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "support/AtomicFiles.h"
 #include "support/FileSystem.h"
+#include "support/LineReader.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -45,6 +47,28 @@ TEST(FindCompanionFile, PrefersExactNameThenOneDifferingInCase) {
     EXPECT_EQ(FindCompanionFile(dir.Path(), row.name), dir.File(row.expected));
   }
   EXPECT_EQ(FindCompanionFile("/no/such/dir/", "SKELVANE.INI"), "/no/such/dir/SKELVANE.INI");
+}
+
+// Every call spells a name the same way: what the file layer writes, the folder lists, and the
+// companion search and the reader find, byte for byte. On Windows the bytes are code page 1252,
+// whose letters at 0x80 to 0x9F a plain Latin-1 reading would get wrong.
+TEST(FileNames, AreSpelledAlikeByEveryCall) {
+  TempDir dir;
+  const std::string name = "\x80-\x8a\x9c\xdc.ini";  // euro sign, S and oe with marks, U umlaut
+  std::string reason;
+  ASSERT_TRUE(ReplaceFile(dir.File(name), "line\r\n", &reason)) << reason;
+  std::vector<std::string> listed;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+    listed.push_back(PathText(entry.path().filename()));
+  }
+  EXPECT_EQ(listed, std::vector<std::string>{name});
+  EXPECT_TRUE(IsRegularFile(dir.File(name)));
+  EXPECT_EQ(FindCompanionFile(dir.Path(), name), dir.File(name));
+  TextReader reader;
+  ASSERT_TRUE(reader.Open(dir.File(name)));
+  std::string_view line;
+  ASSERT_TRUE(reader.ReadLine(&line));
+  EXPECT_EQ(line, "line");
 }
 
 TEST(FileQueries, AnswerForExistingAndMissingFiles) {

@@ -283,17 +283,20 @@ bool SyncFile(int handle) {
 
 bool NamesIgnoreCase() { return true; }
 
+// A folder is writable when files may be made in it; its read-only attribute says nothing there.
 bool Writable(const std::string& path) {
   DWORD attributes = Attributes(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     SetErrnoFromSystem();
     return false;
   }
-  if (attributes & FILE_ATTRIBUTE_READONLY) {
+  bool folder = attributes & FILE_ATTRIBUTE_DIRECTORY;
+  if (!folder && (attributes & FILE_ATTRIBUTE_READONLY)) {
     errno = EACCES;
     return false;
   }
-  HANDLE file = OpenPath(path, GENERIC_WRITE, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+  HANDLE file = folder ? OpenPath(path, FILE_ADD_FILE, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS)
+                       : OpenPath(path, GENERIC_WRITE, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
   if (file == INVALID_HANDLE_VALUE) {
     SetErrnoFromSystem();
     return false;
@@ -422,6 +425,15 @@ void RestoreSignals() { CommitMutex().unlock(); }
 // at its name is refused. A lock file that its last holder has just removed may refuse every
 // open for a moment (its delete is pending): that is waited out.
 int OpenLockFile(const std::string& path, std::string* reason) {
+  DWORD attributes = Attributes(path);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    *reason = "is a symbolic link, not a lock file";
+    return -1;
+  }
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    *reason = "is not a regular file, not a lock file";
+    return -1;
+  }
   for (int attempt = 0;; ++attempt) {
     HANDLE file = OpenPath(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
@@ -430,8 +442,12 @@ int OpenLockFile(const std::string& path, std::string* reason) {
       if (GetFileInformationByHandle(file, &info) &&
           (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
         ::CloseHandle(file);
-        errno = ELOOP;
-        *reason = ErrorText(errno);
+        *reason = "is a symbolic link, not a lock file";
+        return -1;
+      }
+      if (GetFileType(file) != FILE_TYPE_DISK) {
+        ::CloseHandle(file);
+        *reason = "is not a regular file, not a lock file";
         return -1;
       }
       int fd = Descriptor(file, _O_RDWR);
@@ -486,6 +502,21 @@ std::string ExecutablePath() {
   std::string path;
   if (!Narrow(buffer, &path)) return {};
   return path;
+}
+
+// A name code page 1252 cannot spell keeps a "?" for each such character: it names no file.
+std::string PathText(const std::filesystem::path& path) {
+  std::string text;
+  if (Narrow(path.native(), &text)) return text;
+  const std::wstring& wide = path.native();
+  int n = WideCharToMultiByte(kCodePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
+                              0, "?", nullptr);
+  text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  if (n > 0) {
+    WideCharToMultiByte(kCodePage, 0, wide.data(), static_cast<int>(wide.size()), text.data(), n,
+                        "?", nullptr);
+  }
+  return text;
 }
 
 std::string EnvironmentText(const char* name) {

@@ -235,26 +235,38 @@ SortKey SortKeyOf(std::string_view text) {
 
 }  // namespace
 
-void StringChain::SortTexts() {
+void StringChain::SortTexts(std::vector<std::int32_t>* order) {
+  if (order != nullptr) {
+    order->resize(entries_.size());
+    for (std::size_t i = 0; i < entries_.size(); ++i) (*order)[i] = static_cast<std::int32_t>(i);
+  }
   if (entries_.size() < 2 || arena_ == nullptr) return;  // nothing to order
   auto text_of = [this](Entry entry) {
     return TextOf(Node{BytesOf(entry), static_cast<std::uint16_t>(entry.size)});
   };
   // Texts whose keys differ are in the order of their keys; only equal keys need the texts.
+  // Equal texts keep their order.
   struct Keyed {
     SortKey key;
     Entry entry;
+    std::int32_t old;
   };
   std::vector<Keyed> keyed;
   keyed.reserve(entries_.size());
-  for (Entry entry : entries_) keyed.push_back({SortKeyOf(text_of(entry)), entry});
+  for (Entry entry : entries_) {
+    keyed.push_back({SortKeyOf(text_of(entry)), entry, static_cast<std::int32_t>(keyed.size())});
+  }
   std::sort(keyed.begin(), keyed.end(), [&text_of](const Keyed& a, const Keyed& b) {
     for (std::size_t k = 0; k < a.key.size(); ++k) {
       if (a.key[k] != b.key[k]) return a.key[k] < b.key[k];
     }
-    return CompareBytes(text_of(a.entry), text_of(b.entry)) < 0;
+    int c = CompareBytes(text_of(a.entry), text_of(b.entry));
+    return c != 0 ? c < 0 : a.old < b.old;
   });
-  for (std::size_t i = 0; i < keyed.size(); ++i) entries_[i] = keyed[i].entry;
+  for (std::size_t i = 0; i < keyed.size(); ++i) {
+    entries_[i] = keyed[i].entry;
+    if (order != nullptr) (*order)[i] = keyed[i].old;
+  }
   // The passes after a sort walk the records in their new order: laid out in it, they are read
   // from memory one after another.
   RebuildArena();

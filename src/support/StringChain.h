@@ -65,9 +65,9 @@ class StringChain {
   std::int32_t Count() const { return static_cast<std::int32_t>(entries_.size()); }
   // Removes every record and releases the memory that held them.
   void Clear();
-  // Sorts text records in byte order of their texts. Records whose texts are equal are equal
-  // whole, so their order cannot be told apart.
-  void SortTexts();
+  // Sorts text records in byte order of their texts; records whose texts are equal keep their
+  // order. *order (when given) gets, for each new position, the record's position before.
+  void SortTexts(std::vector<std::int32_t>* order = nullptr);
   // Swaps the records at i and j; nothing when they are equal or either is out of range.
   void Exchange(std::int32_t i, std::int32_t j);
 

@@ -21,7 +21,7 @@ std::size_t TextIndex::SlotOf(std::string_view text, std::uint64_t hash) const {
     const Slot& slot = slots_[i];
     if (slot.size_plus_one == 0) return i;
     if (slot.tag == tag && std::size_t{slot.size_plus_one} - 1 == text.size() &&
-        std::memcmp(keys_.data() + slot.offset, text.data(), text.size()) == 0) {
+        (text.empty() || std::memcmp(keys_.data() + slot.offset, text.data(), text.size()) == 0)) {
       return i;
     }
   }

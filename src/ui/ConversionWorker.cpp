@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "conversion/Conversion.h"
+#include "conversion/HomeFiles.h"
 #include "conversion/ResolutionSheet.h"
 
 namespace skelvane {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/Conversion.h"
 #include "conversion/ConversionState.h"
 #include "conversion/UserServices.h"
 

@@ -1,6 +1,7 @@
 #include "ui/DatabaseEditor.h"
 
 #include <QAction>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QHBoxLayout>
@@ -29,17 +30,29 @@ namespace skelvane {
 
 namespace {
 
-// Edits a field in a line that takes no more than one ShortText.
+// Edits a field in a line that takes no more than one ShortText; the library column of the
+// library map and of the rules completes from the libraries known.
 class FieldDelegate : public QStyledItemDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  FieldDelegate(int library_column, QObject* parent)
+      : QStyledItemDelegate(parent), library_column_(library_column) {}
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                        const QModelIndex&) const override {
+                        const QModelIndex& index) const override {
     auto* edit = new QLineEdit(parent);
     edit->setMaxLength(static_cast<int>(kMaxTextLength));
+    if (index.column() == library_column_ && !libraries.isEmpty()) {
+      auto* completer = new QCompleter(libraries, edit);
+      completer->setCaseSensitivity(Qt::CaseInsensitive);
+      edit->setCompleter(completer);
+    }
     return edit;
   }
+
+  QStringList libraries;
+
+ private:
+  int library_column_;  // -1 for none
 };
 
 QToolButton* ButtonFor(QAction* action, QWidget* parent) {
@@ -55,7 +68,8 @@ QToolButton* ButtonFor(QAction* action, QWidget* parent) {
 
 DatabaseEditor::DatabaseEditor(DatabaseTable table, QWidget* parent)
     : QDialog(parent), stack_(new QUndoStack(this)) {
-  const bool map = table.kind == DatabaseKind::kLibraryMap;
+  const bool map = table.kind != DatabaseKind::kPinDefinitions;  // two columns
+  const bool rules = table.kind == DatabaseKind::kFamilyRules;
   const bool read_only = table.read_only;
   const QString file = QDir::toNativeSeparators(QStringFromFileName(table.file));
   QString note;
@@ -68,7 +82,8 @@ DatabaseEditor::DatabaseEditor(DatabaseTable table, QWidget* parent)
   model_ = new DatabaseModel(std::move(table), stack_, this);
   proxy_ = new QSortFilterProxyModel(this);
   setObjectName("DatabaseEditor");
-  setWindowTitle((map ? tr("Libraries") : tr("Pin Definitions")) + QStringLiteral(" - ") + file);
+  setWindowTitle((rules ? tr("Library Rules") : map ? tr("Libraries") : tr("Pin Definitions")) +
+                 QStringLiteral(" - ") + file);
 
   filter_ = new QLineEdit(this);
   filter_->setObjectName("DatabaseFilter");
@@ -87,13 +102,16 @@ DatabaseEditor::DatabaseEditor(DatabaseTable table, QWidget* parent)
 
   view_ = new QTableView(this);
   view_->setObjectName("DatabaseView");
-  view_->setAccessibleName(map ? tr("Library map") : tr("Pin definitions"));
+  view_->setAccessibleName(rules ? tr("Rules for families")
+                           : map ? tr("Library map")
+                                 : tr("Pin definitions"));
   view_->setModel(proxy_);
   view_->setSortingEnabled(true);
   view_->sortByColumn(-1, Qt::AscendingOrder);  // the file's order until a column is chosen
   view_->setSelectionBehavior(QAbstractItemView::SelectRows);
   view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  view_->setItemDelegate(new FieldDelegate(view_));
+  delegate_ = new FieldDelegate(map ? static_cast<int>(kMapLibrary) : -1, view_);
+  view_->setItemDelegate(delegate_);
   view_->setEditTriggers(read_only ? QAbstractItemView::NoEditTriggers
                                    : QAbstractItemView::DoubleClicked |
                                          QAbstractItemView::EditKeyPressed |
@@ -105,11 +123,23 @@ DatabaseEditor::DatabaseEditor(DatabaseTable table, QWidget* parent)
   message_->setObjectName("DatabaseMessage");
   message_->setWordWrap(true);
 
-  QAction* undo = stack_->createUndoAction(this, tr("&Undo"));
+  // Undo and Redo keep their captions, and say what they would undo in their tool tips: a
+  // caption that grew with each command would widen the window.
+  auto* undo = new QAction(tr("&Undo"), this);
   undo->setObjectName("DatabaseUndo");
   undo->setShortcuts(QKeySequence::Undo);
-  QAction* redo = stack_->createRedoAction(this, tr("&Redo"));
+  undo->setEnabled(false);
+  connect(undo, &QAction::triggered, stack_, &QUndoStack::undo);
+  connect(stack_, &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
+  connect(stack_, &QUndoStack::undoTextChanged, undo,
+          [undo](const QString& text) { undo->setToolTip(tr("Undo %1").arg(text)); });
+  auto* redo = new QAction(tr("&Redo"), this);
   redo->setObjectName("DatabaseRedo");
+  redo->setEnabled(false);
+  connect(redo, &QAction::triggered, stack_, &QUndoStack::redo);
+  connect(stack_, &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
+  connect(stack_, &QUndoStack::redoTextChanged, redo,
+          [redo](const QString& text) { redo->setToolTip(tr("Redo %1").arg(text)); });
   QList<QKeySequence> redo_keys = QKeySequence::keyBindings(QKeySequence::Redo);
   const QKeySequence shift_z(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
   if (!redo_keys.contains(shift_z)) redo_keys << shift_z;
@@ -153,6 +183,10 @@ DatabaseEditor::DatabaseEditor(DatabaseTable table, QWidget* parent)
   commands->addWidget(ButtonFor(delete_, this));
   commands->addWidget(ButtonFor(repair_, this));
   commands->addStretch(1);
+  second_table_ = new QPushButton(this);
+  second_table_->setObjectName("DatabaseSecondTable");
+  second_table_->setVisible(false);
+  commands->addWidget(second_table_);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addWidget(view_, 1);
@@ -165,6 +199,16 @@ DatabaseEditor::DatabaseEditor(DatabaseTable table, QWidget* parent)
 }
 
 // The view goes after this part of the editor: its selection must no longer reach it.
+void DatabaseEditor::SetSecondTable(const QString& caption, std::function<void()> open) {
+  second_table_->setText(caption);
+  second_table_->setVisible(true);
+  connect(second_table_, &QPushButton::clicked, this, std::move(open));
+}
+
+void DatabaseEditor::SetLibraries(const QStringList& libraries) {
+  static_cast<FieldDelegate*>(delegate_)->libraries = libraries;
+}
+
 DatabaseEditor::~DatabaseEditor() {
   disconnect(view_->selectionModel(), nullptr, this, nullptr);
 }
@@ -214,14 +258,35 @@ void DatabaseEditor::RepairClick() {
   if (!model_->Table().read_only) model_->RepairProblems();
 }
 
+// A run that committed to the file since it was opened would lose what it learned to a plain
+// Save; the edits are not lost either: they can be applied again to the file as it is now.
 bool DatabaseEditor::SaveClick() {
   std::string reason;
-  if (!model_->Save(&reason)) {
-    ShowMessage(tr("Nothing was saved: %1").arg(ToQString(reason)));
-    return false;
+  if (model_->Save(&reason)) {
+    ShowMessage(tr("Saved."));
+    return true;
   }
-  ShowMessage(tr("Saved."));
-  return true;
+  if (!model_->Table().read_only && model_->FileChanged()) {
+    QMessageBox box(QMessageBox::Warning, windowTitle(),
+                    tr("The file was changed since it was opened: a run may have added to it."),
+                    QMessageBox::NoButton, this);
+    box.setObjectName("FileChangedBox");
+    box.setInformativeText(tr("Your edits can be applied again to the file as it is now, which "
+                              "keeps what the run added."));
+    QPushButton* reapply = box.addButton(tr("&Reload and apply my edits again"),
+                                         QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(reapply);
+    box.exec();
+    if (box.clickedButton() == reapply) {
+      if (model_->ReapplyAndSave(&reason)) {
+        ShowMessage(tr("Saved, with what the file gained meanwhile."));
+        return true;
+      }
+    }
+  }
+  ShowMessage(tr("Nothing was saved: %1").arg(ToQString(reason)));
+  return false;
 }
 
 void DatabaseEditor::reject() {

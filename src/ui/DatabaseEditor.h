@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
+#include <functional>
 
 #include "conversion/DatabaseTable.h"
 
@@ -11,7 +13,9 @@ class QAction;
 class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QSortFilterProxyModel;
+class QStyledItemDelegate;
 class QTableView;
 class QUndoStack;
 
@@ -27,6 +31,12 @@ class DatabaseEditor : public QDialog {
   // changed or saved.
   explicit DatabaseEditor(DatabaseTable table, QWidget* parent = nullptr);
   ~DatabaseEditor() override;
+
+  // The libraries offered as completion in the library column (the map's and the rules').
+  void SetLibraries(const QStringList& libraries);
+  // A button, captioned caption, that opens a second table beside this one (the rules for
+  // families beside the library map).
+  void SetSecondTable(const QString& caption, std::function<void()> open);
 
   // The commands.
   void AddRowClick();
@@ -57,6 +67,8 @@ class DatabaseEditor : public QDialog {
   QAction* delete_;
   QAction* repair_;
   QDialogButtonBox* buttons_;
+  QStyledItemDelegate* delegate_;
+  QPushButton* second_table_;
 };
 
 }  // namespace skelvane

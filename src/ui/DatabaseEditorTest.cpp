@@ -15,6 +15,7 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <QUndoStack>
 #include <filesystem>
 #include <string>
@@ -91,6 +92,28 @@ class TestDatabaseEditor : public QObject {
  private slots:
   void init() { ClearWindowSettings(); }
 
+  // A Save refused because a run changed the file offers to apply the edits again to the file
+  // as the run left it, which keeps both.
+  void SaveRefusedOffersToApplyTheEditsAgain() {
+    TempDir dir;
+    const std::string file = dir.File("SKELVANE.ldf");
+    WriteFile(file, CrLf({MapLine("DIP14", "TTL")}));
+    DatabaseEditor editor(Load(DatabaseKind::kLibraryMap, file));
+    ShowActive(&editor);
+    QAbstractItemModel* shown = ViewOf(&editor)->model();
+    QVERIFY(shown->setData(shown->index(0, 1), "cmos"));
+    WriteFile(file, CrLf({MapLine("DIP14", "TTL"), MapLine("SO8", "LIN")}));  // a run's commit
+    QString question;
+    ModalDriver driver({Press("&Reload and apply my edits again", &question)});
+    QVERIFY(editor.SaveClick());
+    QVERIFY(driver.Finished());
+    QCOMPARE(driver.Unexpected(), 0);
+    QVERIFY2(question.contains("changed since it was opened"), qPrintable(question));
+    QCOMPARE(Message(&editor), QString("Saved, with what the file gained meanwhile."));
+    QCOMPARE(Q(ReadFile(file)), Q(CrLf({MapLine("DIP14", "CMOS"), MapLine("SO8", "LIN")})));
+    QCOMPARE(Counts(&editor), QString("2 packages"));
+  }
+
   void EditAddDeleteUndoAndSaveKeepUnchangedLines() {
     TempDir dir;
     const std::string file = dir.File("SKELVANE.ldf");
@@ -153,6 +176,10 @@ class TestDatabaseEditor : public QObject {
     QCOMPARE(Cell(&editor, 3, 1), QString("CPU"));
     editor.UndoStack().redo();
     QCOMPARE(shown->rowCount(), 4);
+    // The buttons keep their captions, so the window keeps its width; the tip says what.
+    auto* undo_button = editor.findChild<QToolButton*>("DatabaseUndoButton");
+    QCOMPARE(undo_button->text(), QString("Undo"));
+    QVERIFY(undo_button->toolTip().startsWith("Undo "));
 
     QTest::mouseClick(SaveButton(&editor), Qt::LeftButton);
     QCOMPARE(Message(&editor), QString("Saved."));
@@ -248,9 +275,9 @@ class TestDatabaseEditor : public QObject {
     for (QAction* action : info->actions()) {
       if (!action->isSeparator()) names << action->objectName();
     }
-    QCOMPARE(names, (QStringList{"MiPartsDb", "MiLog", "MiLibraries", "MiPinDefinitions",
-                                 "MiPlacement"}));
-    for (const char* name : {"MiLibraries", "MiPinDefinitions"}) {
+    QCOMPARE(names, (QStringList{"MiPartsDb", "MiLog", "MiLibraries", "MiLibraryRules",
+                                 "MiPinDefinitions", "MiPlacement"}));
+    for (const char* name : {"MiLibraries", "MiLibraryRules", "MiPinDefinitions"}) {
       QVERIFY(form.findChild<QAction*>(name)->text().contains('&'));  // a key in the menu
     }
 

@@ -36,6 +36,7 @@ std::size_t At(int row) { return static_cast<std::size_t>(row); }
 DatabaseModel::DatabaseModel(DatabaseTable table, QUndoStack* stack, QObject* parent)
     : QAbstractTableModel(parent),
       table_(std::move(table)),
+      opened_lines_(DatabaseTableLines(table_)),
       stack_(stack),
       problem_icon_(QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning)) {}
 
@@ -142,9 +143,22 @@ bool DatabaseModel::RepairProblems() {
 
 bool DatabaseModel::Save(std::string* reason) {
   if (!SaveDatabaseTable(&table_, reason)) return false;
+  opened_lines_ = DatabaseTableLines(table_);
   stack_->clear();
   Relint();
   return true;
+}
+
+bool DatabaseModel::FileChanged() const { return DatabaseFileChanged(table_); }
+
+bool DatabaseModel::ReapplyAndSave(std::string* reason) {
+  DatabaseTable merged = table_;
+  if (!ReapplyDatabaseEdits(opened_lines_, &merged, reason)) return false;
+  beginResetModel();
+  table_ = std::move(merged);
+  endResetModel();
+  stack_->clear();
+  return Save(reason);
 }
 
 void DatabaseModel::SetField(int row, int column, const QString& text) {

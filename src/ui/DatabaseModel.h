@@ -41,6 +41,11 @@ class DatabaseModel : public QAbstractTableModel {
   // Writes the file; false, with the reason, when it cannot be. The undo stack is emptied
   // after a save: what was saved is the new start.
   bool Save(std::string* reason);
+  // True when a run changed the file since it was loaded or saved: Save would refuse.
+  bool FileChanged() const;
+  // Reads the file as it is now and applies the edits to it again (ReapplyDatabaseEdits), then
+  // saves. The undo stack is emptied, as after a save. False, with the reason, when it cannot.
+  bool ReapplyAndSave(std::string* reason);
 
  signals:
   void TableChanged();
@@ -55,6 +60,7 @@ class DatabaseModel : public QAbstractTableModel {
   void Relint();
 
   DatabaseTable table_;
+  std::vector<std::string> opened_lines_;  // the file's lines when loaded or last saved
   QUndoStack* stack_;
   QIcon problem_icon_;
 };

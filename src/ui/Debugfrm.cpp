@@ -42,7 +42,9 @@ constexpr QSize kButtonSize(89, 33);
 }  // namespace
 
 TDebugForm::TDebugForm(QWidget* parent, int capacity)
-    : QDialog(parent), lines_(new LineListModel(capacity, this)) {
+    : QDialog(parent),
+      lines_(new LineListModel(capacity, this)),
+      parts_(new LineListModel(capacity, this)) {
   setObjectName("DebugForm");
   setWindowTitle(tr("Debug"));
   // A title and nothing else: no system menu, no minimise, maximise or close box.
@@ -50,11 +52,11 @@ TDebugForm::TDebugForm(QWidget* parent, int capacity)
   resize(298, 300);
   setWindowState(Qt::WindowMaximized);
 
-  ListBox1 = new QListView(this);
-  ListBox1->setObjectName("ListBox1");
-  ListBox1->setGeometry(8, 8, 273, 217);
-  ListBox1->setAccessibleName(tr("Debug lines"));
-  lines_->ShowIn(ListBox1);
+  list_ = new QListView(this);
+  list_->setObjectName("ListBox1");
+  list_->setGeometry(8, 8, 273, 217);
+  list_->setAccessibleName(tr("Debug lines"));
+  lines_->ShowIn(list_);
 
   BtnClose = new QPushButton(tr("&Close"), this);
   BtnClose->setObjectName("BtnClose");
@@ -64,7 +66,7 @@ TDebugForm::TDebugForm(QWidget* parent, int capacity)
   connect(BtnClose, &QPushButton::clicked, this, &QDialog::reject);
   // Room for the button and a few lines of the list between the margins.
   setMinimumSize(BtnClose->width() + 2 * 8, BtnClose->height() + 4 * 8 + 3 * lines_->LineHeight() +
-                                                2 * ListBox1->frameWidth());
+                                                2 * list_->frameWidth());
 }
 
 void TDebugForm::DebugLog(std::string_view text) { (void)lines_->Append(text); }
@@ -77,14 +79,20 @@ void TDebugForm::ClearDebug() { lines_->Clear(); }
 
 void TDebugForm::ShowLog() { ShowModal(); }
 
+// The parts view has a list of its own, so that the debug log of the last run is still there
+// for Info/Log afterwards.
 void TDebugForm::ShowParts(const StringChain& parts_db) {
-  ClearDebug();
-  DebugLog(("PartsDb : " + IntToStr(parts_db.Count()) + " Records").view());
-  DebugLog(TensRuler());
-  DebugLog(UnitsRuler());
-  for (std::int32_t i = 0; i < parts_db.Count(); ++i) DebugLog(PartsViewLine(parts_db.View(i)));
+  parts_->Clear();
+  (void)parts_->Append(("PartsDb : " + IntToStr(parts_db.Count()) + " Records").view());
+  (void)parts_->Append(TensRuler());
+  (void)parts_->Append(UnitsRuler());
+  for (std::int32_t i = 0; i < parts_db.Count(); ++i) {
+    (void)parts_->Append(PartsViewLine(parts_db.View(i)));
+  }
+  parts_->ShowIn(list_);
   ShowModal();
-  ClearDebug();
+  lines_->ShowIn(list_);
+  parts_->Clear();
 }
 
 // Opens maximised, unless the user left it at another size and place the last time.
@@ -93,19 +101,19 @@ void TDebugForm::ShowModal() {
   if (geometry.isEmpty() || !restoreGeometry(geometry) || isMaximized()) {
     setWindowState(windowState() | Qt::WindowMaximized);
   }
-  ListBox1->scrollToTop();
+  list_->scrollToTop();
   exec();
 }
 
 void TDebugForm::FormResize() {
-  const int margin = ListBox1->y();
+  const int margin = list_->y();
   BtnClose->move(BtnClose->x(), height() - BtnClose->height() - margin);
   int list_height = BtnClose->y() - 3 * margin;
   // Whole lines only, as a list box of integral height shows them.
-  const int frame = 2 * ListBox1->frameWidth();
+  const int frame = 2 * list_->frameWidth();
   const int line = lines_->LineHeight();
   if (list_height > frame + line) list_height -= (list_height - frame) % line;
-  ListBox1->resize(width() - 2 * ListBox1->x(), std::max(list_height, 0));
+  list_->resize(width() - 2 * list_->x(), std::max(list_height, 0));
 }
 
 void TDebugForm::FormShow() { FormResize(); }

@@ -35,8 +35,8 @@ class TDebugForm : public QDialog {
   void ClearDebug();
   // Shows the window modally; it closes with the cancel result.
   void ShowLog();
-  // The parts view: the count and the ruler above the records of parts_db, shown modally. The
-  // list is empty afterwards, so the debug log of the last run is gone too.
+  // The parts view: the count and the ruler above the records of parts_db, shown modally in a
+  // list of its own; the debug log stays as it was.
   void ShowParts(const StringChain& parts_db);
 
   // Lays out the list and the button for the window's client size.
@@ -53,8 +53,9 @@ class TDebugForm : public QDialog {
  private:
   void ShowModal();
 
-  LineListModel* lines_;
-  QListView* ListBox1;
+  LineListModel* lines_;  // the debug log
+  LineListModel* parts_;  // the parts view while it is shown
+  QListView* list_;       // ListBox1
   QPushButton* BtnClose;
 };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ui/Debugfrm.h"
+#include "ui/TextBridge.h"
 #include "ui/LineListModel.h"
 #include "ui/Mainform.h"
 #include "ui/UiTestSupport.h"
@@ -37,7 +38,11 @@ ModalDriver::Step Look(std::vector<std::string>* shown, bool* maximised = nullpt
   return [shown, maximised](QWidget* w) {
     auto* form = qobject_cast<TDebugForm*>(w);
     QVERIFY(form != nullptr);
-    *shown = Lines(form->Lines());
+    QAbstractItemModel* model = form->findChild<QListView*>("ListBox1")->model();
+    shown->clear();
+    for (int i = 0; i < model->rowCount(); ++i) {
+      shown->push_back(skelvane::FromQString(model->index(i, 0).data().toString()));
+    }
     if (maximised != nullptr) *maximised = form->isMaximized();
     QTest::mouseClick(form->findChild<QPushButton*>("BtnClose"), Qt::LeftButton);
   };
@@ -117,7 +122,8 @@ class TestDebugfrm : public QObject {
     QCOMPARE(shown, (std::vector<std::string>{"PartsDb : 0 Records", kTensRuler, kUnitsRuler}));
   }
 
-  void LogThenPartsViewThenAnEmptyLog() {
+  // The parts view has a list of its own: Info/Log after it still shows the last run's trail.
+  void LogThenPartsViewThenTheLogAgain() {
     ConversionHome home;
     WriteFile(home.dir.File("SKELVANE.ldf"),
               CrLf({Padded("0805", 20) + "RESC", Padded("DIP8", 20) + "DIL"}));
@@ -147,7 +153,7 @@ class TestDebugfrm : public QObject {
         Padded("RESC", 10) + Padded("R1", 10) + Padded("10K", 30) + Padded("0805", 20);
     QCOMPARE(parts,
              (std::vector<std::string>{"PartsDb : 2 Records", kTensRuler, kUnitsRuler, u1, r1}));
-    QVERIFY(log_after.empty());
+    QCOMPARE(log_after, log);
   }
 
   // A run stopped at a library prompt leaves the records after it without a library; the view

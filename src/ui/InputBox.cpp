@@ -1,8 +1,10 @@
 #include "ui/InputBox.h"
 
+#include <QCheckBox>
 #include <QCompleter>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -52,6 +54,7 @@ InputBoxResult InputBox(QWidget* parent, const QString& caption, const QString& 
   auto* refusal = new QLabel(help.refusal, &dialog);
   refusal->setObjectName("RefusalNote");
   refusal->setWordWrap(true);
+  refusal->setStyleSheet(QStringLiteral("color: #b00000;"));
   refusal->setVisible(!help.refusal.isEmpty());
   auto* stored = new QLabel(&dialog);
   stored->setObjectName("StoredNote");
@@ -69,6 +72,16 @@ InputBoxResult InputBox(QWidget* parent, const QString& caption, const QString& 
                        }
                      });
   }
+  auto* apply = new QCheckBox(QDialog::tr("&Apply to every package matching"), &dialog);
+  apply->setObjectName("ApplyToFamily");
+  auto* pattern = new QLineEdit(help.family_pattern, &dialog);
+  pattern->setObjectName("FamilyPattern");
+  pattern->setMaxLength(static_cast<int>(kMaxTextLength));
+  pattern->setEnabled(false);
+  QObject::connect(apply, &QCheckBox::toggled, pattern, &QLineEdit::setEnabled);
+  const bool offer = !help.family_pattern.isEmpty() && help.apply_to != nullptr;
+  apply->setVisible(offer);
+  pattern->setVisible(offer);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
   QPushButton* stop = buttons->addButton(QDialog::tr("&Stop"), QDialogButtonBox::DestructiveRole);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
@@ -83,14 +96,21 @@ InputBoxResult InputBox(QWidget* parent, const QString& caption, const QString& 
   layout->addWidget(refusal);
   layout->addWidget(edit);
   layout->addWidget(stored);
+  auto* family = new QHBoxLayout;
+  family->addWidget(apply);
+  family->addWidget(pattern, 1);
+  layout->addLayout(family);
   layout->addWidget(buttons);
-  dialog.setMinimumWidth(std::max(320, dialog.fontMetrics().averageCharWidth() * 60));
+  // Room for a line of context: the layout sets the box's least size from its widgets.
+  edit->setMinimumWidth(std::max(300, dialog.fontMetrics().averageCharWidth() * 60));
   edit->setFocus();
 
   int result = dialog.exec();
   text->clear();
+  if (help.apply_to != nullptr) help.apply_to->clear();
   if (result == QDialog::Accepted) {
     *text = edit->text();
+    if (offer && apply->isChecked()) *help.apply_to = pattern->text().trimmed();
     return InputBoxResult::kOk;
   }
   return result == kStopResult ? InputBoxResult::kStop : InputBoxResult::kCancel;

@@ -23,6 +23,10 @@ struct InputBoxHelp {
   QStringList completions;  // answers offered as the user types
   // What the answer typed so far will be kept as, shown below the field; nothing when empty.
   std::function<QString(const QString&)> stored;
+  // When not empty, the box offers "Apply to every package matching" with this pattern, which
+  // the user may change; on OK with it chosen, *apply_to gets the pattern (else it is cleared).
+  QString family_pattern;
+  QString* apply_to = nullptr;
 };
 
 // Shows the prompt over parent and waits for the user. Requires: text != nullptr.

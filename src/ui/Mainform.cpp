@@ -28,7 +28,9 @@
 #include <memory>
 #include <utility>
 
+#include "conversion/Conversion.h"
 #include "conversion/DatabaseTable.h"
+#include "conversion/HomeFiles.h"
 #include "conversion/ResolutionSheet.h"
 #include "settings/IniReader.h"
 #include "ui/DatabaseEditor.h"
@@ -228,6 +230,9 @@ void TMainFrm::BuildInfoMenu() {
   MiLog->setObjectName("MiLog");
   libraries_action_ = MMInfo->addAction(tr("Li&braries..."), this, &TMainFrm::MiLibrariesClick);
   libraries_action_->setObjectName("MiLibraries");
+  rules_action_ =
+      MMInfo->addAction(tr("Library &Rules..."), this, &TMainFrm::MiLibraryRulesClick);
+  rules_action_->setObjectName("MiLibraryRules");
   pin_definitions_action_ =
       MMInfo->addAction(tr("Pin &Definitions..."), this, &TMainFrm::MiPinDefinitionsClick);
   pin_definitions_action_->setObjectName("MiPinDefinitions");
@@ -413,6 +418,8 @@ void TMainFrm::MiLogClick() {
 
 void TMainFrm::MiLibrariesClick() { OpenDatabaseEditor(DatabaseKind::kLibraryMap); }
 
+void TMainFrm::MiLibraryRulesClick() { OpenDatabaseEditor(DatabaseKind::kFamilyRules); }
+
 void TMainFrm::MiPinDefinitionsClick() { OpenDatabaseEditor(DatabaseKind::kPinDefinitions); }
 
 // A run rewrites the databases at its end: an editor open meanwhile would save over its answers,
@@ -425,34 +432,22 @@ bool TMainFrm::OpenDatabaseEditor(DatabaseKind kind) {
   DatabaseTable table;
   (void)OpenDatabaseTable(state_, kind, &table);  // a file that cannot be read opens read-only
   DatabaseEditor editor(std::move(table), this);
+  QStringList libraries;
+  for (const std::string& library : KnownLibraries(state_)) libraries << ToQString(library);
+  editor.SetLibraries(libraries);
+  // The rules for families are the second table of the libraries.
+  if (kind == DatabaseKind::kLibraryMap) {
+    editor.SetSecondTable(tr("&Rules for Families..."), [this, &editor, libraries] {
+      DatabaseTable rules;
+      (void)OpenDatabaseTable(state_, DatabaseKind::kFamilyRules, &rules);
+      DatabaseEditor second(std::move(rules), &editor);
+      second.SetLibraries(libraries);
+      second.exec();
+    });
+  }
   editor.exec();
   return true;
 }
-
-// A plain click leaves no line selected, so that the log never shows a stray highlighted line.
-// Only a click with Shift or Ctrl, which no one makes by accident, keeps its selection, so that
-// lines can be copied with the keyboard and the menus.
-void TMainFrm::ListBox1Click() {
-  if (click_modifiers_ & (Qt::ShiftModifier | Qt::ControlModifier)) return;
-  log_list_->selectionModel()->clear();
-}
-
-void TMainFrm::CopySelectedLog() {
-  QModelIndexList rows = log_list_->selectionModel()->selectedRows();
-  std::sort(rows.begin(), rows.end(),
-            [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-  QStringList lines;
-  for (const QModelIndex& row : rows) lines << row.data().toString();
-  if (!lines.isEmpty()) QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')) + '\n');
-}
-
-void TMainFrm::CopyAllLog() {
-  QStringList lines;
-  for (int i = 0; i < log_->Count(); ++i) lines << log_->index(i).data().toString();
-  if (!lines.isEmpty()) QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')) + '\n');
-}
-
-void TMainFrm::SelectAllLog() { log_list_->selectAll(); }
 
 void TMainFrm::MIManualClick() { ShowManual(this); }
 
@@ -494,48 +489,6 @@ void TMainFrm::dropEvent(QDropEvent* event) {
   } else {
     ShowNote(tr("Not a report: %1").arg(QDir::toNativeSeparators(file)));
   }
-}
-
-// Notes the keys held at a press on the log, for ListBox1Click, and keeps a plain drag over the
-// log from selecting lines: only Shift or Ctrl selects with the mouse.
-bool TMainFrm::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == log_list_->viewport()) {
-    static constexpr Qt::KeyboardModifiers kSelecting = Qt::ShiftModifier | Qt::ControlModifier;
-    switch (event->type()) {
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonDblClick:
-        click_modifiers_ = static_cast<QMouseEvent*>(event)->modifiers();
-        break;
-      case QEvent::MouseMove:
-        if (!(click_modifiers_ & kSelecting) &&
-            static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton) {
-          return true;
-        }
-        break;
-      case QEvent::MouseButtonRelease:
-        // A press that ends away from its line makes no click; the line it selected goes once
-        // the view has seen the release.
-        if (!(click_modifiers_ & kSelecting)) {
-          QTimer::singleShot(0, this, [this] {
-            if (!(click_modifiers_ & kSelecting)) log_list_->selectionModel()->clear();
-          });
-        }
-        break;
-      default:
-        break;
-    }
-  }
-  return QMainWindow::eventFilter(watched, event);
-}
-
-void TMainFrm::ScheduleShowEnd() {
-  if (show_end_pending_) return;
-  show_end_pending_ = true;
-  QTimer::singleShot(0, this, [this] {
-    show_end_pending_ = false;
-    log_list_->scrollToBottom();
-    log_list_->selectionModel()->clear();
-  });
 }
 
 }  // namespace skelvane

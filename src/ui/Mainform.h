@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/Conversion.h"
 #include "conversion/ConversionState.h"
 #include "conversion/DatabaseTable.h"
 #include "conversion/Questions.h"
@@ -92,6 +93,8 @@ class TMainFrm : public QMainWindow, public UserServices, public RunFront {
   void SelectAllLog();
   // Info/Libraries and Info/Pin Definitions: the databases of the home as tables to edit.
   void MiLibrariesClick();
+  // The rules for families of packages (SKELVANE.rules), the second table of the libraries.
+  void MiLibraryRulesClick();
   void MiPinDefinitionsClick();
   void MISettingsClick();
   // Opens the editor of a database and returns when it is closed; false, with a note in the
@@ -217,6 +220,7 @@ class TMainFrm : public QMainWindow, public UserServices, public RunFront {
   QAction* select_all_;
   QMenu* help_menu_;
   QAction* libraries_action_;
+  QAction* rules_action_;
   QAction* pin_definitions_action_;
 };
 

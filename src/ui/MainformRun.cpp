@@ -6,10 +6,13 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "conversion/Conversion.h"
+#include "conversion/HomeFiles.h"
 #include "conversion/ResolutionSheet.h"
 #include "ui/Debugfrm.h"
 #include "ui/InputBox.h"
@@ -108,6 +111,10 @@ void TMainFrm::ShowRunEnd(RunResult result) {
   open_script_folder_->setEnabled(result == RunResult::kDone);
   warnings_->ShowWarnings(state_.Warnings, state_.InputFileName);
   placement_->ShowRun(state_);
+  // The list of warnings takes a third of the window at most: the log stays readable.
+  if (warnings_->isVisible() && !warnings_->isFloating()) {
+    resizeDocks({warnings_}, {std::max(height() / 3, 4 * log_->LineHeight())}, Qt::Vertical);
+  }
   const QString not_saved = Joined(state_.NotSaved);
   switch (result) {
     case RunResult::kDone: {
@@ -199,7 +206,14 @@ AskResult TMainFrm::AskInBox(const Question& question, Place place, ShortText* a
   help.note = ToQString(ContextNote(question.context, kNoteWidth));
   switch (question.kind()) {
     case QuestionKind::kLibrary:
-      help.completions = libraries_;
+      // The libraries the catalogue lists the package under come first.
+      for (const std::string& choice : question.context.choices) {
+        help.completions << ToQString(choice);
+      }
+      for (const QString& library : libraries_) {
+        if (!help.completions.contains(library)) help.completions << library;
+      }
+      help.family_pattern = ToQString(question.context.family_pattern);
       break;
     case QuestionKind::kPin:
       // A library question tells its place in its context; a pin question's is found by the run.
@@ -227,9 +241,12 @@ AskResult TMainFrm::AskInBox(const Question& question, Place place, ShortText* a
     return ToQString(StoredNote(question.context, FromQString(typed), question.long_names));
   };
   QString text;
+  QString apply_to;
+  if (question.apply_to != nullptr) help.apply_to = &apply_to;
   InputBoxResult result =
       InputBox(this, ToQString(question.caption), ToQString(question.prompt), &text, help);
   *answer = FromQString(text);
+  if (question.apply_to != nullptr) *question.apply_to = FromQString(apply_to);
   return result == InputBoxResult::kStop ? AskResult::kStopped : AskResult::kAnswered;
 }
 

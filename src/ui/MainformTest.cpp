@@ -93,6 +93,7 @@ class TestMainform : public QObject {
          {{"MiPartsDb", "&PartsDb", true},
           {"MiLog", "&Log", true},
           {"MiLibraries", "Li&braries...", true},
+          {"MiLibraryRules", "Library &Rules...", true},
           {"MiPinDefinitions", "Pin &Definitions...", true},
           {"MiPlacement", "Place&ment", true}}},
         {"MMHelp", "&Help", {{"MIManual", "&Manual", true}, {"MIAbout", "&About Skelvane", true}}},
@@ -267,7 +268,9 @@ class TestMainform : public QObject {
              qPrintable(form.Note()));
     list->setCurrentRow(0);
     QCOMPARE(form.Warnings().ReportLine()->text(),
-             "Report line 7: " + QString::fromStdString(PinLine("U9", "1", "VCC")));
+             "Report line 7: " + QString::fromStdString(PinLine("U9", "1", "VCC")) +
+                 "\nNets: VCC\nReferences: U9");
+    QVERIFY(list->wordWrap());  // a long warning is shown whole
 
     home.Report("BOARD.NET", {"<<< COMPONENT LIST >>>", ComponentLine("NE555", "U1", "DIP8"), "",
                               "<<< WIRE LIST >>>", "[00001] VCC", PinLine("U1", "8", "VCC"),

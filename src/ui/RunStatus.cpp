@@ -1,4 +1,5 @@
 #include "ui/RunStatus.h"
+#include "conversion/Conversion.h"
 
 #include <QCoreApplication>
 #include <QLabel>

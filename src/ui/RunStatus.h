@@ -6,6 +6,7 @@
 #include <QtGlobal>
 #include <memory>
 
+#include "conversion/Conversion.h"
 #include "conversion/ConversionState.h"
 
 class QLabel;

@@ -6,7 +6,9 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QStatusBar>
 #include <QTest>
 #include <algorithm>
 #include <string>
@@ -16,6 +18,7 @@
 #include "ui/LineListModel.h"
 #include "ui/Mainform.h"
 #include "ui/UiTestSupport.h"
+#include "ui/WarningsDock.h"
 
 using skelvane::TDebugForm;
 using skelvane::TMainFrm;
@@ -86,7 +89,8 @@ class TestRun : public QObject {
 
     const std::vector<std::string> log = Lines(form.LogLines());
     QCOMPARE(log.back(), std::string("Conversion stopped."));
-    QCOMPARE(CountOf(log, "Output File Name : " + home.dir.File("BIG.SCR")), 1);
+    // One run at most (the stop may come before it has named its script), never a second.
+    QVERIFY(CountOf(log, "Output File Name : " + home.dir.File("BIG.SCR")) <= 1);
     QCOMPARE(form.findChild<QLabel*>("RunState")->text(), QString("Stopped"));
     QCOMPARE(ReadFile(home.dir.File("BIG.SCR")), std::string("the script before\r\n"));
     QCOMPARE(ReadFile(home.dir.File("SKELVANE.ldf")), map);
@@ -164,6 +168,36 @@ class TestRun : public QObject {
     QCOMPARE(log.back(), std::string("Done."));
     QVERIFY(ReadFile(home.dir.File("SECOND.SCR")) != "<missing>");
     QCOMPARE(ReadFile(home.dir.File("FIRST.SCR")), std::string("<missing>"));
+  }
+
+  // The status note stays until the next one (a menu's tip does not clear it) and a long one is
+  // elided with the whole in its tool tip; Recent Reports is usable from the first report; the
+  // Warnings dock comes back from the View menu once closed.
+  void NotesRecentReportsAndTheWarningsDockStayUsable() {
+    ConversionHome home;
+    const std::string report = QuietBoard(home, 2);
+    TMainFrm form({}, home.dir.Path());
+    form.resize(500, 300);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QString long_note = QString("a note that goes on ").repeated(20);
+    form.ShowNote(long_note);
+    form.statusBar()->showMessage(QString());  // what a menu item's status tip does
+    form.statusBar()->clearMessage();
+    auto* note = form.findChild<QLabel*>("StatusNote");
+    QCOMPARE(form.Note(), long_note);
+    QVERIFY(note->isVisible());
+    QVERIFY(note->text().size() < long_note.size());
+    QCOMPARE(note->toolTip(), long_note);
+
+    QVERIFY(form.ChooseReport(Q(report)));
+    QVERIFY(form.findChild<QMenu*>("MMRecent")->isEnabled());
+
+    form.Warnings().close();
+    QAction* warnings = form.findChild<QAction*>("MIWarnings");
+    QVERIFY(warnings != nullptr && !warnings->isChecked());
+    warnings->trigger();
+    QVERIFY(form.Warnings().isVisible());
   }
 
   // A run whose answers could not be saved ends in red with the reason, a log line, and a box

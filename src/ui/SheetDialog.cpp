@@ -5,7 +5,9 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -19,6 +21,7 @@
 #include <utility>
 
 #include "conversion/ConversionState.h"
+#include "conversion/Questions.h"
 #include "support/ShortText.h"
 #include "ui/SheetModel.h"
 #include "ui/TextBridge.h"
@@ -52,6 +55,21 @@ class AnswerDelegate : public QStyledItemDelegate {
   const QSortFilterProxyModel* proxy_;
 };
 
+// Sorts the references column by how many parts a row serves, every other column by its text.
+class SheetProxy : public QSortFilterProxyModel {
+ public:
+  using QSortFilterProxyModel::QSortFilterProxyModel;
+
+ protected:
+  bool lessThan(const QModelIndex& left, const QModelIndex& right) const override {
+    if (left.column() == SheetModel::kReferences && right.column() == SheetModel::kReferences) {
+      const auto* model = static_cast<const SheetModel*>(sourceModel());
+      return model->Rows()[static_cast<std::size_t>(left.row())].references.size() <
+             model->Rows()[static_cast<std::size_t>(right.row())].references.size();
+    }
+    return QSortFilterProxyModel::lessThan(left, right);
+  }
+};
 // The widest a column other than the answer's is laid out, in average characters: a long list
 // of references or a long package is elided, and read whole in its tool tip and the details.
 constexpr int kWidestColumn = 28;
@@ -66,7 +84,7 @@ SheetDialog::SheetDialog(ConversionState& state, std::vector<SheetRow> rows, QSt
       state_(state),
       libraries_(std::move(libraries)),
       model_(new SheetModel(std::move(rows), this)),
-      proxy_(new QSortFilterProxyModel(this)) {
+      proxy_(new SheetProxy(this)) {
   setObjectName("SheetDialog");
   setWindowTitle(tr("Resolution Sheet"));
 
@@ -86,7 +104,8 @@ SheetDialog::SheetDialog(ConversionState& state, std::vector<SheetRow> rows, QSt
   view_->setObjectName("SheetView");
   view_->setModel(proxy_);
   view_->setSortingEnabled(true);
-  view_->sortByColumn(-1, Qt::AscendingOrder);  // the order asked until a column is chosen
+  // The order asked until a column is chosen; the references sort by how many parts they are.
+  view_->sortByColumn(-1, Qt::AscendingOrder);
   view_->setSelectionBehavior(QAbstractItemView::SelectRows);
   view_->setItemDelegateForColumn(SheetModel::kAnswer, new AnswerDelegate(this, proxy_, view_));
   view_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -117,6 +136,14 @@ SheetDialog::SheetDialog(ConversionState& state, std::vector<SheetRow> rows, QSt
   details_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) { ShowDetails(current); });
+  // The answer is the one field to type: the keyboard stays in its column, so that typing on a
+  // row edits its answer.
+  connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& current) {
+            if (current.isValid() && current.column() != SheetModel::kAnswer) {
+              view_->setCurrentIndex(current.siblingAtColumn(SheetModel::kAnswer));
+            }
+          });
 
   message_ = new QLabel(this);
   message_->setObjectName("SheetMessage");
@@ -126,6 +153,9 @@ SheetDialog::SheetDialog(ConversionState& state, std::vector<SheetRow> rows, QSt
   take_->setObjectName("TakeSuggestion");
   take_all_ = new QPushButton(tr("Take &all suggestions"), this);
   take_all_->setObjectName("TakeAllSuggestions");
+  apply_ = new QPushButton(tr("Apply to every package &matching..."), this);
+  apply_->setObjectName("ApplyToFamily");
+  connect(apply_, &QPushButton::clicked, this, &SheetDialog::ApplyToFamilyClick);
   load_sheet_ = new QPushButton(tr("&Load Sheet..."), this);
   load_sheet_->setObjectName("LoadSheet");
   save_sheet_ = new QPushButton(tr("Save S&heet..."), this);
@@ -147,6 +177,7 @@ SheetDialog::SheetDialog(ConversionState& state, std::vector<SheetRow> rows, QSt
   auto* commands = new QHBoxLayout;
   commands->addWidget(take_);
   commands->addWidget(take_all_);
+  commands->addWidget(apply_);
   commands->addStretch(1);
   commands->addWidget(load_sheet_);
   commands->addWidget(save_sheet_);
@@ -209,8 +240,13 @@ void SheetDialog::ShowMessage(const QString& message, bool failure) {
 // what was not saved and why, and the dialog stays open with every answer typed.
 void SheetDialog::SaveClick() {
   if (model_->HasRefusals()) return;
+  if (model_->AnswerCount() == 0) {
+    ShowMessage(tr("Nothing to save: no answer is typed yet."));
+    return;
+  }
   std::string failure;
   std::int32_t open = 0;
+  state_.NewRules = rules_;
   if (!SaveSheetAnswers(state_, model_->Rows(), &failure, &open)) {
     ShowMessage(tr("The answers were not saved: %1").arg(ToQString(failure)), /*failure=*/true);
     return;
@@ -220,6 +256,16 @@ void SheetDialog::SaveClick() {
                             : tr("The answers of the sheet are saved; %1 questions are left open.")
                                   .arg(open);
   accept();
+}
+
+// Enter commits the answer being typed; it never saves the sheet on the way, as a dialog's
+// default button would. Alt+S saves.
+void SheetDialog::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 // Answers typed are not thrown away without a word.
@@ -247,6 +293,50 @@ void SheetDialog::TakeSuggestionClick() {
 }
 
 void SheetDialog::TakeAllSuggestionsClick() { model_->TakeAllSuggestions(); }
+
+bool SheetDialog::ApplyToFamily(int row, const QString& pattern) {
+  const SheetRow& chosen = model_->Rows()[static_cast<std::size_t>(row)];
+  FamilyRule rule;
+  rule.pattern = UpperCase(TrimView(FromQString(pattern)));
+  if (chosen.kind != QuestionKind::kLibrary || !AcceptLibraryAnswer(chosen.answer) ||
+      rule.pattern.empty()) {
+    ShowMessage(tr("Type the library of a library row first, then apply it to a pattern."));
+    return false;
+  }
+  rule.library = StoredLibraryName(chosen.answer, state_.LongNames);
+  std::vector<SheetRow> answers;
+  for (const SheetRow& other : model_->Rows()) {
+    if (other.kind != QuestionKind::kLibrary || !other.answer.empty() ||
+        !WildcardMatch(rule.pattern.view(), UpperCase(TrimView(other.package)).view())) {
+      continue;
+    }
+    SheetRow answered = other;
+    answered.answer = rule.library.str();
+    answers.push_back(std::move(answered));
+  }
+  model_->TakeAnswers(answers);
+  rules_.push_back(rule);
+  ShowMessage(tr("%1 for every package matching %2: %n more row(s) answered.", "",
+                 static_cast<int>(answers.size()))
+                  .arg(ToQString(rule.library.str()), ToQString(rule.pattern.str())));
+  return true;
+}
+
+void SheetDialog::ApplyToFamilyClick() {
+  const QModelIndexList selected = view_->selectionModel()->selectedRows();
+  if (selected.size() != 1) {
+    ShowMessage(tr("Choose one library row with an answer first."));
+    return;
+  }
+  const int row = proxy_->mapToSource(selected.first()).row();
+  const SheetRow& chosen = model_->Rows()[static_cast<std::size_t>(row)];
+  bool ok = false;
+  const QString pattern = QInputDialog::getText(
+      this, tr("Apply to every package matching"),
+      tr("Use %1 for every package matching:").arg(ToQString(chosen.answer)), QLineEdit::Normal,
+      ToQString(FamilyPattern(chosen.package)), &ok);
+  if (ok) ApplyToFamily(row, pattern);
+}
 
 bool SheetDialog::SaveSheetTo(const QString& file) {
   if (WriteSheetFile(FileNameFromQString(file), model_->Rows())) return true;

@@ -7,9 +7,11 @@
 #include <QStringList>
 #include <vector>
 
+#include "conversion/FamilyRules.h"
 #include "conversion/ResolutionSheet.h"
 
 class QDialogButtonBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QModelIndex;
@@ -37,8 +39,16 @@ class SheetDialog : public QDialog {
   // Takes the answers of the sheet in file; false, with the reason shown, when it is no sheet.
   bool LoadSheetFrom(const QString& file);
 
+  // Makes the answer of the library row (of the model) a rule for every package matching
+  // pattern: the rows without an answer that it matches take the answer, and Save writes the
+  // rule with the databases. False, with the reason shown, when the row has no answer a prompt
+  // takes or the pattern is empty.
+  bool ApplyToFamily(int row, const QString& pattern);
+  const std::vector<FamilyRule>& Rules() const { return rules_; }
+
   // The commands of the buttons.
   void SaveClick();
+  void ApplyToFamilyClick();
   void TakeSuggestionClick();
   void TakeAllSuggestionsClick();
   void SaveSheetClick();
@@ -54,6 +64,9 @@ class SheetDialog : public QDialog {
 
   // Cancel and Escape: with answers typed, asks first.
   void reject() override;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   // The counts, and whether Save can be pressed: not while an answer is refused.
@@ -72,9 +85,11 @@ class SheetDialog : public QDialog {
   QLabel* details_;
   QPushButton* take_;
   QPushButton* take_all_;
+  QPushButton* apply_;
   QPushButton* save_sheet_;
   QPushButton* load_sheet_;
   QDialogButtonBox* buttons_;
+  std::vector<FamilyRule> rules_;  // written with the databases on Save
   QString saved_note_;
 };
 

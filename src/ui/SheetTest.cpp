@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion/HomeFiles.h"
 #include "conversion/ResolutionSheet.h"
 #include "ui/LineListModel.h"
 #include "ui/Mainform.h"
@@ -308,6 +309,18 @@ class TestSheet : public QObject {
              qPrintable(details->text().left(200)));
     view->setCurrentIndex(model->index(2, SheetModel::kPackage));
     QVERIFY(details->text().contains("The report's pin field: A4,B4,A"));
+
+    // Enter is for the answer being typed: Save is no default button, and saves nothing empty.
+    QTest::keyClick(view, Qt::Key_Return);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(dialog.findChild<QLabel*>("SheetMessage")->text().isEmpty());
+    dialog.SaveClick();
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.findChild<QLabel*>("SheetMessage")->text(),
+             QString("Nothing to save: no answer is typed yet."));
+    // The keyboard stays in the answer column.
+    view->setCurrentIndex(model->index(1, SheetModel::kPackage));
+    QCOMPARE(view->currentIndex().column(), static_cast<int>(SheetModel::kAnswer));
 
     SetAnswer(&dialog, 0, "conn_hdr");
     QCOMPARE(dialog.CompletionsFor(1), (QStringList{"CONN", "conn_hdr"}));

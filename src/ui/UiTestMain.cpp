@@ -12,6 +12,7 @@ int RunDesktopTest(int argc, char** argv);
 int RunSheetTest(int argc, char** argv);
 int RunDatabaseEditorTest(int argc, char** argv);
 int RunPlacementViewTest(int argc, char** argv);
+int RunCatalogueWindowTest(int argc, char** argv);
 int RunRunTest(int argc, char** argv);
 
 int main(int argc, char** argv) {
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
   failed += RunSheetTest(argc, argv);
   failed += RunDatabaseEditorTest(argc, argv);
   failed += RunPlacementViewTest(argc, argv);
+  failed += RunCatalogueWindowTest(argc, argv);
   failed += RunRunTest(argc, argv);
   return failed == 0 ? 0 : 1;
 }

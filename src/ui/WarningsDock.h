@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QDockWidget>
+#include <QString>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,10 +29,12 @@ class WarningsDock : public QDockWidget {
 
  private:
   void WarningSelected(int row);
+  static QString Details(const CheckWarning& warning);
 
   QListWidget* list_;
   QLabel* line_;
   std::vector<std::int32_t> lines_;  // the report line of each row; 0 when none
+  std::vector<QString> details_;     // the nets and references of each row
   std::string report_;
 };
 

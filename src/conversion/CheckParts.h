@@ -1,0 +1,122 @@
+// The placements of a written script against the parts the run meant to place: the Use, Add and
+// Value lines read back, compared with the records one by one; the hazards of the parts (a
+// reference added twice, references that differ in case, no package, no library); and the
+// numbers by which the pins name the references of the written parts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "conversion/CheckWarnings.h"
+#include "conversion/IntendedScript.h"
+#include "conversion/ScriptReader.h"
+
+namespace skelvane {
+
+class StringChain;
+
+// Compares the texts as UpperCase makes them (their first 255 bytes, upper-cased), as strcmp.
+int CompareFolded(std::string_view a, std::string_view b);
+// A hash of the text as UpperCase makes it: equal folded texts have equal hashes.
+std::uint32_t FoldedHash(std::string_view text);
+
+// A text's number with the hash of its folded text. Sorted by hash, then by the texts folded,
+// then as the caller says, equal folded texts stand together; the hash only orders, equal
+// texts are always found by comparing them.
+struct FoldedEntry {
+  std::uint32_t hash;
+  std::uint32_t id;
+};
+
+class PartsCheck {
+ public:
+  // records: the parts the run placed, written in the order intended gives; intended: what it
+  // meant to write.
+  // All three must outlive the check.
+  PartsCheck(IntendedScript* intended, const StringChain& records, CheckWarnings* warnings);
+
+  // A command of the placement section, in the order read.
+  void Command(const ScriptCommand& command);
+  // After the last placement command: the parts compared and their hazards warned.
+  void Finish();
+
+  // The parts and libraries the script holds.
+  std::int64_t Parts() const { return written_count_; }
+  std::int64_t Libraries() const { return libraries_counted_; }
+  // The script placed exactly the parts meant, in their order.
+  bool AsMeant() const { return as_meant_; }
+
+  // The text of the intended part's reference, or of a reference that no part was meant to have.
+  std::string_view MeantReference(std::uint32_t id) const;
+  // The number of a written pin's reference: its first written part, or past the written parts
+  // a number of its own. Requires: Finish.
+  std::uint32_t ReferenceId(std::string_view reference);
+  std::string_view ReferenceText(std::uint32_t id) const;
+  std::uint32_t PartCount() const { return static_cast<std::uint32_t>(written_count_); }
+  std::uint32_t ReferenceCount() const;
+  // The reference of the first written part that differs from reference only in case; empty
+  // when there is none.
+  std::string_view CaseTwin(std::string_view reference) const;
+
+ private:
+  struct WrittenPart {
+    std::string library, form, reference, value;
+    bool has_value = false;
+    std::int32_t line = 0;  // of its Add line in the script
+  };
+  struct Fields {
+    std::string_view library, form, reference;
+  };
+  // What the hazards look at in a written part.
+  struct PartFacts {
+    Fields fields;
+    std::int32_t line;  // of the part meant in the report, 0 when none
+    bool first;         // the first written part of its reference
+    bool matched;       // a part meant
+    std::int32_t script_line;
+  };
+  // The record of part meant, in the order written.
+  std::string_view Record(std::size_t part) const;
+  Fields Meant(std::size_t part) const;
+  // The written part read last is whole: compared with the part meant in its place.
+  void Close();
+  // Stops comparing in step: the first in_step parts written, which were as meant, are kept.
+  void KeepWritten(std::size_t in_step);
+  void Match();
+  // The hazards of the written parts.
+  template <typename Get>
+  void Hazards(std::size_t count, Get get);
+  // Fills by_folded_ with the parts that are the first of their reference.
+  template <typename Get>
+  void SortFolded(std::size_t count, Get get);
+
+  IntendedScript* intended_;
+  const StringChain& records_;
+  CheckWarnings* warnings_;
+  std::size_t meant_count_;
+  std::vector<std::string_view> meant_references_;  // by part, in the records
+
+  std::string library_;  // of the last Use line
+  NumberedTexts libraries_;
+  std::vector<bool> library_counted_;
+  std::int64_t libraries_counted_ = 0;
+  std::uint32_t library_id_ = 0;
+  WrittenPart current_;  // the part read last
+  bool open_ = false;    // current_ holds a part
+  std::int64_t written_count_ = 0;
+  bool as_meant_ = true;
+  std::vector<WrittenPart> written_;  // once not as meant
+  std::vector<std::int32_t> matched_;  // by written part: the part meant, or -1
+
+  // The first written part of each reference, in the order of their upper-cased references,
+  // of one such text in the order written: the first of a group is the one the others differ
+  // from only in case.
+  std::vector<FoldedEntry> by_folded_;
+  std::unordered_map<std::string_view, std::uint32_t> first_written_;  // once not as meant
+  NumberedTexts unlisted_;  // once not as meant: references no written part has
+};
+
+}  // namespace skelvane

@@ -1,0 +1,146 @@
+#include "conversion/IntendedScript.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace skelvane {
+
+std::uint32_t NumberedTexts::Add(std::string_view text) {
+  std::uint32_t number = Count();
+  if (!index_.Add(text, static_cast<std::int32_t>(number))) {
+    return static_cast<std::uint32_t>(index_.Find(text));
+  }
+  bytes_ += text;
+  ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+  return number;
+}
+
+std::int64_t NumberedTexts::Find(std::string_view text) const { return index_.Find(text); }
+
+void NumberedTexts::Clear() {
+  index_.Clear();
+  bytes_.clear();
+  ends_.clear();
+}
+
+namespace {
+
+// The key of a number of up to three bytes: its size and its bytes.
+std::uint32_t ShortKey(std::string_view number) {
+  std::uint32_t key = static_cast<std::uint32_t>(number.size()) << 24;
+  for (std::size_t i = 0; i < number.size(); ++i) {
+    key |= static_cast<std::uint32_t>(static_cast<unsigned char>(number[i])) << (8 * i);
+  }
+  return key;
+}
+
+}  // namespace
+
+std::uint32_t PinNumberKeys::Key(std::string_view number) {
+  return number.size() <= 3 ? ShortKey(number) : kLong | long_.Add(number);
+}
+
+bool PinNumberKeys::Find(std::string_view number, std::uint32_t* key) const {
+  if (number.size() <= 3) {
+    *key = ShortKey(number);
+    return true;
+  }
+  std::int64_t n = long_.Find(number);
+  if (n < 0) return false;
+  *key = kLong | static_cast<std::uint32_t>(n);
+  return true;
+}
+
+std::string_view PinNumberKeys::Text(std::uint32_t key, std::string* buffer) const {
+  if (key & kLong) return long_.Get(key & ~kLong);
+  buffer->clear();
+  for (std::uint32_t i = 0; i < key >> 24; ++i) {
+    *buffer += static_cast<char>((key >> (8 * i)) & 0xFFu);
+  }
+  return *buffer;
+}
+
+void PinLines::Add(std::int32_t line) {
+  std::size_t pin = steps_.size();
+  if (pin % kEvery == 0) whole_.push_back(line);
+  std::int64_t step = static_cast<std::int64_t>(line) - last_;
+  if (pin % kEvery != 0 && (step < 0 || step >= kWide)) {
+    wide_.emplace_back(pin, line);
+    steps_.push_back(kWide);
+  } else {
+    steps_.push_back(pin % kEvery == 0 ? 0 : static_cast<std::uint8_t>(step));
+  }
+  last_ = line;
+}
+
+std::int32_t PinLines::Get(std::size_t pin) const {
+  std::size_t from = pin / kEvery * kEvery;
+  std::int32_t line = whole_[pin / kEvery];
+  if (asked_line_ >= 0 && asked_ <= pin && asked_ >= from) {
+    from = asked_;
+    line = asked_line_;
+  }
+  for (std::size_t p = from + 1; p <= pin; ++p) {
+    if (steps_[p] != kWide) {
+      line += steps_[p];
+      continue;
+    }
+    auto wide = std::lower_bound(wide_.begin(), wide_.end(), std::make_pair(p, INT32_MIN));
+    line = wide->second;
+  }
+  asked_ = pin;
+  asked_line_ = line;
+  return line;
+}
+
+void IntendedScript::Clear() { *this = IntendedScript(); }
+
+std::int32_t IntendedScript::PartLine(std::size_t part) const {
+  std::size_t index = static_cast<std::size_t>(ReportIndex(static_cast<std::size_t>(RecordOf(part))));
+  return index < component_lines_.size() ? component_lines_[index] : 0;
+}
+
+void IntendedScript::Placed(std::string_view reference, std::int32_t record) {
+  first_part_.Add(reference, static_cast<std::int32_t>(records_.size()));
+  records_.push_back(record);
+}
+
+void IntendedScript::Net(std::string_view name, std::int32_t line, bool header_cut) {
+  IntendedNet net;
+  net.name_start = static_cast<std::uint32_t>(names_.size());
+  net.first_pin = static_cast<std::uint32_t>(pins_.size());
+  net.line = line;
+  net.cut = header_cut;
+  names_ += name;
+  nets_.push_back(net);
+}
+
+void IntendedScript::LeftOutPins(std::size_t pins) {
+  if (!left_out_.empty()) left_out_.back().pins += pins;
+}
+
+void IntendedScript::Pin(std::string_view reference, std::string_view number,
+                         std::int32_t report_line) {
+  pins_.push_back({ReferenceOf(reference), numbers_.Key(number)});
+  pin_lines_.Add(report_line);
+}
+
+std::uint32_t IntendedScript::ReferenceOf(std::string_view reference) {
+  std::int32_t part = first_part_.Find(reference);
+  if (part >= 0) return static_cast<std::uint32_t>(part);
+  return PartCount() + unlisted_.Add(reference);
+}
+
+bool IntendedScript::FindReference(std::string_view reference, std::uint32_t* id) const {
+  std::int32_t part = first_part_.Find(reference);
+  if (part >= 0) {
+    *id = static_cast<std::uint32_t>(part);
+    return true;
+  }
+  std::int64_t unlisted = unlisted_.Find(reference);
+  if (unlisted < 0) return false;
+  *id = PartCount() + static_cast<std::uint32_t>(unlisted);
+  return true;
+}
+
+}  // namespace skelvane

@@ -1,0 +1,179 @@
+// What a run meant to write into its script, gathered while the passes write it: the report line
+// of every part, and for every net its name, its report line and its pins as plain numbers (the
+// part of the pin's reference, a key of its pin number). The connectivity check reads the
+// written script back and compares it with this; the script's text itself is never kept here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "support/TextIndex.h"
+
+namespace skelvane {
+
+// Texts numbered from 0 in the order first added, each kept once.
+class NumberedTexts {
+ public:
+  // The number of text, which is added when it is not there yet.
+  std::uint32_t Add(std::string_view text);
+  // The number of text, or -1.
+  std::int64_t Find(std::string_view text) const;
+  // Requires: number < Count().
+  std::string_view Get(std::uint32_t number) const {
+    std::uint32_t start = number == 0 ? 0 : ends_[number - 1];
+    return std::string_view(bytes_).substr(start, ends_[number] - start);
+  }
+  std::uint32_t Count() const { return static_cast<std::uint32_t>(ends_.size()); }
+  void Clear();
+
+ private:
+  TextIndex index_;
+  std::string bytes_;
+  std::vector<std::uint32_t> ends_;  // text i ends at ends_[i]
+};
+
+// A pin number as a key: equal keys are equal numbers. A number of up to three bytes stands in
+// the key itself; a longer one by its number among the longer ones.
+class PinNumberKeys {
+ public:
+  std::uint32_t Key(std::string_view number);
+  // The key of number, or false when no pin had that number.
+  bool Find(std::string_view number, std::uint32_t* key) const;
+  // The text of a key; a short number is spelled into *buffer.
+  std::string_view Text(std::uint32_t key, std::string* buffer) const;
+  void Clear() { long_.Clear(); }
+
+ private:
+  static constexpr std::uint32_t kLong = 0x80000000u;
+  NumberedTexts long_;
+};
+
+// A pin as the run meant to write it.
+struct IntendedPin {
+  std::uint32_t reference;  // a part's number (its first part), or past the parts, see below
+  std::uint32_t number;     // its key in PinNumberKeys
+};
+
+struct IntendedNet {
+  std::uint32_t name_start = 0;  // in the names' bytes, up to the next net's
+  std::uint32_t first_pin = 0;   // its pins run up to the next net's first
+  std::int32_t line = 0;         // of its header in the report
+  bool cut = false;  // the header filled the report's 255-byte line: its name may be longer
+};
+
+// The report lines of the pins, which never go back: each as its step from the one before in a
+// byte, with every 64th line whole and the steps that do not fit a byte beside.
+class PinLines {
+ public:
+  void Add(std::int32_t line);
+  // Requires: pin < the pins added. Quickest for the pin after the one asked last.
+  std::int32_t Get(std::size_t pin) const;
+  void Clear() { *this = PinLines(); }
+
+ private:
+  static constexpr std::size_t kEvery = 64;
+  static constexpr std::uint8_t kWide = 0xFF;  // the step stands beside
+  std::vector<std::uint8_t> steps_;
+  std::vector<std::int32_t> whole_;                            // of pin k * kEvery
+  std::vector<std::pair<std::size_t, std::int32_t>> wide_;     // by pin, its line
+  std::int32_t last_ = 0;
+  mutable std::size_t asked_ = 0;  // the pin asked last and its line
+  mutable std::int32_t asked_line_ = -1;
+};
+
+// A net header without any name: its pins are left out of the script.
+struct LeftOutNet {
+  std::int32_t line = 0;
+  std::size_t pins = 0;
+};
+
+// A pin that a pin definition or an answer numbered 0 or less, which no pad is.
+struct BelowOnePin {
+  std::size_t pin = 0;  // its place among the pins
+  std::string name;     // its pin name in the report
+};
+
+class IntendedScript {
+ public:
+  void Clear();
+
+  // The component pass: each component line, in report order.
+  void Component(std::int32_t report_line) { component_lines_.push_back(report_line); }
+  // After the sort: record i of the parts was component report_index[i].
+  void Sorted(std::vector<std::int32_t> report_index) { report_index_ = std::move(report_index); }
+
+  // The placements, in the order written: a Use line, and the next part, record record.
+  void Library() { ++use_lines_; }
+  void Placed(std::string_view reference, std::int32_t record);
+
+  // The wire pass, in the order written.
+  void Net(std::string_view name, std::int32_t line, bool header_cut);
+  void LeftOut(std::int32_t header_line) { left_out_.push_back({header_line, 0}); }
+  // A pin line after a header without a name, of pins pads.
+  void LeftOutPins(std::size_t pins);
+  void Pin(std::string_view reference, std::string_view number, std::int32_t report_line);
+  // The pin just given was numbered 0 or less by a pin definition or an answer.
+  void BelowOne(std::string_view pin_name) { below_one_.push_back({pins_.size() - 1, std::string(pin_name)}); }
+
+  // The parts, numbered in the order written, and the Use lines before them.
+  std::uint32_t PartCount() const { return static_cast<std::uint32_t>(records_.size()); }
+  std::int32_t UseLines() const { return use_lines_; }
+  // The record of part i.
+  std::int32_t RecordOf(std::size_t part) const { return records_[part]; }
+  // Where part i stands in the report's component list (from 1), 0 when unknown.
+  std::int32_t PartLine(std::size_t part) const;
+  // The place of record i in the report's component list (from 0).
+  std::int32_t ReportIndex(std::size_t record) const {
+    return record < report_index_.size() ? report_index_[record]
+                                         : static_cast<std::int32_t>(record);
+  }
+  // The first part of a reference, or -1.
+  std::int32_t FirstPart(std::string_view reference) const { return first_part_.Find(reference); }
+
+  // A pin's reference: the number of the reference's first part, or PartCount() plus its
+  // number among the references that no part has.
+  std::uint32_t ReferenceOf(std::string_view reference);
+  // The same without adding; false for a reference that neither a part nor a pin had.
+  bool FindReference(std::string_view reference, std::uint32_t* id) const;
+  // The text of a reference other than a part's.
+  std::string_view UnlistedReference(std::uint32_t id) const { return unlisted_.Get(id - PartCount()); }
+  std::uint32_t ReferenceCount() const { return PartCount() + unlisted_.Count(); }
+  PinNumberKeys& Numbers() { return numbers_; }
+  const PinNumberKeys& Numbers() const { return numbers_; }
+
+  const std::vector<IntendedNet>& Nets() const { return nets_; }
+  std::string_view NetName(std::size_t net) const {
+    std::size_t end = net + 1 < nets_.size() ? nets_[net + 1].name_start : names_.size();
+    return std::string_view(names_).substr(nets_[net].name_start, end - nets_[net].name_start);
+  }
+  // The pins [FirstPin(k), FirstPin(k + 1)) of net k; k may be Nets().size().
+  std::size_t FirstPin(std::size_t net) const {
+    return net < nets_.size() ? nets_[net].first_pin : pins_.size();
+  }
+  std::vector<IntendedPin>& Pins() { return pins_; }
+  const std::vector<IntendedPin>& Pins() const { return pins_; }
+  std::int32_t PinLine(std::size_t pin) const { return pin_lines_.Get(pin); }
+  const std::vector<LeftOutNet>& LeftOutNets() const { return left_out_; }
+  const std::vector<BelowOnePin>& BelowOnePins() const { return below_one_; }
+
+ private:
+  std::vector<std::int32_t> component_lines_;  // by place in the report
+  std::vector<std::int32_t> report_index_;     // by record
+  std::vector<std::int32_t> records_;          // by part: its record
+  std::int32_t use_lines_ = 0;
+  TextIndex first_part_;      // reference -> its first part
+  NumberedTexts unlisted_;    // references of pins that no part has
+  PinNumberKeys numbers_;
+  std::string names_;
+  std::vector<IntendedNet> nets_;
+  std::vector<IntendedPin> pins_;
+  PinLines pin_lines_;
+  std::vector<LeftOutNet> left_out_;
+  std::vector<BelowOnePin> below_one_;
+};
+
+}  // namespace skelvane
