@@ -18,6 +18,13 @@
 #include "TestSupport.h"
 #include "support/FileNames.h"
 
+#ifdef _WIN32
+namespace skelvane::testing {
+// In FileSystemWindowsTest.cpp, away from the names that windows.h takes.
+void OpenToEveryone(const std::string& dir);
+}  // namespace skelvane::testing
+#endif
+
 namespace skelvane {
 namespace {
 
@@ -69,6 +76,41 @@ TEST(FileNames, AreSpelledAlikeByEveryCall) {
   std::string_view line;
   ASSERT_TRUE(reader.ReadLine(&line));
   EXPECT_EQ(line, "line");
+}
+
+#ifndef _WIN32
+// Everyone may change the folder's names, as in a folder shared with the world.
+void OpenToEveryone(const std::string& dir) {
+  std::filesystem::permissions(dir, std::filesystem::perms::all);
+}
+#endif
+
+// The questions a run asks before it follows a link in a home: whether a name is a link, how many
+// names a file has, and whether others may change the names in a folder.
+TEST(FileQueries, TellLinksAndFoldersOthersMayWrite) {
+  TempDir dir;
+  const std::string file = dir.File("a.txt");
+  WriteFile(file, "a");
+  EXPECT_EQ(HardLinkCount(file), 1);
+  EXPECT_EQ(HardLinkCount(dir.File("none")), 0);
+  std::error_code ec;
+  std::filesystem::create_hard_link(file, dir.File("b.txt"), ec);
+  if (!ec) {
+    EXPECT_EQ(HardLinkCount(file), 2);
+  }
+  EXPECT_FALSE(IsSymbolicLink(file));
+  std::filesystem::create_symlink(file, dir.File("link"), ec);
+  if (!ec) {
+    EXPECT_TRUE(IsSymbolicLink(dir.File("link")));
+  }
+
+  EXPECT_FALSE(OthersMayWrite(dir.Path()));
+#ifdef _WIN32
+  testing::OpenToEveryone(dir.Path());
+#else
+  OpenToEveryone(dir.Path());
+#endif
+  EXPECT_TRUE(OthersMayWrite(dir.Path()));
 }
 
 TEST(FileQueries, AnswerForExistingAndMissingFiles) {

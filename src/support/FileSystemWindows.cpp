@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+// After windows.h, which they need.
+#include <aclapi.h>
 
 #include <atomic>
 #include <cerrno>
@@ -560,14 +562,69 @@ bool MakeDirectory(const std::string& dir, std::string* reason) {
   return false;
 }
 
-// Windows gives ordinary users no symbolic links, and its folders their own rights: nothing here
-// is taken for a link planted by another user.
-bool IsSymbolicLink(const std::string&) { return false; }
-bool OthersMayWrite(const std::string&) { return false; }
+// A symbolic link or a junction; other reparse points (a file kept in the cloud, say) are files.
+bool IsSymbolicLink(const std::string& path) {
+  std::wstring wide;
+  if (!Wide(path, &wide)) return false;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(wide.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  FindClose(search);
+  return (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+         (found.dwReserved0 == IO_REPARSE_TAG_SYMLINK ||
+          found.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT);
+}
 
-std::int64_t HardLinkCount(const std::string& path) { return FileExists(path) ? 1 : 0; }
+// Others may add, remove or rename names in a folder whose access list lets everyone, every
+// signed-in or local user, or guests do so (or that has no access list at all). A folder of the
+// user's own profile lets only the user, the system and the administrators in.
+bool OthersMayWrite(const std::string& dir) {
+  std::wstring wide;
+  if (!Wide(dir.empty() ? std::string(".") : dir, &wide)) return false;
+  PACL access = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetNamedSecurityInfoW(wide.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                            nullptr, &access, nullptr, &descriptor) != ERROR_SUCCESS) {
+    return false;
+  }
+  constexpr ACCESS_MASK kChangesNames = FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_DELETE_CHILD |
+                                        GENERIC_WRITE | GENERIC_ALL | WRITE_DAC | WRITE_OWNER;
+  const WELL_KNOWN_SID_TYPE kOthers[] = {WinWorldSid, WinAuthenticatedUserSid, WinBuiltinUsersSid,
+                                         WinInteractiveSid, WinBuiltinGuestsSid,
+                                         WinAnonymousSid};
+  bool others = access == nullptr;
+  for (DWORD i = 0; !others && i < access->AceCount; ++i) {
+    void* entry = nullptr;
+    if (!GetAce(access, i, &entry)) continue;
+    const auto* header = static_cast<const ACE_HEADER*>(entry);
+    if (header->AceType != ACCESS_ALLOWED_ACE_TYPE || (header->AceFlags & INHERIT_ONLY_ACE)) {
+      continue;
+    }
+    const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
+    if ((allowed->Mask & kChangesNames) == 0) continue;
+    PSID sid = const_cast<DWORD*>(&allowed->SidStart);
+    for (WELL_KNOWN_SID_TYPE kind : kOthers) others = others || IsWellKnownSid(sid, kind);
+  }
+  LocalFree(descriptor);
+  return others;
+}
 
-bool StandardOutputIsTerminal() { return _isatty(1) != 0; }
+std::int64_t HardLinkCount(const std::string& path) {
+  HANDLE file = OpenPath(path, 0, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  BY_HANDLE_FILE_INFORMATION info;
+  std::int64_t links = GetFileInformationByHandle(file, &info) ? info.nNumberOfLinks : 0;
+  ::CloseHandle(file);
+  return links;
+}
+
+// A console; the null device is a character device too, but has no console mode.
+bool StandardOutputIsTerminal() {
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  return out != INVALID_HANDLE_VALUE && GetFileType(out) == FILE_TYPE_CHAR &&
+         GetConsoleMode(out, &mode);
+}
 
 // Besides the standard handles: all three in binary mode, so that bytes pass unchanged (a line
 // feed stays one byte, as the progress log is described).
