@@ -45,6 +45,7 @@ convert() {
      "$report" < /dev/null > run.out 2> run.err)
 }
 
+# Each report once: those without a fixture of their own lie in testreports/.
 reports=("$src"/testdata/real-[0-9][0-9]-*/*.NET "$src"/testreports/*.NET)
 ratios=()
 rows=()

@@ -41,7 +41,7 @@ std::int64_t TreeLength(const std::vector<BoardPoint>& points, const std::vector
 // no part are left out.
 struct BoardNets {
   std::int32_t part_count = 0;
-  std::vector<std::string> names;     // as the net's header names it
+  std::vector<std::string> names;      // as the net's header names it
   std::vector<std::int32_t> start{0};  // names.size() + 1 entries
   std::vector<std::int32_t> parts;
   std::vector<std::int32_t> pins;  // per part: its pin lines in the wire list

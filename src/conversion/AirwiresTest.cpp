@@ -1,13 +1,13 @@
 // The airwires: the Manhattan spanning tree of a net against an exhaustive one, and the length of
 // a board's airwires summed over its nets.
 
-#include "conversion/Airwires.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <random>
 #include <vector>
+
+#include "conversion/Airwires.h"
 
 namespace skelvane::testing {
 namespace {
@@ -55,12 +55,13 @@ TEST(SpanningTree, IsAsShortAsTheExhaustiveTree) {
     int size;
     int range;
   };
-  const std::vector<Row> rows = {{0, 5},  {1, 5},   {2, 5},    {3, 1},   {5, 2},   {24, 3},
-                                 {25, 3}, {26, 100}, {40, 4},  {60, 1000}, {200, 10}, {300, 100000}};
+  const std::vector<Row> rows = {{0, 5},  {1, 5},    {2, 5},  {3, 1},     {5, 2},    {24, 3},
+                                 {25, 3}, {26, 100}, {40, 4}, {60, 1000}, {200, 10}, {300, 100000}};
   std::mt19937 random(7);
   for (const Row& row : rows) {
     for (int trial = 0; trial < 20; ++trial) {
-      SCOPED_TRACE(::testing::Message() << row.size << " points in " << row.range << ", trial " << trial);
+      SCOPED_TRACE(::testing::Message()
+                   << row.size << " points in " << row.range << ", trial " << trial);
       std::uniform_int_distribution<int> coordinate(-row.range, row.range);
       std::vector<BoardPoint> points;
       for (int i = 0; i < row.size; ++i) points.push_back({coordinate(random), coordinate(random)});

@@ -59,25 +59,37 @@ void ReadBoardNets(ConversionState& state, BoardNets* nets) {
 void PlaceBoard(ConversionState& state) {
   state.Board = PlacedBoard();
   PlacedBoard& board = state.Board;
-  const std::int32_t n = state.PartsDb.Count();
   board.placement = state.Placement;
-  if (n == 0 || (state.Placement == PlacementKind::kGrid && !state.MeasureBoard)) return;
+  if (state.PartsDb.Count() == 0 ||
+      (state.Placement == PlacementKind::kGrid && !state.MeasureBoard)) {
+    return;
+  }
   ReadBoardNets(state, &board.nets);
-  GridCells cells = GridCellsOf(n, state.PosIncX, state.PosIncY, state.PosMaxX);
-  board.positions.assign(cells.positions.begin(), cells.positions.end());
-  board.airwire_length = AirwireLength(board.nets, board.positions);
-  board.placed = true;
-  if (state.Placement != PlacementKind::kConnected) return;
+  LayOutBoard(&board, state.PosIncX, state.PosIncY, state.PosMaxX, state.Placement);
+}
+
+void LayOutBoard(PlacedBoard* board, std::int32_t pos_inc_x, std::int32_t pos_inc_y,
+                 std::int32_t pos_max_x, PlacementKind placement) {
+  const std::int32_t n = board->nets.part_count;
+  GridCells cells = GridCellsOf(n, pos_inc_x, pos_inc_y, pos_max_x);
+  board->placement = placement;
+  board->step_x = cells.step_x;
+  board->step_y = cells.step_y;
+  board->order.clear();
+  board->positions.assign(cells.positions.begin(), cells.positions.end());
+  board->airwire_length = AirwireLength(board->nets, board->positions);
+  board->placed = true;
+  if (placement != PlacementKind::kConnected) return;
   // The connected order is kept only where it is shorter: on a board whose nets say little (a
   // handful of parts, or each on a net of its own) the order of PartsDb may do as well.
-  std::vector<std::int32_t> order = ConnectedOrder(board.nets, cells);
+  std::vector<std::int32_t> order = ConnectedOrder(board->nets, cells);
   std::vector<BoardPoint> positions(n);
   for (std::int32_t cell = 0; cell < n; ++cell) positions[order[cell]] = cells.positions[cell];
-  std::int64_t length = AirwireLength(board.nets, positions);
-  if (length >= board.airwire_length) return;
-  board.order = std::move(order);
-  board.positions = std::move(positions);
-  board.airwire_length = length;
+  std::int64_t length = AirwireLength(board->nets, positions);
+  if (length >= board->airwire_length) return;
+  board->order = std::move(order);
+  board->positions = std::move(positions);
+  board->airwire_length = length;
 }
 
 std::vector<std::string> BoardLibraries(const ConversionState& state) {

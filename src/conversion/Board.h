@@ -21,12 +21,14 @@ struct PlacedBoard {
   std::vector<std::int32_t> order;    // the part in each cell; empty for the order of PartsDb
   std::vector<BoardPoint> positions;  // of each record of PartsDb, as the script places it
   std::int64_t airwire_length = 0;
+  std::int64_t step_x = 1;  // the distance between neighbouring cells (GridCells)
+  std::int64_t step_y = 1;
 };
 
 // A part of the placed board, its fields viewing the record of PartsDb.
 struct BoardPart {
   std::string_view reference;
-  std::string_view value;  // the type
+  std::string_view value;    // the type
   std::string_view package;  // the form
   std::string_view library;
   std::int32_t library_index = 0;  // into BoardLibraries
@@ -54,5 +56,10 @@ void ReadBoardNets(ConversionState& state, BoardNets* nets);
 // makes them longer. With the grid order and state.MeasureBoard off, it leaves the board empty
 // and reads nothing.
 void PlaceBoard(ConversionState& state);
+
+// Lays the parts of board->nets out again, as a run with these settings would: for a front end
+// that shows how other grid settings or another placement would look, before a run.
+void LayOutBoard(PlacedBoard* board, std::int32_t pos_inc_x, std::int32_t pos_inc_y,
+                 std::int32_t pos_max_x, PlacementKind placement);
 
 }  // namespace skelvane

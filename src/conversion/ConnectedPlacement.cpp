@@ -135,8 +135,8 @@ class FreeCells {
   // their halves. A rectangle without free cells and a single cell have none.
   void Expand(std::int32_t index) {
     Node node = nodes_[index];
-    if (node.free == 0 || (node.column_end - node.column_begin == 1 &&
-                           node.row_end - node.row_begin == 1)) {
+    if (node.free == 0 ||
+        (node.column_end - node.column_begin == 1 && node.row_end - node.row_begin == 1)) {
       return;
     }
     std::int32_t first = static_cast<std::int32_t>(nodes_.size());
@@ -156,19 +156,18 @@ class FreeCells {
 
   // The distance from (column, row) to the nearest cell of the rectangle.
   std::int64_t LowerBound(const Node& node, std::int32_t column, std::int32_t row) const {
-    std::int64_t dc = column < node.column_begin      ? node.column_begin - column
-                      : column >= node.column_end     ? column - (node.column_end - 1)
-                                                      : 0;
-    std::int64_t dr = row < node.row_begin      ? node.row_begin - row
-                      : row >= node.row_end     ? row - (node.row_end - 1)
-                                                : 0;
+    std::int64_t dc = column < node.column_begin  ? node.column_begin - column
+                      : column >= node.column_end ? column - (node.column_end - 1)
+                                                  : 0;
+    std::int64_t dr = row < node.row_begin  ? node.row_begin - row
+                      : row >= node.row_end ? row - (node.row_end - 1)
+                                            : 0;
     return dc * step_x_ + dr * step_y_;
   }
 
   // Searches the rectangle at index, whose distance from (column, row) is bound. Requires: it
   // holds a free cell.
-  void Search(std::int32_t index, std::int64_t bound, std::int32_t column,
-              std::int32_t row) const {
+  void Search(std::int32_t index, std::int64_t bound, std::int32_t column, std::int32_t row) const {
     const Node& node = nodes_[index];
     std::int32_t first_cell = node.row_begin * width_ + node.column_begin;
     if (bound > best_distance_ || (bound == best_distance_ && first_cell > best_cell_)) return;
@@ -188,7 +187,6 @@ class FreeCells {
     if (low_bound >= 0) Search(low, low_bound, column, row);
     if (high_bound >= 0) Search(high, high_bound, column, row);
   }
-
 
   std::int32_t count_;
   std::int32_t width_;
@@ -406,9 +404,9 @@ void ImproveBySwaps(const BoardNets& nets, const PartNets& of_part, const GridCe
       std::int32_t other = part == a ? b : a;
       for (std::int32_t i = of_part.start[part]; i < of_part.start[part + 1]; ++i) {
         std::int32_t net = of_part.nets[i];
-        if (!small(net) || std::binary_search(of_part.nets.begin() + of_part.start[other],
-                                              of_part.nets.begin() + of_part.start[other + 1],
-                                              net)) {
+        if (!small(net) ||
+            std::binary_search(of_part.nets.begin() + of_part.start[other],
+                               of_part.nets.begin() + of_part.start[other + 1], net)) {
           continue;
         }
         f(net);

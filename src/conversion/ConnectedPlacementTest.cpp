@@ -1,14 +1,14 @@
 // The connected order: a permutation of the grid's cells, the same every time, short airwires
 // where the best order is known, and large nets that do not pull everything together.
 
-#include "conversion/ConnectedPlacement.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <numeric>
 #include <random>
 #include <vector>
+
+#include "conversion/ConnectedPlacement.h"
 
 namespace skelvane::testing {
 namespace {
@@ -64,7 +64,7 @@ TEST(ConnectedOrder, FillsEachCellOnceAndAlwaysTheSame) {
   };
   // Full rows, a short last row, a single row, a single column, a grid whose steps are 0.
   const std::vector<Row> rows = {{500, 10, -10, 95}, {501, 10, -10, 95}, {37, 5, 5, 1000},
-                                 {40, 10, 10, 0},   {12, 0, 0, 0},      {1, 10, 10, 100}};
+                                 {40, 10, 10, 0},    {12, 0, 0, 0},      {1, 10, 10, 100}};
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::Message() << row.parts << " parts, max x " << row.max_x);
     BoardNets nets = RandomBoard(row.parts, 11);
@@ -124,7 +124,8 @@ TEST(ConnectedOrder, LargeNetsDoNotPullPartsAwayFromTheirPartners) {
   std::vector<std::int32_t> order = ConnectedOrder(nets, cells);
 
   std::vector<BoardPoint> positions(80);
-  for (std::size_t cell = 0; cell < order.size(); ++cell) positions[order[cell]] = cells.positions[cell];
+  for (std::size_t cell = 0; cell < order.size(); ++cell)
+    positions[order[cell]] = cells.positions[cell];
   for (std::int32_t i = 0; i < 40; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(ManhattanDistance(positions[i], positions[79 - i]), 10);

@@ -45,9 +45,7 @@ std::string Escaped(std::string_view bytes) {
   return text;
 }
 
-void Number(std::string* out, std::int64_t value) {
-  *out += std::to_string(value);
-}
+void Number(std::string* out, std::int64_t value) { *out += std::to_string(value); }
 
 // Appends name="value" with a number.
 void Attribute(std::string* out, std::string_view name, std::int64_t value) {
@@ -73,9 +71,8 @@ void FitInto(std::string* out, std::string_view text, std::int64_t font_size, st
 std::string PreviewSvgText(const ConversionState& state) {
   std::vector<BoardPart> parts = BoardParts(state);
   std::vector<std::string> libraries = BoardLibraries(state);
-  GridCells steps = GridCellsOf(0, state.PosIncX, state.PosIncY, state.PosMaxX);
-  const std::int64_t cell_w = steps.step_x * kScale;
-  const std::int64_t cell_h = steps.step_y * kScale;
+  const std::int64_t cell_w = state.Board.step_x * kScale;
+  const std::int64_t cell_h = state.Board.step_y * kScale;
   const std::int64_t box_w = cell_w * 8 / 10;
   const std::int64_t box_h = cell_h * 8 / 10;
   const std::int64_t line_h = std::max<std::int64_t>(1, std::min(cell_w, cell_h) / 3);
@@ -130,8 +127,8 @@ std::string PreviewSvgText(const ConversionState& state) {
   svg += ".w{fill:none;stroke:#C00000;stroke-opacity:0.7;stroke-width:" + wire_width + "}\n";
   svg += ".f{fill:none;stroke:#808080;stroke-opacity:0.2;stroke-width:" + wire_width + "}\n";
   for (std::size_t i = 0; i < libraries.size(); ++i) {
-    svg += ".l" + std::to_string(i) + "{fill:" + LibraryColour(static_cast<std::int32_t>(i)) +
-           "}\n";
+    svg +=
+        ".l" + std::to_string(i) + "{fill:" + LibraryColour(static_cast<std::int32_t>(i)) + "}\n";
   }
   svg += "]]></style>\n";
   svg += "<rect x=\"0\" y=\"0\"";

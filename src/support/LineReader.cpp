@@ -185,4 +185,24 @@ bool TextReader::ReadLine(ShortText* line) {
   return more;
 }
 
+OpenResult ReadWholeFile(const std::string& path, std::string* bytes, std::string* reason) {
+  bytes->clear();
+  int handle = -1;
+  std::string why;
+  OpenResult result = OpenForReading(path, &handle, &why);
+  if (result == OpenResult::kOpened) {
+    char buffer[1 << 14];
+    long n;
+    while ((n = ReadSome(handle, buffer, sizeof buffer)) > 0) bytes->append(buffer, n);
+    if (n < 0) {
+      why = ErrorText(LastError());
+      result = OpenResult::kFailed;
+      bytes->clear();
+    }
+    CloseHandle(handle);
+  }
+  if (reason != nullptr) *reason = why;
+  return result;
+}
+
 }  // namespace skelvane

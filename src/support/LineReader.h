@@ -90,4 +90,10 @@ class TextReader {
   ShortText long_line_;  // the first 255 bytes of a line that did not fit the buffer's rest
 };
 
+// Reads the whole regular file at path into *bytes, every byte as it stands, for a file that is
+// edited rather than read line by line. kMissing and kFailed as OpenFor gives them; a read error
+// gives kFailed. *reason (when given) then holds the system's reason.
+[[nodiscard]] OpenResult ReadWholeFile(const std::string& path, std::string* bytes,
+                                       std::string* reason);
+
 }  // namespace skelvane

@@ -276,7 +276,7 @@ class TestDatabaseEditor : public QObject {
       if (!action->isSeparator()) names << action->objectName();
     }
     QCOMPARE(names, (QStringList{"MiPartsDb", "MiLog", "MiLibraries", "MiLibraryRules",
-                                 "MiPinDefinitions"}));
+                                 "MiPinDefinitions", "MiPlacement"}));
     for (const char* name : {"MiLibraries", "MiLibraryRules", "MiPinDefinitions"}) {
       QVERIFY(form.findChild<QAction*>(name)->text().contains('&'));  // a key in the menu
     }

@@ -40,6 +40,8 @@
 #include "ui/HelpCommands.h"
 #include "ui/InputBox.h"
 #include "ui/LineListModel.h"
+#include "ui/PlacementDock.h"
+#include "ui/SettingsDialog.h"
 #include "ui/RunStatus.h"
 #include "ui/SheetDialog.h"
 #include "ui/TextBridge.h"
@@ -114,6 +116,10 @@ TMainFrm::TMainFrm(std::vector<std::string> arguments, std::string home, int cap
   setCentralWidget(log_list_);
   warnings_ = new WarningsDock(this);
   addDockWidget(Qt::BottomDockWidgetArea, warnings_);
+  placement_ = new PlacementDock(this);
+  addDockWidget(Qt::RightDockWidgetArea, placement_);
+  placement_->hide();
+  placement_->FollowWarnings(warnings_, &state_.Warnings);
 
   open_dialog_ = new QFileDialog(this, tr("Open Source File"));
   open_dialog_->setObjectName("OpenDialog1");
@@ -190,6 +196,8 @@ void TMainFrm::BuildFileMenu() {
       MMFile->addAction(tr("Open &Script Folder"), this, &TMainFrm::MIOpenScriptFolderClick);
   open_script_folder_->setObjectName("MIOpenScriptFolder");
   open_script_folder_->setEnabled(false);
+  QAction* settings = MMFile->addAction(tr("S&ettings..."), this, &TMainFrm::MISettingsClick);
+  settings->setObjectName("MISettings");
   file_separator_ = MMFile->addSeparator();
   file_separator_->setObjectName("MINone1");
   MIExit = MMFile->addAction(tr("E&xit"), this, &TMainFrm::MIExitClick);
@@ -228,6 +236,7 @@ void TMainFrm::BuildInfoMenu() {
   pin_definitions_action_ =
       MMInfo->addAction(tr("Pin &Definitions..."), this, &TMainFrm::MiPinDefinitionsClick);
   pin_definitions_action_->setObjectName("MiPinDefinitions");
+  MMInfo->addAction(placement_->toggleViewAction());
 }
 
 void TMainFrm::BuildHelpMenu() {
@@ -259,7 +268,10 @@ void TMainFrm::BuildStatusBar() {
   run_status_ = std::make_unique<RunStatus>(statusBar());
 }
 
-void TMainFrm::FormCreate() { InitConversionState(state_, home_); }
+void TMainFrm::FormCreate() {
+  InitConversionState(state_, home_);
+  state_.MeasureBoard = true;  // for the Placement view and the airwire length
+}
 
 void TMainFrm::FormDestroy() { DoneConversionState(state_); }
 
@@ -365,6 +377,15 @@ void TMainFrm::PrepareOpenDialog() {
   if (!folder.isEmpty() && QFileInfo(folder).isDir()) open_dialog_->setDirectory(folder);
   open_dialog_->selectFile(ToQString(("*." + ext).view().substr(0, 79)));
   open_dialog_->setHistory(PlacesOf(chosen_files_));
+}
+
+void TMainFrm::MISettingsClick() {
+  SettingsDialog dialog(SettingsFileName(state_), placement_->View(), this);
+  if (dialog.exec() == QDialog::Accepted) {
+    ShowNote(tr("The settings are saved; the next run uses them."));
+  } else {
+    placement_->Restore();
+  }
 }
 
 void TMainFrm::SetProgressDelay(int milliseconds) { run_status_->SetDelay(milliseconds); }

@@ -30,6 +30,7 @@ namespace skelvane {
 
 class ElidedLabel;
 class LineListModel;
+class PlacementDock;
 class RunStatus;
 struct SheetRow;
 class TDebugForm;
@@ -95,6 +96,7 @@ class TMainFrm : public QMainWindow, public UserServices, public RunFront {
   // The rules for families of packages (SKELVANE.rules), the second table of the libraries.
   void MiLibraryRulesClick();
   void MiPinDefinitionsClick();
+  void MISettingsClick();
   // Opens the editor of a database and returns when it is closed; false, with a note in the
   // status bar, while a conversion runs.
   bool OpenDatabaseEditor(DatabaseKind kind);
@@ -129,6 +131,7 @@ class TMainFrm : public QMainWindow, public UserServices, public RunFront {
   const ConversionState& State() const { return state_; }
   const LineListModel& LogLines() const { return *log_; }
   WarningsDock& Warnings() const { return *warnings_; }
+  PlacementDock& Placement() const { return *placement_; }
 
   // RunFront: the calls of the run, on the window's thread.
   void RunLines(const std::vector<RunLine>& lines) override;
@@ -174,6 +177,7 @@ class TMainFrm : public QMainWindow, public UserServices, public RunFront {
   std::vector<std::string> arguments_;
   std::string home_;
   ConversionState state_;
+  PlacementDock* placement_ = nullptr;
   TDebugForm* debug_form_ = nullptr;
   LineListModel* log_;
   bool show_end_pending_ = false;

@@ -18,6 +18,7 @@
 #include "ui/InputBox.h"
 #include "ui/LineListModel.h"
 #include "ui/Mainform.h"
+#include "ui/PlacementDock.h"
 #include "ui/RunStatus.h"
 #include "ui/SheetDialog.h"
 #include "ui/TextBridge.h"
@@ -109,6 +110,7 @@ void TMainFrm::RunFinished(RunResult result) {
 void TMainFrm::ShowRunEnd(RunResult result) {
   open_script_folder_->setEnabled(result == RunResult::kDone);
   warnings_->ShowWarnings(state_.Warnings, state_.InputFileName);
+  placement_->ShowRun(state_);
   // The list of warnings takes a third of the window at most: the log stays readable.
   if (warnings_->isVisible() && !warnings_->isFloating()) {
     resizeDocks({warnings_}, {std::max(height() / 3, 4 * log_->LineHeight())}, Qt::Vertical);
@@ -133,6 +135,9 @@ void TMainFrm::ShowRunEnd(RunResult result) {
         break;
       }
       QString note = tr("Script written to %1").arg(where);
+      if (state_.Board.placed) {
+        note += "; " + tr("airwire length %1").arg(state_.Board.airwire_length);
+      }
       const qsizetype warnings = static_cast<qsizetype>(state_.Warnings.size());
       if (warnings > 0) {
         note += "; " + (warnings == 1 ? tr("1 warning") : tr("%1 warnings").arg(warnings));
@@ -278,8 +283,12 @@ bool TMainFrm::CheckReport(ConversionState* check, std::vector<SheetRow>* rows) 
   InitConversionState(*check, home_);
   check->InputFileName = state_.InputFileName;
   check->OutputOverride = state_.OutputOverride;
+  check->MeasureBoard = true;
   std::string failure;
-  if (CheckConversion(*check, rows, &failure)) return true;
+  if (CheckConversion(*check, rows, &failure)) {
+    placement_->ShowRun(*check);  // the board before anything is written
+    return true;
+  }
   ShowNote(ToQString(failure), /*failure=*/true);
   return false;
 }

@@ -79,6 +79,7 @@ class TestMainform : public QObject {
           {"MILoadSheet", "&Load Sheet...", false},
           {"MISaveSheet", "Save Shee&t...", false},
           {"MIOpenScriptFolder", "Open &Script Folder", false},
+          {"MISettings", "S&ettings...", true},
           {"MINone1", "", true},
           {"MIExit", "E&xit", true}}},
         {"MMEdit",
@@ -93,7 +94,8 @@ class TestMainform : public QObject {
           {"MiLog", "&Log", true},
           {"MiLibraries", "Li&braries...", true},
           {"MiLibraryRules", "Library &Rules...", true},
-          {"MiPinDefinitions", "Pin &Definitions...", true}}},
+          {"MiPinDefinitions", "Pin &Definitions...", true},
+          {"MiPlacement", "Place&ment", true}}},
         {"MMHelp", "&Help", {{"MIManual", "&Manual", true}, {"MIAbout", "&About Skelvane", true}}},
     };
     const QList<QAction*> menus = form.menuBar()->actions();

@@ -11,6 +11,7 @@ int RunDebugfrmTest(int argc, char** argv);
 int RunDesktopTest(int argc, char** argv);
 int RunSheetTest(int argc, char** argv);
 int RunDatabaseEditorTest(int argc, char** argv);
+int RunPlacementViewTest(int argc, char** argv);
 int RunCatalogueWindowTest(int argc, char** argv);
 int RunRunTest(int argc, char** argv);
 
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
   failed += RunDesktopTest(argc, argv);
   failed += RunSheetTest(argc, argv);
   failed += RunDatabaseEditorTest(argc, argv);
+  failed += RunPlacementViewTest(argc, argv);
   failed += RunCatalogueWindowTest(argc, argv);
   failed += RunRunTest(argc, argv);
   return failed == 0 ? 0 : 1;
