@@ -319,7 +319,7 @@ class TestDatabaseEditor : public QObject {
       ModalDriver driver({[&](QWidget* box) {
         opened = form.OpenDatabaseEditor(DatabaseKind::kLibraryMap) ||
                  form.OpenDatabaseEditor(DatabaseKind::kPinDefinitions);
-        refused = form.Note();
+        refused = form.StatusNote();
         Stop(&prompts)(box);
       }});
       QVERIFY(RunToTheEnd(form));

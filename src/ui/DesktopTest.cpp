@@ -268,8 +268,8 @@ class TestDesktop : public QObject {
     recent->actions()[3]->trigger();
     QCOMPARE(form.State().InputFileName, reports[7]);
     QCOMPARE(form.LogLines().Count(), 1);
-    QVERIFY2(form.Note().contains("R7.NET"),
-             qPrintable(form.Note()));
+    QVERIFY2(form.StatusNote().contains("R7.NET"),
+             qPrintable(form.StatusNote()));
     captions = RecentCaptions(form);
     QCOMPARE(captions.size(), 7);
     QVERIFY(!captions.join(" ").contains("R7.NET"));
@@ -354,9 +354,9 @@ class TestDesktop : public QObject {
     // The script's whole path is where the user looks after a run.
     const QString script =
         QFileInfo(skelvane::QStringFromFileName(form.State().OutputFileName)).absoluteFilePath();
-    QVERIFY2(form.Note().startsWith(
+    QVERIFY2(form.StatusNote().startsWith(
                  QString("Script written to %1").arg(QDir::toNativeSeparators(script))),
-             qPrintable(form.Note()));
+             qPrintable(form.StatusNote()));
     {
       UrlCatcher catcher;
       folder->trigger();
@@ -369,7 +369,7 @@ class TestDesktop : public QObject {
     QVERIFY(!folder->isEnabled());
 
     form.ShowNote("Settings from the test");
-    QCOMPARE(form.Note(), QString("Settings from the test"));
+    QCOMPARE(form.StatusNote(), QString("Settings from the test"));
     QCOMPARE(RunState(form), QString("Failed"));
   }
 

@@ -1,10 +1,13 @@
 #include "ui/InputBox.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QCompleter>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,6 +23,30 @@ namespace {
 
 // The dialog's result code for Stop, beside QDialog::Accepted and QDialog::Rejected.
 constexpr int kStopResult = 2;
+
+// Enter in a completion list where no line is chosen: the box takes what was typed.
+class AcceptOnEnter : public QObject {
+ public:
+  AcceptOnEnter(QDialog* dialog, QAbstractItemView* list)
+      : QObject(list), dialog_(dialog), list_(list) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !list_->currentIndex().isValid()) {
+        list_->hide();
+        dialog_->accept();
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QDialog* dialog_;
+  QAbstractItemView* list_;
+};
 
 }  // namespace
 
@@ -50,6 +77,9 @@ InputBoxResult InputBox(QWidget* parent, const QString& caption, const QString& 
           dialog.accept();
         },
         Qt::QueuedConnection);
+    // With the list open and nothing chosen in it, the completer would only close the list:
+    // Enter takes the answer as typed instead.
+    completer->popup()->installEventFilter(new AcceptOnEnter(&dialog, completer->popup()));
   }
   auto* refusal = new QLabel(help.refusal, &dialog);
   refusal->setObjectName("RefusalNote");

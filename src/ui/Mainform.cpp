@@ -396,7 +396,7 @@ void TMainFrm::ShowNote(const QString& note, bool failure) {
   note_->SetFullText(note);
 }
 
-QString TMainFrm::Note() const { return note_->FullText(); }
+QString TMainFrm::StatusNote() const { return note_->FullText(); }
 
 void TMainFrm::MIOpenScriptFolderClick() {
   const QFileInfo script(QStringFromFileName(state_.OutputFileName));

@@ -115,7 +115,7 @@ class TMainFrm : public QMainWindow, public UserServices, public RunFront {
   // a failure in red. A note longer than the bar has room for is elided, and whole in its tool
   // tip.
   void ShowNote(const QString& note, bool failure = false);
-  QString Note() const;
+  QString StatusNote() const;
   bool NoteIsFailure() const { return note_failure_; }
 
   // Chooses file as the report, as File/Open does: logs "Input File : " + file and enables

@@ -264,8 +264,8 @@ class TestMainform : public QObject {
     QCOMPARE(list->count(), 1);
     QCOMPARE(list->item(0)->text(),
              QString("line 7: U9 is wired (pin U9.1 in net VCC), but the component list has no U9"));
-    QVERIFY2(form.Note().endsWith("; 1 warning"),
-             qPrintable(form.Note()));
+    QVERIFY2(form.StatusNote().endsWith("; 1 warning"),
+             qPrintable(form.StatusNote()));
     list->setCurrentRow(0);
     QCOMPARE(form.Warnings().ReportLine()->text(),
              "Report line 7: " + QString::fromStdString(PinLine("U9", "1", "VCC")) +

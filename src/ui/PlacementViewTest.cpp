@@ -76,7 +76,7 @@ class TestPlacementView : public QObject {
     QVERIFY(RunToTheEnd(form));
     QCOMPARE(form.LogLines().Line(form.LogLines().Count() - 1), std::string_view("Done."));
     // The chip between its capacitors: two steps of 10.
-    QVERIFY2(form.Note().contains("; airwire length 20;"), qPrintable(form.Note()));
+    QVERIFY2(form.StatusNote().contains("; airwire length 20;"), qPrintable(form.StatusNote()));
     form.findChild<QAction*>("MiPlacement")->trigger();
     PlacementView& view = *form.Placement().View();
     QVERIFY(view.isVisible());

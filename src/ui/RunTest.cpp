@@ -126,7 +126,7 @@ class TestRun : public QObject {
     QVERIFY2(question.startsWith("Keep the 1 answer given so far?"), qPrintable(question));
     QCOMPARE(ReadFile(home.dir.File("SKELVANE.ldf")), CrLf({Padded("DIP8", 20) + "DIL"}));
     QCOMPARE(ReadFile(home.dir.File("TIMER.SCR")), std::string("<missing>"));
-    QCOMPARE(form.Note(), QString("Stopped: the 1 answer given is kept; no script was written."));
+    QCOMPARE(form.StatusNote(), QString("Stopped: the 1 answer given is kept; no script was written."));
   }
 
   // Started with a report, then File/Open another: the other one stays chosen through every
@@ -185,7 +185,7 @@ class TestRun : public QObject {
     form.statusBar()->showMessage(QString());  // what a menu item's status tip does
     form.statusBar()->clearMessage();
     auto* note = form.findChild<QLabel*>("StatusNote");
-    QCOMPARE(form.Note(), long_note);
+    QCOMPARE(form.StatusNote(), long_note);
     QVERIFY(note->isVisible());
     QVERIFY(note->text().size() < long_note.size());
     QCOMPARE(note->toolTip(), long_note);
@@ -220,7 +220,7 @@ class TestRun : public QObject {
       QCOMPARE(driver.Unexpected(), 0);
       QVERIFY(driver.Finished());
       const QString why = Q(home.dir.File("SKELVANE.ldf")) + ": Is a directory";
-      QCOMPARE(form.Note(), "Script written, but the answers were not saved: " + why);
+      QCOMPARE(form.StatusNote(), "Script written, but the answers were not saved: " + why);
       QVERIFY(form.NoteIsFailure());
       QCOMPARE(Q(std::string(form.LogLines().Line(form.LogLines().Count() - 1))),
                "The answers were not saved: " + why);

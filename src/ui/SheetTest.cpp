@@ -247,7 +247,7 @@ class TestSheet : public QObject {
     }
     if (writable) {
       QVERIFY(!open_after_save);
-      QCOMPARE(form.Note(),
+      QCOMPARE(form.StatusNote(),
                QString("The answers of the sheet are saved; 2 questions are left open."));
       QCOMPARE(Q(home.LibraryMap()),
                Q(CrLf({Padded("SOT-23", 20) + "TRANS", Padded("SO8", 20) + "OPAMP"})));
@@ -414,6 +414,27 @@ class TestSheet : public QObject {
     QVERIFY(context_whole);
     QCOMPARE(LastLine(form), QString("Done."));
     QCOMPARE(Q(home.LibraryMap()), Q(CrLf({Padded("SOT-23", 20) + "TRANS", Padded("SO8", 20) + "TRANS",
+                                           Padded("SOT23", 20) + "TRANS"})));
+  }
+
+  void InputBoxTakesWhatWasTypedOnEnterWithTheListOpen() {
+    SheetHome home;
+    TMainFrm form({}, home.dir.Path());
+    QVERIFY(form.ChooseReport(Q(home.report)));
+    QStringList prompts;
+    ModalDriver driver({[&](QWidget* box) {
+                          auto* edit = box->findChild<QLineEdit*>();
+                          QTest::keyClicks(edit, "tr");
+                          QAbstractItemView* popup = edit->completer()->popup();
+                          QTRY_VERIFY(popup->isVisible());
+                          QTest::keyClick(popup, Qt::Key_Return);  // nothing chosen in the list
+                          QTRY_VERIFY(!box->isVisible());
+                        },
+                        Answer(&prompts, "trans"), Answer(&prompts, "7")});
+    QVERIFY(RunToTheEnd(form));
+    QVERIFY(driver.Finished());
+    QCOMPARE(driver.Unexpected(), 0);
+    QCOMPARE(Q(home.LibraryMap()), Q(CrLf({Padded("SOT-23", 20) + "TRANS", Padded("SO8", 20) + "TR",
                                            Padded("SOT23", 20) + "TRANS"})));
   }
 
