@@ -60,6 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   state.InputFileName = dir + "board.net";
   skelvane::fuzzing::AnsweringServices services;
   if (skelvane::RunConversion(state, services) != skelvane::RunResult::kDone) {
+    // Bytes without either section marker are refused before anything is written.
+    for (const std::string& problem : services.problems) {
+      if (problem.rfind("not a wire-list report", 0) == 0) {
+        skelvane::DoneConversionState(state);
+        return 0;
+      }
+    }
     Fail("a run with every prompt answered did not end with Done.");
   }
   skelvane::fuzzing::CheckScript(ReadBytes(state.OutputFileName), "#T ");

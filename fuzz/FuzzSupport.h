@@ -79,8 +79,13 @@ class AnsweringServices : public UserServices {
     return AskResult::kAnswered;
   }
 
+  void FileProblem(std::string_view, std::string_view reason) override {
+    problems.emplace_back(reason);
+  }
+
   std::vector<std::string> prompts;
   std::vector<std::string> debug;
+  std::vector<std::string> problems;
 };
 
 // Checks a script written from untrusted text: every line ends with CR LF, and no field can end a
