@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <string>
 
+#include "conversion/Conversion.h"
 #include "conversion/ConversionState.h"
+#include "conversion/HomeFiles.h"
 #include "conversion/UserServices.h"
 #include "ui/PlacementView.h"
 
