@@ -399,6 +399,14 @@ bool RemoveFileNow(const char* name) {
   return false;
 }
 
+bool RemoveFolderNow(const char* path) {
+  std::wstring wide;
+  if (!Wide(path, &wide)) return false;
+  if (RemoveDirectoryW(wide.c_str())) return true;
+  SetErrnoFromSystem();
+  return false;
+}
+
 int ProcessId() { return static_cast<int>(GetCurrentProcessId()); }
 
 bool ProcessIsGone(long pid) {
