@@ -13,6 +13,7 @@
 #include "conversion/LibrarySources.h"
 #include "conversion/Questions.h"
 #include "conversion/ReportReader.h"
+#include "conversion/ScriptWriter.h"
 #include "conversion/Suggestions.h"
 #include "conversion/UserServices.h"
 #include "settings/SettingsFile.h"
@@ -138,12 +139,14 @@ void ReadComponentSection(ConversionState& state) {
       state.LeftOut.AddWithoutReference(NewRecordType(record), form, component.line);
     } else if (form.empty()) {
       state.LeftOut.AddWithoutPackage(reference, component.line);
+    } else if (!ScriptWriter::AddFits(form, reference, state.Rotation.view())) {
+      state.LeftOut.AddTooLong(reference, component.line);
     } else {
       state.PartsDb.Add(record);
       state.Intended.Component(component.line);
     }
   }
-  if (state.LeftOut.AnyWithoutPackage()) {
+  if (state.LeftOut.AnyTakingPins()) {
     for (std::int32_t i = 0; i < state.PartsDb.Count(); ++i) {
       state.LeftOut.Placed(NewRecordReference(state.PartsDb.View(i)));
     }

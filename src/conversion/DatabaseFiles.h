@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "conversion/DatabaseCommit.h"
 
@@ -21,5 +22,8 @@ class UserServices;
 // run; logs "Couldn't create " + its name when it could not be written.
 void FinishDatabase(ConversionState& state, UserServices& services, TextWriter* writer,
                     DatabaseUpdate update);
+// Marks the run's answers as not all kept, with the database and why ("cannot be written" when
+// reason is empty).
+void NotSaved(ConversionState& state, const std::string& name, std::string_view reason);
 
 }  // namespace skelvane
