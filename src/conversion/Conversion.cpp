@@ -37,12 +37,6 @@ std::string Message(std::string_view text, std::string_view name) {
   return line;
 }
 
-// Marks the run's answers as not all kept, with the database and why.
-void NotSaved(ConversionState& state, const std::string& name, std::string_view reason) {
-  state.DatabasesNotSaved = true;
-  state.NotSaved.push_back(name + ": " + std::string(reason.empty() ? "cannot be written" : reason));
-}
-
 std::int32_t NumericSetting(const ConversionState& state, std::string_view key) {
   return RealSettingToInt(ReadSetting(state.Settings, kSettings, key));
 }
@@ -165,7 +159,8 @@ std::string DerivedScriptName(const ConversionState& state) {
   }
 }
 
-// Renames the databases and then the script into place. Another run on the same home may have
+// Renames the script and then the databases into place (PendingFiles::Commit: a script that
+// cannot be replaced keeps every database as it was). Another run on the same home may have
 // added to a database since this run read it: under the home's lock, such a database is merged
 // (its current lines, then this run's new entries), so that no run's answers are lost. The lock
 // is taken only here, never while a question waits for its answer, and nothing is committed
@@ -292,50 +287,6 @@ RunResult Stopped(ConversionState& state, UserServices& services, bool keep_answ
 
 }  // namespace
 
-void InitConversionStateFor(ConversionState& state, const std::string& exe_path,
-                            const std::string& home) {
-  state.PartsDb.Clear();
-  state.ExeDir = home.empty() ? DirectoryOf(exe_path) : AddBackslash(home);
-  state.ExeBaseName = UpperCase(ExtractBaseName(exe_path));
-  if (state.ExeBaseName.empty()) state.ExeBaseName = "SKELVANE";
-  state.IniFileName = SettingsFileName(state);
-}
-
-void InitConversionState(ConversionState& state, const std::string& home) {
-  InitConversionStateFor(state, ExecutablePath(), home);
-}
-
-void DoneConversionState(ConversionState& state) { state.PartsDb.Done(); }
-
-std::string SettingsFileName(const ConversionState& state) {
-  std::string own = FindCompanionFile(state.ExeDir, (state.ExeBaseName + ".INI").view());
-  if (!state.DefaultIniFileName.empty() && !FileExists(own)) return state.DefaultIniFileName;
-  return own;
-}
-
-std::string LibraryMapFileName(const ConversionState& state) {
-  return FindCompanionFile(state.ExeDir, (state.ExeBaseName + ".ldf").view());
-}
-
-std::string PinDefinitionsFileName(const ConversionState& state) {
-  return FindCompanionFile(state.ExeDir, (state.ExeBaseName + ".pdf").view());
-}
-
-bool LinkNotFollowed(const ConversionState& state, const std::string& name) {
-  return state.HomeOpenToOthers && IsSymbolicLink(name);
-}
-
-std::string FamilyRulesFileName(const ConversionState& state) {
-  return FindCompanionFile(state.ExeDir, (state.ExeBaseName + ".rules").view());
-}
-
-bool HomeLongNames(const ConversionState& state) {
-  SettingsFile settings;
-  std::string reason;
-  (void)LoadSettings(SettingsFileName(state), &settings, &reason);
-  return LongNamesOf(settings);
-}
-
 bool SelectInputFile(ConversionState& state, UserServices& services, const std::string& name) {
   if (!IsRegularFile(name)) {
     state.InputFileName.clear();
@@ -364,46 +315,6 @@ void WriteTemplate(ConversionState& state, std::string_view section) {
     v = ReplaceAll(v, "%N", base);
     v = ReplaceAll(v, std::string_view(&kMarker, 1), "%");
     ScriptWriter(state.OutFile).TemplateLine(v);
-  }
-}
-
-bool CreateDatabase(ConversionState& state, UserServices& services, const std::string& name,
-                    bool read_ok, TextWriter* writer) {
-  if (state.DryRun && !state.KeepDatabases) return false;
-  // A home named for the run but not there yet is made when it first gets a database.
-  std::string unmade;
-  if (read_ok && !FileExists(state.ExeDir) && !MakeDirectory(state.ExeDir, &unmade)) {
-    services.Log(Message("Couldn't create ", name));
-    services.FileProblem(state.ExeDir, unmade);
-    NotSaved(state, name, state.ExeDir + ": " + unmade);
-    return false;
-  }
-  if (read_ok && writer->Create(name)) {
-    // The rename gives the name a new file: its other names keep the old one.
-    if (HardLinkCount(name) > 1) {
-      services.Note(name + " has other names (hard links): they keep the old contents");
-    }
-    return true;
-  }
-  services.Log(Message("Couldn't create ", name));
-  std::string reason = read_ok                       ? writer->Reason()
-                       : LinkNotFollowed(state, name) ? std::string(kLinkNotFollowed)
-                                                      : UnreadableReason(name);
-  services.FileProblem(name, reason);
-  NotSaved(state, name, reason);
-  return false;
-}
-
-void FinishDatabase(ConversionState& state, UserServices& services, TextWriter* writer,
-                    DatabaseUpdate update) {
-  Replacement database;
-  if (writer->Finish(/*durable=*/true, &database)) {
-    state.Pending.Add(std::move(database));
-    state.Updates.push_back(std::move(update));
-  } else {
-    services.Log(Message("Couldn't create ", update.name));
-    services.FileProblem(update.name, writer->Reason());
-    NotSaved(state, update.name, writer->Reason());
   }
 }
 
