@@ -17,11 +17,13 @@ CXX=${CXX:-clang++-14} cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWit
   -DSKELVANE_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" --target "${targets[@]}"
 
-# The seeds: the reports and home files of the end-to-end fixtures and the bundled example.
+# The seeds: the reports and home files of the end-to-end fixtures and the bundled example, and
+# the reproducers of earlier findings in fuzz/seeds.
 # Each target starts from them and keeps what it learns in build-fuzz/corpus/TARGET.
 seed_files() {
   case $1 in
-    ConversionFuzz) find src/testdata examples -type f \( -iname '*.net' -o -iname '*.scr' \) \
+    ConversionFuzz) find src/testdata examples fuzz/seeds -type f \
+                      \( -iname '*.net' -o -iname '*.scr' \) \
                       -not -path '*/expected/*' ;;
     DatabaseFuzz) find src/testdata examples -type f \( -iname '*.ldf' -o -iname '*.pdf' \) ;;
     SettingsFuzz) find src/testdata examples -type f -iname '*.ini' ;;

@@ -249,6 +249,7 @@ bool PrepareStreams(BatchOptions* options, TemporaryFolder* folder) {
   }
   if (options->report == "-") {
     options->report = folder->Path() + "STDIN.NET";
+    RememberOwnFile(options->report);
     if (!CopyStreamToFile(stdin, options->report, &reason)) {
       WriteError("standard input: " + reason);
       return false;
@@ -281,6 +282,9 @@ int RunBatch(const BatchOptions& given) {
                sizeof out_buffer);
   std::setvbuf(stderr, err_buffer, _IOFBF, sizeof err_buffer);
   if (!given.note.empty() && !given.quiet) WriteError("note: " + VisibleText(given.note));
+  // A signal before the commit ends the run as a stop does, from the moment standard input is
+  // being copied.
+  EndRunsBySignal();
   BatchOptions options = given;
   TemporaryFolder streams;
   if (!PrepareStreams(&options, &streams)) {
@@ -296,7 +300,6 @@ int RunBatch(const BatchOptions& given) {
       return refused;
     }
   }
-  EndRunsBySignal();  // a signal before the commit ends the run as a stop does
   TerminalServices terminal(options.verbose, options.quiet, script_to_stdout ? stderr : stdout,
                             given.report != "-");
   SheetAnswers answers(terminal, std::move(sheet));
@@ -306,6 +309,7 @@ int RunBatch(const BatchOptions& given) {
   InitConversionState(state, options.home);
   if (script_to_stdout) {
     state.OutputFolder = streams.Path();
+    state.OutputShownAs = given.output;
   } else {
     state.OutputOverride = options.output;
   }
@@ -314,6 +318,7 @@ int RunBatch(const BatchOptions& given) {
   if (!options.answers.empty()) state.ExtraFiles.push_back({options.answers, "resolution sheet"});
   if (!options.summary.empty()) state.ExtraFiles.push_back({options.summary, "summary", true});
   if (!options.preview.empty()) state.ExtraFiles.push_back({options.preview, "preview", true});
+  if (given.report == "-") state.InputShownAs = given.report;
   if (!SelectInputFile(state, services, options.report)) state.InputFileName = options.report;
   RunResult result = RunConversion(state, services);
   bool not_saved = state.DatabasesNotSaved;
@@ -385,6 +390,7 @@ int RunBatch(const BatchOptions& given) {
 }
 
 int RunCheck(const BatchOptions& given) {
+  EndRunsBySignal();  // the copy of standard input goes with a signal
   BatchOptions options = given;
   TemporaryFolder streams;
   if (!PrepareStreams(&options, &streams)) {
@@ -399,13 +405,15 @@ int RunCheck(const BatchOptions& given) {
   InitConversionState(state, options.home);
   state.DefaultIniFileName = options.default_settings;
   state.InputFileName = options.report;
+  if (given.report == "-") state.InputShownAs = given.report;
   std::vector<SheetRow> rows;
   std::string failure;
   std::vector<std::string> problems;
   bool checked = CheckConversion(state, &rows, &failure, &problems);
   DoneConversionState(state);
-  // A failure's own line first: its reason follows it, as in a run.
-  if (!checked) WriteError(VisibleText(failure));
+  // A failure's own line first, when it has one (a file that is no report has its reason only):
+  // its reason follows it, as in a run.
+  if (!checked && !failure.empty()) WriteError(VisibleText(failure));
   for (const std::string& problem : problems) WriteError(VisibleText(problem));
   if (!checked) {
     std::fflush(stderr);

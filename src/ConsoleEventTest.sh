@@ -4,7 +4,9 @@
 # The program runs in a terminal (script(1) gives Wine a console), through SKELVANE_RUNNER, on the
 # fixtures that stop at a prompt; their answers are typed, and at the prompt after the last one
 # Ctrl+C is. The run must end as Windows ends a process by Ctrl+C (status 0xC000013A, which the
-# shell sees as 58), with every file as it was and no temporary left.
+# shell sees as 58), with every file as it was and no temporary left. The command replaces the
+# shell that script(1) starts: a shell left waiting would itself be ended by the terminal's SIGINT
+# (dash, the usual /bin/sh, is) and report 130 whatever the program did.
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/TestSupport.sh"
 
@@ -46,7 +48,7 @@ for name in stop-at-library-prompt stop-at-pin-prompt; do
   (cd "$dir" && rm -rf args answers setup expected windows)
   before=$(snapshot "$dir")
   type_answers "$testdata/$name" "$work/$name.out" |
-    script -qefc "cd '$dir' && $runner '$prog' --batch --home home BOARD.NET" "$work/$name.out" \
+    script -qefc "cd '$dir' && exec $runner '$prog' --batch --home home BOARD.NET" "$work/$name.out" \
       >/dev/null 2>&1
   status=$?
   [[ $status == 58 ]] || fail "$name: exit status $status, not that of Ctrl+C"

@@ -18,6 +18,7 @@
 #include "conversion/UserServices.h"
 #include "conversion/WireList.h"
 #include "settings/SettingsFile.h"
+#include "support/AtomicFiles.h"
 #include "support/FileNames.h"
 #include "support/FileSystem.h"
 
@@ -34,12 +35,6 @@ std::string Message(std::string_view text, std::string_view name) {
   std::string line(text);
   line += name;
   return line;
-}
-
-// Marks the run's answers as not all kept, with the database and why.
-void NotSaved(ConversionState& state, const std::string& name, std::string_view reason) {
-  state.DatabasesNotSaved = true;
-  state.NotSaved.push_back(name + ": " + std::string(reason.empty() ? "cannot be written" : reason));
 }
 
 std::int32_t NumericSetting(const ConversionState& state, std::string_view key) {
@@ -90,19 +85,21 @@ std::string DerivedScriptName(const ConversionState& state) {
 [[nodiscard]] bool OpenFiles(ConversionState& state, UserServices& services) {
   std::string reason;
   if (state.InFile.OpenFor(state.InputFileName, &reason) != OpenResult::kOpened) {
-    services.Log(Message("Couldn't open ", state.InputFileName));
-    services.FileProblem(state.InputFileName, reason);
+    services.Log(Message("Couldn't open ", ShownInputName(state)));
+    services.FileProblem(ShownInputName(state), reason);
     return false;
   }
   if (!LooksLikeReport(state.InFile, &reason)) {
-    services.FileProblem(state.InputFileName, reason);
+    services.FileProblem(ShownInputName(state), reason);
     state.InFile.Close();
     return false;
   }
   state.LongNames = LongNamesOf(state.Settings);
   state.OutputFileName =
       !state.OutputOverride.empty() ? state.OutputOverride : DerivedScriptName(state);
-  services.Log(Message("Output File Name : ", state.OutputFileName));
+  services.Log(Message("Output File Name : ", ShownOutputName(state)));
+  // A script in the front end's own folder goes with the folder at a signal, even once renamed.
+  if (!state.OutputFolder.empty()) RememberOwnFile(state.OutputFileName);
   // No output may be another file of the run: a script written over the report would destroy
   // it, one over a database every answer it holds.
   std::string clash;
@@ -162,7 +159,8 @@ std::string DerivedScriptName(const ConversionState& state) {
   }
 }
 
-// Renames the databases and then the script into place. Another run on the same home may have
+// Renames the script and then the databases into place (PendingFiles::Commit: a script that
+// cannot be replaced keeps every database as it was). Another run on the same home may have
 // added to a database since this run read it: under the home's lock, such a database is merged
 // (its current lines, then this run's new entries), so that no run's answers are lost. The lock
 // is taken only here, never while a question waits for its answer, and nothing is committed
@@ -242,7 +240,7 @@ std::vector<CheckWarning> RunWarnings(const ConversionState& state,
 // True, with the reason said, when a read of the report failed: the passes saw only part of it.
 bool ReportReadFailed(ConversionState& state, UserServices& services) {
   if (!state.InFile.Failed() || state.ReadFailed) return state.ReadFailed;
-  services.FileProblem(state.InputFileName, state.InFile.Reason());
+  services.FileProblem(ShownInputName(state), state.InFile.Reason());
   state.ReadFailed = true;
   return true;
 }
@@ -289,57 +287,13 @@ RunResult Stopped(ConversionState& state, UserServices& services, bool keep_answ
 
 }  // namespace
 
-void InitConversionStateFor(ConversionState& state, const std::string& exe_path,
-                            const std::string& home) {
-  state.PartsDb.Clear();
-  state.ExeDir = home.empty() ? DirectoryOf(exe_path) : AddBackslash(home);
-  state.ExeBaseName = UpperCase(ExtractBaseName(exe_path));
-  if (state.ExeBaseName.empty()) state.ExeBaseName = "SKELVANE";
-  state.IniFileName = SettingsFileName(state);
-}
-
-void InitConversionState(ConversionState& state, const std::string& home) {
-  InitConversionStateFor(state, ExecutablePath(), home);
-}
-
-void DoneConversionState(ConversionState& state) { state.PartsDb.Done(); }
-
-std::string SettingsFileName(const ConversionState& state) {
-  std::string own = FindCompanionFile(state.ExeDir, (state.ExeBaseName + ".INI").view());
-  if (!state.DefaultIniFileName.empty() && !FileExists(own)) return state.DefaultIniFileName;
-  return own;
-}
-
-std::string LibraryMapFileName(const ConversionState& state) {
-  return FindCompanionFile(state.ExeDir, (state.ExeBaseName + ".ldf").view());
-}
-
-std::string PinDefinitionsFileName(const ConversionState& state) {
-  return FindCompanionFile(state.ExeDir, (state.ExeBaseName + ".pdf").view());
-}
-
-bool LinkNotFollowed(const ConversionState& state, const std::string& name) {
-  return state.HomeOpenToOthers && IsSymbolicLink(name);
-}
-
-std::string FamilyRulesFileName(const ConversionState& state) {
-  return FindCompanionFile(state.ExeDir, (state.ExeBaseName + ".rules").view());
-}
-
-bool HomeLongNames(const ConversionState& state) {
-  SettingsFile settings;
-  std::string reason;
-  (void)LoadSettings(SettingsFileName(state), &settings, &reason);
-  return LongNamesOf(settings);
-}
-
 bool SelectInputFile(ConversionState& state, UserServices& services, const std::string& name) {
   if (!IsRegularFile(name)) {
     state.InputFileName.clear();
     return false;
   }
   state.InputFileName = name;
-  services.Log(Message("Input File : ", name));
+  services.Log(Message("Input File : ", ShownInputName(state)));
   return true;
 }
 
@@ -361,46 +315,6 @@ void WriteTemplate(ConversionState& state, std::string_view section) {
     v = ReplaceAll(v, "%N", base);
     v = ReplaceAll(v, std::string_view(&kMarker, 1), "%");
     ScriptWriter(state.OutFile).TemplateLine(v);
-  }
-}
-
-bool CreateDatabase(ConversionState& state, UserServices& services, const std::string& name,
-                    bool read_ok, TextWriter* writer) {
-  if (state.DryRun && !state.KeepDatabases) return false;
-  // A home named for the run but not there yet is made when it first gets a database.
-  std::string unmade;
-  if (read_ok && !FileExists(state.ExeDir) && !MakeDirectory(state.ExeDir, &unmade)) {
-    services.Log(Message("Couldn't create ", name));
-    services.FileProblem(state.ExeDir, unmade);
-    NotSaved(state, name, state.ExeDir + ": " + unmade);
-    return false;
-  }
-  if (read_ok && writer->Create(name)) {
-    // The rename gives the name a new file: its other names keep the old one.
-    if (HardLinkCount(name) > 1) {
-      services.Note(name + " has other names (hard links): they keep the old contents");
-    }
-    return true;
-  }
-  services.Log(Message("Couldn't create ", name));
-  std::string reason = read_ok                       ? writer->Reason()
-                       : LinkNotFollowed(state, name) ? std::string(kLinkNotFollowed)
-                                                      : UnreadableReason(name);
-  services.FileProblem(name, reason);
-  NotSaved(state, name, reason);
-  return false;
-}
-
-void FinishDatabase(ConversionState& state, UserServices& services, TextWriter* writer,
-                    DatabaseUpdate update) {
-  Replacement database;
-  if (writer->Finish(/*durable=*/true, &database)) {
-    state.Pending.Add(std::move(database));
-    state.Updates.push_back(std::move(update));
-  } else {
-    services.Log(Message("Couldn't create ", update.name));
-    services.FileProblem(update.name, writer->Reason());
-    NotSaved(state, update.name, writer->Reason());
   }
 }
 
@@ -471,7 +385,7 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
     return RunResult::kFailed;
   }
   bool changed = completed && !ReportUnchanged(state, report);
-  if (changed) services.FileProblem(state.InputFileName, "changed during the run");
+  if (changed) services.FileProblem(ShownInputName(state), "changed during the run");
   if (completed && !changed && !going()) completed = false;
   if (!completed || changed) return Stopped(state, services, /*keep_answers=*/!changed);
   if (state.DryRun) {

@@ -1,8 +1,10 @@
 // The databases a pass rewrites: created as temporaries beside the files they replace, finished
-// and queued for the commit at the end of the run, with what the pass added.
+// and queued for the commit at the end of the run, with what the pass added; or, when one cannot
+// be, marked as not saved, with why.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "conversion/DatabaseCommit.h"
 
@@ -21,5 +23,8 @@ class UserServices;
 // run; logs "Couldn't create " + its name when it could not be written.
 void FinishDatabase(ConversionState& state, UserServices& services, TextWriter* writer,
                     DatabaseUpdate update);
+// Marks the run's answers as not all kept, with the database and why ("cannot be written" when
+// reason is empty).
+void NotSaved(ConversionState& state, const std::string& name, std::string_view reason);
 
 }  // namespace skelvane

@@ -17,14 +17,22 @@ void PartsLeftOut::Clear() {
   by_reference_.clear();
 }
 
-void PartsLeftOut::AddWithoutPackage(std::string_view reference, std::int32_t line) {
+void PartsLeftOut::AddTakingPins(Kind kind, std::string_view reference, std::int32_t line) {
   by_reference_.try_emplace(Upper(reference), parts_.size());
-  parts_.push_back({std::string(reference), {}, {}, line, 0});
+  parts_.push_back({kind, std::string(reference), {}, {}, line, 0});
+}
+
+void PartsLeftOut::AddWithoutPackage(std::string_view reference, std::int32_t line) {
+  AddTakingPins(Kind::kNoPackage, reference, line);
+}
+
+void PartsLeftOut::AddTooLong(std::string_view reference, std::int32_t line) {
+  AddTakingPins(Kind::kTooLong, reference, line);
 }
 
 void PartsLeftOut::AddWithoutReference(std::string_view type, std::string_view form,
                                        std::int32_t line) {
-  parts_.push_back({{}, std::string(type), std::string(form), line, 0});
+  parts_.push_back({Kind::kNoReference, {}, std::string(type), std::string(form), line, 0});
 }
 
 void PartsLeftOut::Placed(std::string_view reference) {
@@ -40,44 +48,45 @@ bool PartsLeftOut::TakesPin(std::string_view reference) {
 }
 
 void PartsLeftOut::AddWarnings(std::vector<CheckWarning>* warnings) const {
-  std::size_t without_package = 0;
-  std::size_t without_reference = 0;
-  std::int32_t first_unshown[2] = {0, 0};
+  // By kind: its name, what the warning says of one part, and of the parts not shown.
+  static const char* const kKindNames[kKinds] = {"no-reference", "no-package", "too-long"};
+  static const char* const kMore[kKinds] = {
+      " more parts have no reference: not added", " more parts have no package: not added",
+      " more parts have an Add line that would pass 255 bytes: not added"};
+  std::size_t counts[kKinds] = {0, 0, 0};
+  std::int32_t first_unshown[kKinds] = {0, 0, 0};
   for (const Part& part : parts_) {
-    bool has_reference = !part.reference.empty();
-    std::size_t& shown = has_reference ? without_package : without_reference;
-    if (++shown > kMostShown) {
-      if (first_unshown[has_reference] == 0) first_unshown[has_reference] = part.line;
+    std::size_t kind = static_cast<std::size_t>(part.kind);
+    if (++counts[kind] > kMostShown) {
+      if (first_unshown[kind] == 0) first_unshown[kind] = part.line;
       continue;
     }
     CheckWarning warning;
+    warning.kind = kKindNames[kind];
     warning.report_line = part.line;
-    if (has_reference) {
-      warning.kind = "no-package";
-      warning.text = part.reference + " has no package: not added";
+    if (part.kind == Kind::kNoReference) {
+      std::string named = TrimView(part.type + " " + part.form).empty()
+                              ? std::string("a part")
+                              : "the part " + std::string(TrimView(part.type + " " + part.form));
+      warning.text = named + " has no reference: not added";
+    } else {
+      warning.text = part.kind == Kind::kNoPackage
+                         ? part.reference + " has no package: not added"
+                         : "the Add line of " + part.reference + " would pass 255 bytes: not added";
       if (part.pins > 0) {
         warning.text += ", " + std::to_string(part.pins) +
                         (part.pins == 1 ? " pin line left out" : " pin lines left out");
       }
       warning.references.push_back(part.reference);
-    } else {
-      warning.kind = "no-reference";
-      std::string named = TrimView(part.type + " " + part.form).empty()
-                              ? std::string("a part")
-                              : "the part " + std::string(TrimView(part.type + " " + part.form));
-      warning.text = named + " has no reference: not added";
     }
     warnings->push_back(std::move(warning));
   }
-  const std::size_t counts[2] = {without_reference, without_package};
-  for (int has_reference = 0; has_reference < 2; ++has_reference) {
-    if (counts[has_reference] <= kMostShown) continue;
+  for (std::size_t kind = 0; kind < kKinds; ++kind) {
+    if (counts[kind] <= kMostShown) continue;
     CheckWarning more;
-    more.kind = has_reference ? "no-package" : "no-reference";
-    more.report_line = first_unshown[has_reference];
-    more.text = std::to_string(counts[has_reference] - kMostShown) +
-                (has_reference ? " more parts have no package: not added"
-                               : " more parts have no reference: not added");
+    more.kind = kKindNames[kind];
+    more.report_line = first_unshown[kind];
+    more.text = std::to_string(counts[kind] - kMostShown) + kMore[kind];
     warnings->push_back(std::move(more));
   }
 }

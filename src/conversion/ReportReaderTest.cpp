@@ -85,6 +85,82 @@ TEST_F(ReportReaderTest, PartsWithoutAPackageOrAReferenceAreNotAskedNotAddedAndW
   }
 }
 
+// A package of apostrophes, doubled in the Add line, or a long Rotation would make the Add line
+// pass 255 bytes, and a cut line would lose the position and the end of the command. Such a part
+// is not added, nor asked about; its pins are left out and a warning names it.
+TEST_F(ReportReaderTest, APartWhoseAddLineWouldPass255BytesIsNotAddedAndWarned) {
+  const std::string quotes = "C0402_0.5" + std::string(120, '\'') + "5MM_HD";
+  struct Row {
+    const char* name;
+    std::string rotation;
+    std::string package;
+    std::string warning;
+  };
+  const std::vector<Row> rows = {
+      {"a package of apostrophes", "R0", quotes,
+       "too-long @5: the Add line of R0 would pass 255 bytes: not added, 2 pin lines left out"},
+      {"a long package with a long rotation", std::string(100, 'R'), std::string(150, 'P'),
+       "too-long @5: the Add line of R0 would pass 255 bytes: not added, 2 pin lines left out"},
+      {"a long package that fits", "R0", std::string(150, 'P'), ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    WriteSettings({"LongNames=1", "Rotation=" + row.rotation});
+    WriteLibraryMap({MapLine("DIP14", "TTL"), "\t" + row.package + "\tRES"});
+    WriteReport(WideReport(
+        {WideComponentLine("74LS00", "U1", "DIP14"), WideComponentLine("10k", "R0", row.package)},
+        {"[00001] N1", WidePinLine("U1", "1", "A"), WidePinLine("R0", "1", "A"),
+         "[00002] N2", WidePinLine("R0", "2", "B")}));
+
+    ASSERT_EQ(Convert(), RunResult::kDone);
+    EXPECT_TRUE(services.prompts.empty());
+    std::string script = Script();
+    for (std::size_t start = 0, end; (end = script.find("\r\n", start)) != std::string::npos;
+         start = end + 2) {
+      EXPECT_LE(end - start, 255u) << script.substr(start, end - start);
+    }
+    std::vector<std::string> warnings = ReadingWarnings();
+    for (const CheckWarning& w : state.Warnings) {
+      if (w.kind == "too-long") {
+        warnings.push_back(w.kind + " @" + std::to_string(w.report_line) + ": " + w.text);
+      }
+    }
+    if (row.warning.empty()) {
+      EXPECT_NE(script.find("   'R0' '2'"), std::string::npos);
+      EXPECT_TRUE(warnings.empty());
+      continue;
+    }
+    const std::string u1 = "Add DIP14 'U1' " + row.rotation + " (0 0);";
+    EXPECT_EQ(script, CrLf({"Use TTL;", u1, "Value U1 74LS00;", "SIGNAL 'N1'", "   'U1' '1'",
+                            "   ;", "SIGNAL 'N2'", "   ;"}));
+    EXPECT_EQ(warnings, std::vector<std::string>{row.warning});
+  }
+}
+
+// A pad from a pin definition (a long line is read whole whatever the setting) or an answer may
+// be long enough that its pin line would pass 255 bytes: the pin is left out and told, never cut.
+TEST_F(ReportReaderTest, APinWhosePinLineWouldPass255BytesIsLeftOutAndWarned) {
+  WriteSettings({});
+  WriteLibraryMap({MapLine("B", "TTL")});
+  // "   'U1' '" + pad + "'" is 10 bytes besides the pad.
+  WritePinDefinitions({"\tA~B\tP\t" + std::string(248, 'A'), "\tA~B\tQ\t" + std::string(245, 'A')});
+  WriteReport(WideReport({WideComponentLine("A", "U1", "B")},
+                         {"[00001] N1", WidePinLine("U1", "", "P"), WidePinLine("U1", "", "Q"),
+                          WidePinLine("U1", "1", "R")}));
+
+  ASSERT_EQ(Convert(), RunResult::kDone);
+  EXPECT_TRUE(services.prompts.empty());
+  EXPECT_EQ(Script(), CrLf({"Use TTL;", "Add B 'U1'  (0 0);", "Value U1 A;", "SIGNAL 'N1'",
+                            "   'U1' '" + std::string(245, 'A') + "'", "   'U1' '1'", "   ;"}));
+  std::vector<std::string> warnings;
+  for (const CheckWarning& w : state.Warnings) {
+    warnings.push_back(w.kind + " @" + std::to_string(w.report_line) + ": " + w.text);
+  }
+  EXPECT_EQ(warnings, std::vector<std::string>{
+                          "too-long @11: pin P of U1 in net N1: its pin line would pass 255 "
+                          "bytes: left out"});
+}
+
 TEST_F(ReportReaderTest, AValueThatRunsIntoItsReferenceIsSplitAtAReferenceOfTheWireList) {
   WriteSettings({});
   WriteLibraryMap({MapLine("DIP14", "TTL")});

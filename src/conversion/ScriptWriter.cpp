@@ -12,8 +12,7 @@ namespace {
 
 // A line made of pieces: written for every component and pin of a big board, so a piece is
 // copied without the cut that every append to a ShortText makes, into room for far more than any
-// such line. Text() gives what a ShortText would hold, the first 255 bytes; pieces past the room
-// are dropped.
+// line of the script (fields are ShortTexts, each at most doubled), and written whole.
 class Line {
  public:
   void Add(std::string_view piece) {
@@ -48,10 +47,9 @@ class Line {
     Add(std::string_view(digits, static_cast<std::size_t>(end - digits)));
   }
   void WriteTo(TextWriter& out) const {
-    out.WriteLine(std::string_view(text_, size_ < kMaxTextLength ? size_ : kMaxTextLength));
+    out.WriteLine(std::string_view(text_, size_));
   }
 
- private:
   // True when text could end a command or split a word: an apostrophe, a semicolon, a control
   // byte, or (when blanks_count) a blank.
   static bool NeedsQuotes(std::string_view text, bool blanks_count) {
@@ -64,10 +62,23 @@ class Line {
     return false;
   }
 
+ private:
   static constexpr std::size_t kRoom = 8 * kMaxTextLength;
   char text_[kRoom];
   std::size_t size_ = 0;
 };
+
+// The bytes of text with every apostrophe doubled.
+std::size_t DoubledSize(std::string_view text) {
+  std::size_t size = text.size();
+  for (char c : text) size += c == '\'' ? 1 : 0;
+  return size;
+}
+
+// The bytes of a field that stands unquoted, as Line::AddUnquoted writes it.
+std::size_t UnquotedSize(std::string_view text, bool blanks_count) {
+  return Line::NeedsQuotes(text, blanks_count) ? DoubledSize(text) + 2 : text.size();
+}
 
 // Copies text to `to` with every apostrophe doubled and returns the end of the copy.
 char* CopyDoubled(char* to, std::string_view text) {
@@ -158,5 +169,20 @@ void ScriptWriter::Pin(std::string_view reference, std::string_view number) {
 void ScriptWriter::EndSignal() { out_.WriteLine("   ;"); }
 
 void ScriptWriter::TemplateLine(std::string_view line) { out_.WriteLine(line); }
+
+bool ScriptWriter::AddFits(std::string_view form, std::string_view reference,
+                           std::string_view rotation) {
+  constexpr std::size_t kCoordinate = 11;  // -2147483648
+  // "Add ", " '", "' ", " (", the blank between the coordinates and ");"
+  constexpr std::size_t kFixed = 4 + 2 + 2 + 2 + 1 + 2;
+  return kFixed + UnquotedSize(form, true) + DoubledSize(reference) + rotation.size() +
+             2 * kCoordinate <=
+         kMaxTextLength;
+}
+
+bool ScriptWriter::PinFits(std::string_view reference, std::string_view number) {
+  constexpr std::size_t kQuotes = 8;  // "   '", "' '" and "'"
+  return kQuotes + DoubledSize(reference) + DoubledSize(number) <= kMaxTextLength;
+}
 
 }  // namespace skelvane

@@ -15,6 +15,16 @@ namespace {
 
 using namespace std::string_literals;
 
+// text with every apostrophe doubled.
+std::string Doubled(const std::string& text) {
+  std::string doubled;
+  for (char c : text) {
+    doubled += c;
+    if (c == '\'') doubled += c;
+  }
+  return doubled;
+}
+
 // The text that write leaves in a script file.
 std::string Written(const std::function<void(ScriptWriter&)>& write) {
   TempDir tmp;
@@ -91,13 +101,58 @@ TEST(ScriptWriter, QuotedFieldsDoubleTheirApostrophesOnly) {
   EXPECT_EQ(text, CrLf({"Add DIP14 'R''1;\t' R0 (0 0);", "SIGNAL 'N''1; X'", "   'R''1' ''''"}));
 }
 
-// A line holds the first 255 bytes of what it would be; a signal's net name is cut before that,
-// never inside a doubled apostrophe, so that its closing apostrophe stands.
-TEST(ScriptWriter, LongLinesKeepTheir255BytesAndSignalsTheirClosingApostrophe) {
-  const std::string rotation(300, 'R');
-  std::string add = Written([&](ScriptWriter& s) { s.Add("DIP14", "U1", rotation, 0, 0); });
-  EXPECT_EQ(add, CrLf({("Add DIP14 'U1' " + rotation).substr(0, 255)}));
+// AddFits and PinFits say exactly whether a line fits 255 bytes (an Add line at the longest
+// coordinates), and a line that does not fit is still written whole: a command is never cut.
+TEST(ScriptWriter, FitsTellsExactlyWhichLinesPass255BytesAndNoneIsCut) {
+  // "Add DIP14 'U1' " + rotation + " (-2147483648 -2147483648);" is 42 bytes besides the rotation.
+  const std::string edge(213, 'R');
+  struct Row {
+    std::string form, reference, rotation;
+  };
+  const std::vector<Row> adds = {
+      {"DIP14", "U1", edge},
+      {"DIP14", "U1", edge + "R"},
+      {"DIP1'", "U1", std::string(210, 'R')},  // quoted: two apostrophes more, one doubled
+      {"DIP1'", "U1", std::string(209, 'R')},
+      {"DIP14", "U'", edge},
+      {"C0402_0.5" + std::string(120, '\'') + "5MM_HD", "R0", "R0"},
+      {std::string(150, 'F'), std::string(10, 'U'), std::string(50, 'R')},
+  };
+  for (const Row& row : adds) {
+    SCOPED_TRACE(row.form + " " + row.reference + " " + std::to_string(row.rotation.size()));
+    std::string line = Written([&](ScriptWriter& s) {
+      s.Add(row.form, row.reference, row.rotation, -2147483647 - 1, -2147483647 - 1);
+    });
+    ASSERT_GE(line.size(), 2u);
+    line.resize(line.size() - 2);  // CR LF
+    EXPECT_EQ(line.substr(line.size() - 2), ");") << "cut";
+    EXPECT_EQ(ScriptWriter::AddFits(row.form, row.reference, row.rotation), line.size() <= 255);
+  }
+  EXPECT_TRUE(ScriptWriter::AddFits("DIP14", "U1", edge));
+  EXPECT_FALSE(ScriptWriter::AddFits("DIP14", "U1", edge + "R"));
 
+  const std::vector<std::pair<std::string, std::string>> pins = {
+      {"U1", std::string(245, '1')},  {"U1", std::string(246, '1')},
+      {"U'", std::string(244, '1')},  {"U'", std::string(245, '1')},
+      {"U1", std::string(123, '\'')}, {"U1", std::string(124, '\'')},
+  };
+  for (const auto& pin : pins) {
+    // Named, not bound: clang 14 takes no structured binding into a lambda.
+    const std::string& reference = pin.first;
+    const std::string& number = pin.second;
+    SCOPED_TRACE(reference + " " + std::to_string(number.size()));
+    std::string line = Written([&](ScriptWriter& s) { s.Pin(reference, number); });
+    line.resize(line.size() - 2);
+    EXPECT_EQ(line, "   '" + Doubled(reference) + "' '" + Doubled(number) + "'");
+    EXPECT_EQ(ScriptWriter::PinFits(reference, number), line.size() <= 255);
+  }
+  EXPECT_TRUE(ScriptWriter::PinFits("U1", std::string(245, '1')));
+  EXPECT_FALSE(ScriptWriter::PinFits("U1", std::string(246, '1')));
+}
+
+// A signal's net name is cut before 255 bytes, never inside a doubled apostrophe, so that its
+// closing apostrophe stands.
+TEST(ScriptWriter, ASignalsLongNetNameIsCutBeforeItsClosingApostrophe) {
   for (std::size_t filler : {245u, 246u, 247u}) {
     SCOPED_TRACE(filler);
     const std::string net = std::string(filler, 'N') + "'''''";

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "conversion/ResolutionSheet.h"
+#include "conversion/SheetFile.h"
 
 namespace skelvane {
 

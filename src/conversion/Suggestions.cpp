@@ -8,7 +8,7 @@
 #include "conversion/LibraryMap.h"
 #include "conversion/PinDefinitionFile.h"
 #include "conversion/Questions.h"
-#include "conversion/ResolutionSheet.h"
+#include "conversion/SheetFile.h"
 #include "support/ShortText.h"
 
 namespace skelvane {

@@ -1,157 +1,28 @@
-// The file layer's system calls on Windows. Paths are the program's own texts, code page 1252,
-// and become UTF-16 at each call (CreateFileW, MoveFileExW, ...); a name the system gives back
-// that code page cannot spell is refused rather than guessed. Handles are the C run-time's
-// descriptors over Windows handles, opened so that others may read, write and rename the files
-// meanwhile (FILE_SHARE_DELETE), as on POSIX. There are no files without a name here: a
-// temporary always has one, and a console's Ctrl+C, Ctrl+Break or close removes it as a POSIX
-// signal does. Failures set errno from the system's error, so that reasons read as elsewhere.
+// The file layer's calls on files and handles on Windows. Paths are the program's own texts, code
+// page 1252, and become UTF-16 at each call (CreateFileW, MoveFileExW, ...; SystemCallsWindows.h).
+// Handles are the C run-time's descriptors over Windows handles, opened so that others may read,
+// write and rename the files meanwhile (FILE_SHARE_DELETE), as on POSIX. There are no files
+// without a name here: a temporary always has one, and a console's Ctrl+C, Ctrl+Break or close
+// removes it as a POSIX signal does (ProcessWindows.cpp). Failures set errno from the system's
+// error, so that reasons read as elsewhere. Folders and links are in FoldersAndLinksWindows.cpp.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
-// After windows.h, which they need.
-#include <aclapi.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <clocale>
 #include <cstdint>
-#include <mutex>
 #include <string>
-#include <thread>
 
-#include "support/AtomicFiles.h"
 #include "support/FileHandles.h"
-#include "support/FileNames.h"
 #include "support/FileSystem.h"
 #include "support/LineReader.h"
+#include "support/SystemCallsWindows.h"
 
 namespace skelvane {
 
 namespace {
-
-constexpr UINT kCodePage = 1252;
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-// Sets errno from a Windows error and returns it.
-int SetErrno(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-    case ERROR_INVALID_NAME:
-      errno = ENOENT;
-      break;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      errno = EEXIST;
-      break;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      errno = ENOSPC;
-      break;
-    case ERROR_WRITE_PROTECT:
-      errno = EROFS;
-      break;
-    case ERROR_DIRECTORY:
-      errno = ENOTDIR;
-      break;
-    case ERROR_FILENAME_EXCED_RANGE:
-      errno = ENAMETOOLONG;
-      break;
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-      errno = ENOMEM;
-      break;
-    case ERROR_BROKEN_PIPE:
-    case ERROR_NO_DATA:
-      errno = EPIPE;
-      break;
-    case ERROR_INVALID_HANDLE:
-      errno = EBADF;
-      break;
-    case ERROR_NOT_SUPPORTED:
-    case ERROR_INVALID_FUNCTION:
-      errno = ENOSYS;
-      break;
-    case ERROR_CRC:
-    case ERROR_READ_FAULT:
-    case ERROR_WRITE_FAULT:
-    case ERROR_GEN_FAILURE:
-      errno = EIO;
-      break;
-    default:  // access denied, sharing and lock violations, a pending delete, ...
-      errno = EACCES;
-      break;
-  }
-  return errno;
-}
-
-int SetErrnoFromSystem() { return SetErrno(GetLastError()); }
-
-// The UTF-16 form of a path; a NUL inside it would cut the name, so such a path names nothing.
-bool Wide(const std::string& text, std::wstring* wide) {
-  wide->clear();
-  if (text.find('\0') != std::string::npos) {
-    errno = ENOENT;
-    return false;
-  }
-  if (text.empty()) return true;
-  int n = MultiByteToWideChar(kCodePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  if (n <= 0) {
-    SetErrnoFromSystem();
-    return false;
-  }
-  wide->resize(static_cast<std::size_t>(n));
-  MultiByteToWideChar(kCodePage, 0, text.data(), static_cast<int>(text.size()), wide->data(), n);
-  return true;
-}
-
-// The code page 1252 form of a name the system gave; false when a character has none there.
-bool Narrow(const std::wstring& wide, std::string* text) {
-  text->clear();
-  if (wide.empty()) return true;
-  BOOL lossy = FALSE;
-  int n = WideCharToMultiByte(kCodePage, WC_NO_BEST_FIT_CHARS, wide.data(),
-                              static_cast<int>(wide.size()), nullptr, 0, nullptr, &lossy);
-  if (n <= 0 || lossy) return false;
-  text->resize(static_cast<std::size_t>(n));
-  WideCharToMultiByte(kCodePage, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
-                      text->data(), n, nullptr, nullptr);
-  return true;
-}
-
-HANDLE SystemHandle(int handle) { return reinterpret_cast<HANDLE>(_get_osfhandle(handle)); }
-
-// A descriptor over a Windows handle, which it then owns; -1 (the handle closed) on failure.
-int Descriptor(HANDLE file, int flags) {
-  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), flags | _O_BINARY);
-  if (fd < 0) {
-    ::CloseHandle(file);
-    errno = EMFILE;
-  }
-  return fd;
-}
-
-HANDLE OpenPath(const std::string& path, DWORD access, DWORD disposition, DWORD flags) {
-  std::wstring wide;
-  if (!Wide(path, &wide)) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return INVALID_HANDLE_VALUE;
-  }
-  return CreateFileW(wide.c_str(), access, kShareAll, nullptr, disposition, flags, nullptr);
-}
-
-DWORD Attributes(const std::string& path) {
-  std::wstring wide;
-  if (!Wide(path, &wide)) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return INVALID_FILE_ATTRIBUTES;
-  }
-  return GetFileAttributesW(wide.c_str());
-}
 
 std::int64_t Join(DWORD high, DWORD low) {
   return static_cast<std::int64_t>((static_cast<std::uint64_t>(high) << 32) | low);
@@ -175,35 +46,6 @@ bool IdentityOfSystemHandle(HANDLE file, FileIdentity* identity) {
 // The descriptors that hold a home's lock, so that closing one lets the lock go at once (Windows
 // may otherwise keep a closed file's lock for a while).
 std::atomic<int> locked_handles[4] = {-1, -1, -1, -1};
-
-// Commits hold this; a console event that would end the process waits for it, so that the
-// process never ends between two renames.
-std::recursive_mutex& CommitMutex() {
-  static std::recursive_mutex mutex;
-  return mutex;
-}
-
-// What the console's default handler would do, after the temporaries are gone. The commit
-// in progress, if any, is finished first; the lock is never let go, as the process ends here.
-BOOL WINAPI EndByConsoleEvent(DWORD event) {
-  switch (event) {
-    case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-    case CTRL_CLOSE_EVENT:
-    case CTRL_LOGOFF_EVENT:
-    case CTRL_SHUTDOWN_EVENT:
-      break;
-    default:
-      return FALSE;
-  }
-  CommitMutex().lock();
-  RemoveTemporariesNow();
-  ExitProcess(STATUS_CONTROL_C_EXIT);
-}
-
-// The C library's character type is code page 1252 from the start of the process: through it
-// the C++ library's file-system calls spell the program's paths as the calls here do.
-const bool kPathsIn1252 = std::setlocale(LC_CTYPE, ".1252") != nullptr;
 
 }  // namespace
 
@@ -399,29 +241,13 @@ bool RemoveFileNow(const char* name) {
   return false;
 }
 
-int ProcessId() { return static_cast<int>(GetCurrentProcessId()); }
-
-bool ProcessIsGone(long pid) {
-  if (pid <= 0) return false;
-  HANDLE process =
-      OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
-  if (process == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
-  // A process that has ended but whose handle someone still holds is gone too.
-  bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
-  ::CloseHandle(process);
-  return ended;
+bool RemoveFolderNow(const char* path) {
+  std::wstring wide;
+  if (!Wide(path, &wide)) return false;
+  if (RemoveDirectoryW(wide.c_str())) return true;
+  SetErrnoFromSystem();
+  return false;
 }
-
-// Windows has no signals to catch here: the console's control events stand for them.
-std::vector<int> TerminatingSignals() { return {}; }
-
-// Ctrl+C, Ctrl+Break, closing the console, logging off and shutting down end the process as a
-// stop at a prompt does; the exit status is the one Windows gives a process ended by Ctrl+C.
-// A process started with Ctrl+C ignored keeps ignoring it.
-void EndRunsBySignal() { SetConsoleCtrlHandler(EndByConsoleEvent, TRUE); }
-
-void HoldSignals() { CommitMutex().lock(); }
-void RestoreSignals() { CommitMutex().unlock(); }
 
 // The lock file is opened whatever else has it open, and never through a link: a reparse point
 // at its name is refused. A lock file that its last holder has just removed may refuse every
@@ -486,159 +312,6 @@ bool LockHandle(int handle, bool wait, std::string* reason, bool* busy) {
     *reason = ErrorText(SetErrno(error));
   }
   return false;
-}
-
-// The path as the system gives it; empty when it is too long or code page 1252 cannot spell it,
-// so that the program's place is never guessed.
-std::string ExecutablePath() {
-  std::wstring buffer(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (n == 0) return {};
-    if (n < buffer.size()) {
-      buffer.resize(n);
-      break;
-    }
-    if (buffer.size() >= 32768) return {};
-    buffer.resize(buffer.size() * 2);
-  }
-  std::string path;
-  if (!Narrow(buffer, &path)) return {};
-  return path;
-}
-
-// A name code page 1252 cannot spell keeps a "?" for each such character: it names no file.
-std::string PathText(const std::filesystem::path& path) {
-  std::string text;
-  if (Narrow(path.native(), &text)) return text;
-  const std::wstring& wide = path.native();
-  int n = WideCharToMultiByte(kCodePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
-                              0, "?", nullptr);
-  text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-  if (n > 0) {
-    WideCharToMultiByte(kCodePage, 0, wide.data(), static_cast<int>(wide.size()), text.data(), n,
-                        "?", nullptr);
-  }
-  return text;
-}
-
-std::string EnvironmentText(const char* name) {
-  std::wstring wide_name;
-  std::string value;
-  if (!Wide(name, &wide_name)) return {};
-  const wchar_t* wide_value = _wgetenv(wide_name.c_str());
-  if (wide_value == nullptr || !Narrow(wide_value, &value)) return {};
-  return value;
-}
-
-bool MakeDirectory(const std::string& dir, std::string* reason) {
-  std::string path = dir;
-  while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.pop_back();
-  DWORD attributes = Attributes(path);
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    return true;
-  }
-  // The folders above first, as far as they are missing; a drive ("C:") is never made.
-  std::string parent = DirectoryOf(path);
-  while (parent.size() > 1 && (parent.back() == '/' || parent.back() == '\\')) parent.pop_back();
-  bool is_drive = parent.size() == 2 && parent[1] == ':';
-  if (!parent.empty() && parent != path && !is_drive &&
-      Attributes(parent) == INVALID_FILE_ATTRIBUTES && !MakeDirectory(parent, reason)) {
-    return false;
-  }
-  std::wstring wide;
-  if (!Wide(path, &wide)) {
-    *reason = ErrorText(errno);
-    return false;
-  }
-  if (CreateDirectoryW(wide.c_str(), nullptr)) return true;
-  DWORD error = GetLastError();
-  attributes = GetFileAttributesW(wide.c_str());
-  if (error == ERROR_ALREADY_EXISTS && attributes != INVALID_FILE_ATTRIBUTES &&
-      (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    return true;
-  }
-  *reason = ErrorText(error == ERROR_ALREADY_EXISTS ? ENOTDIR : SetErrno(error));
-  return false;
-}
-
-// A symbolic link or a junction; other reparse points (a file kept in the cloud, say) are files.
-bool IsSymbolicLink(const std::string& path) {
-  std::wstring wide;
-  if (!Wide(path, &wide)) return false;
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW(wide.c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return false;
-  FindClose(search);
-  return (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
-         (found.dwReserved0 == IO_REPARSE_TAG_SYMLINK ||
-          found.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT);
-}
-
-// Others may add, remove or rename names in a folder whose access list lets everyone, every
-// signed-in or local user, or guests do so (or that has no access list at all). A folder of the
-// user's own profile lets only the user, the system and the administrators in.
-bool OthersMayWrite(const std::string& dir) {
-  std::wstring wide;
-  if (!Wide(dir.empty() ? std::string(".") : dir, &wide)) return false;
-  PACL access = nullptr;
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (GetNamedSecurityInfoW(wide.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
-                            nullptr, &access, nullptr, &descriptor) != ERROR_SUCCESS) {
-    return false;
-  }
-  constexpr ACCESS_MASK kChangesNames = FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_DELETE_CHILD |
-                                        GENERIC_WRITE | GENERIC_ALL | WRITE_DAC | WRITE_OWNER;
-  const WELL_KNOWN_SID_TYPE kOthers[] = {WinWorldSid, WinAuthenticatedUserSid, WinBuiltinUsersSid,
-                                         WinInteractiveSid, WinBuiltinGuestsSid,
-                                         WinAnonymousSid};
-  bool others = access == nullptr;
-  for (DWORD i = 0; !others && i < access->AceCount; ++i) {
-    void* entry = nullptr;
-    if (!GetAce(access, i, &entry)) continue;
-    const auto* header = static_cast<const ACE_HEADER*>(entry);
-    if (header->AceType != ACCESS_ALLOWED_ACE_TYPE || (header->AceFlags & INHERIT_ONLY_ACE)) {
-      continue;
-    }
-    const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
-    if ((allowed->Mask & kChangesNames) == 0) continue;
-    PSID sid = const_cast<DWORD*>(&allowed->SidStart);
-    for (WELL_KNOWN_SID_TYPE kind : kOthers) others = others || IsWellKnownSid(sid, kind);
-  }
-  LocalFree(descriptor);
-  return others;
-}
-
-std::int64_t HardLinkCount(const std::string& path) {
-  HANDLE file = OpenPath(path, 0, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
-  if (file == INVALID_HANDLE_VALUE) return 0;
-  BY_HANDLE_FILE_INFORMATION info;
-  std::int64_t links = GetFileInformationByHandle(file, &info) ? info.nNumberOfLinks : 0;
-  ::CloseHandle(file);
-  return links;
-}
-
-// A console; the null device is a character device too, but has no console mode.
-bool StandardOutputIsTerminal() {
-  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-  DWORD mode = 0;
-  return out != INVALID_HANDLE_VALUE && GetFileType(out) == FILE_TYPE_CHAR &&
-         GetConsoleMode(out, &mode);
-}
-
-// Besides the standard handles: all three in binary mode, so that bytes pass unchanged (a line
-// feed stays one byte, as the progress log is described).
-void OpenClosedStandardStreams() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (_get_osfhandle(fd) < 0) {
-      int opened = _open("NUL", fd == 0 ? _O_RDONLY : _O_WRONLY);
-      if (opened >= 0 && opened != fd) {
-        _dup2(opened, fd);
-        _close(opened);
-      }
-    }
-    _setmode(fd, _O_BINARY);
-  }
 }
 
 }  // namespace skelvane
