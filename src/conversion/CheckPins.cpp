@@ -36,12 +36,12 @@ PinsCheck::PinFacts PinsCheck::Facts(std::size_t place) const {
     const ExtraPin& e = extra_[place - meant];
     return {e.net, e.line};
   }
-  const std::vector<IntendedNet>& nets = intended_->Nets();
+  const IntendedNets& nets = intended_->Nets();
   auto after = std::upper_bound(nets.begin(), nets.end(), place,
                                 [](std::size_t p, const IntendedNet& n) { return p < n.first_pin; });
   std::uint32_t net = static_cast<std::uint32_t>(after - nets.begin() - 1);
   bool at_header = net < at_header_.size() && at_header_[net];
-  return {net, at_header ? nets[net].line : intended_->PinLine(place)};
+  return {net, at_header ? static_cast<std::int32_t>(nets[net].line) : intended_->PinLine(place)};
 }
 
 std::uint32_t& PinsCheck::ReferenceAt(std::size_t place) {
@@ -134,10 +134,16 @@ void PinsCheck::Shorts(const NetText& net_text) {
     std::uint32_t place;
     std::uint32_t net;
   };
-  std::vector<Pin> candidates;
-  EachPin([&](std::size_t place) {
+  auto marked_twice = [&](std::size_t place) {
     std::size_t b = bucket(place);
-    if (twice[b >> 6] & (std::uint64_t{1} << (b & 63))) {
+    return (twice[b >> 6] & (std::uint64_t{1} << (b & 63))) != 0;
+  };
+  std::size_t kept = 0;
+  EachPin([&](std::size_t place) { kept += marked_twice(place) ? 1 : 0; });
+  std::vector<Pin> candidates;
+  candidates.reserve(kept);
+  EachPin([&](std::size_t place) {
+    if (marked_twice(place)) {
       candidates.push_back(
           {ReferenceAt(place), NumberAt(place), static_cast<std::uint32_t>(place), 0});
     }

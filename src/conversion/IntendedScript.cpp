@@ -109,8 +109,8 @@ void IntendedScript::Net(std::string_view name, std::int32_t line, bool header_c
   IntendedNet net;
   net.name_start = static_cast<std::uint32_t>(names_.size());
   net.first_pin = static_cast<std::uint32_t>(pins_.size());
-  net.line = line;
-  net.cut = header_cut;
+  net.line = static_cast<std::uint32_t>(std::max(line, 0)) & 0x7FFFFFFFu;
+  net.cut = header_cut ? 1 : 0;
   names_ += name;
   nets_.push_back(net);
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -61,9 +62,15 @@ struct IntendedPin {
 struct IntendedNet {
   std::uint32_t name_start = 0;  // in the names' bytes, up to the next net's
   std::uint32_t first_pin = 0;   // its pins run up to the next net's first
-  std::int32_t line = 0;         // of its header in the report
-  bool cut = false;  // the header filled the report's 255-byte line: its name may be longer
+  std::uint32_t line : 31 = 0;   // of its header in the report
+  std::uint32_t cut : 1 = 0;  // the header filled the report's 255-byte line: its name may be longer
 };
+
+// The pins and nets meant are kept in blocks rather than one array each: a board's million pins
+// then take their eight bytes each, not the room of a doubled array and, while it grows, of the
+// array before it as well.
+using IntendedPins = std::deque<IntendedPin>;
+using IntendedNets = std::deque<IntendedNet>;
 
 // The report lines of the pins, which never go back: each as its step from the one before in a
 // byte, with every 64th line whole and the steps that do not fit a byte beside.
@@ -145,7 +152,7 @@ class IntendedScript {
   PinNumberKeys& Numbers() { return numbers_; }
   const PinNumberKeys& Numbers() const { return numbers_; }
 
-  const std::vector<IntendedNet>& Nets() const { return nets_; }
+  const IntendedNets& Nets() const { return nets_; }
   std::string_view NetName(std::size_t net) const {
     std::size_t end = net + 1 < nets_.size() ? nets_[net + 1].name_start : names_.size();
     return std::string_view(names_).substr(nets_[net].name_start, end - nets_[net].name_start);
@@ -154,8 +161,8 @@ class IntendedScript {
   std::size_t FirstPin(std::size_t net) const {
     return net < nets_.size() ? nets_[net].first_pin : pins_.size();
   }
-  std::vector<IntendedPin>& Pins() { return pins_; }
-  const std::vector<IntendedPin>& Pins() const { return pins_; }
+  IntendedPins& Pins() { return pins_; }
+  const IntendedPins& Pins() const { return pins_; }
   std::int32_t PinLine(std::size_t pin) const { return pin_lines_.Get(pin); }
   const std::vector<LeftOutNet>& LeftOutNets() const { return left_out_; }
   const std::vector<BelowOnePin>& BelowOnePins() const { return below_one_; }
@@ -169,8 +176,8 @@ class IntendedScript {
   NumberedTexts unlisted_;    // references of pins that no part has
   PinNumberKeys numbers_;
   std::string names_;
-  std::vector<IntendedNet> nets_;
-  std::vector<IntendedPin> pins_;
+  IntendedNets nets_;
+  IntendedPins pins_;
   PinLines pin_lines_;
   std::vector<LeftOutNet> left_out_;
   std::vector<BelowOnePin> below_one_;
