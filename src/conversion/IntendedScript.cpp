@@ -119,9 +119,9 @@ void IntendedScript::LeftOutPins(std::size_t pins) {
   if (!left_out_.empty()) left_out_.back().pins += pins;
 }
 
-void IntendedScript::Pin(std::string_view reference, std::string_view number,
+void IntendedScript::Pin(std::uint32_t reference, std::string_view number,
                          std::int32_t report_line) {
-  pins_.push_back({ReferenceOf(reference), numbers_.Key(number)});
+  pins_.push_back({reference, numbers_.Key(number)});
   pin_lines_.Add(report_line);
 }
 

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -66,11 +66,33 @@ struct IntendedNet {
   std::uint32_t cut : 1 = 0;  // the header filled the report's 255-byte line: its name may be longer
 };
 
-// The pins and nets meant are kept in blocks rather than one array each: a board's million pins
-// then take their eight bytes each, not the room of a doubled array and, while it grows, of the
-// array before it as well.
-using IntendedPins = std::deque<IntendedPin>;
-using IntendedNets = std::deque<IntendedNet>;
+// An array kept in blocks of a fixed size: a board's million pins then take their eight bytes
+// each, not the room of a doubled array and, while it grows, of the array before it as well
+// (massif, 100,000 parts: peak heap 35.3 MB -> 33.2 MB with the nets' 12 bytes). An element
+// stays where it is. std::deque does the same, but its index costs the check 230 M more
+// instructions on that board.
+template <typename T>
+class BlockArray {
+ public:
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  T& operator[](std::size_t i) { return blocks_[i >> kShift][i & kMask]; }
+  const T& operator[](std::size_t i) const { return blocks_[i >> kShift][i & kMask]; }
+  void push_back(const T& value) {
+    if ((size_ & kMask) == 0) blocks_.emplace_back(new T[kMask + 1]);
+    blocks_.back()[size_ & kMask] = value;
+    ++size_;
+  }
+
+ private:
+  static constexpr unsigned kShift = 14;
+  static constexpr std::size_t kMask = (std::size_t{1} << kShift) - 1;
+  std::vector<std::unique_ptr<T[]>> blocks_;
+  std::size_t size_ = 0;
+};
+
+using IntendedPins = BlockArray<IntendedPin>;
+using IntendedNets = BlockArray<IntendedNet>;
 
 // The report lines of the pins, which never go back: each as its step from the one before in a
 // byte, with every 64th line whole and the steps that do not fit a byte beside.
@@ -122,7 +144,11 @@ class IntendedScript {
   void LeftOut(std::int32_t header_line) { left_out_.push_back({header_line, 0}); }
   // A pin line after a header without a name, of pins pads.
   void LeftOutPins(std::size_t pins);
-  void Pin(std::string_view reference, std::string_view number, std::int32_t report_line);
+  void Pin(std::string_view reference, std::string_view number, std::int32_t report_line) {
+    Pin(ReferenceOf(reference), number, report_line);
+  }
+  // The same for the reference that ReferenceOf numbered.
+  void Pin(std::uint32_t reference, std::string_view number, std::int32_t report_line);
   // The pin just given was numbered 0 or less by a pin definition or an answer.
   void BelowOne(std::string_view pin_name) { below_one_.push_back({pins_.size() - 1, std::string(pin_name)}); }
 
