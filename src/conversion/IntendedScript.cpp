@@ -101,7 +101,8 @@ std::int32_t IntendedScript::PartLine(std::size_t part) const {
 }
 
 void IntendedScript::Placed(std::string_view reference, std::int32_t record) {
-  first_part_.Add(reference, static_cast<std::int32_t>(records_.size()));
+  bool first = first_part_.Add(reference, static_cast<std::int32_t>(records_.size()));
+  first_of_reference_.push_back(first);
   records_.push_back(record);
 }
 

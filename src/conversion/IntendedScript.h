@@ -166,6 +166,8 @@ class IntendedScript {
   }
   // The first part of a reference, or -1.
   std::int32_t FirstPart(std::string_view reference) const { return first_part_.Find(reference); }
+  // Part i is the first of its reference, without a look-up.
+  bool FirstOfReference(std::size_t part) const { return first_of_reference_[part]; }
 
   // A pin's reference: the number of the reference's first part, or PartCount() plus its
   // number among the references that no part has.
@@ -199,6 +201,7 @@ class IntendedScript {
   std::vector<std::int32_t> records_;          // by part: its record
   std::int32_t use_lines_ = 0;
   TextIndex first_part_;      // reference -> its first part
+  std::vector<bool> first_of_reference_;  // by part
   NumberedTexts unlisted_;    // references of pins that no part has
   PinNumberKeys numbers_;
   std::string names_;
