@@ -156,7 +156,8 @@ std::string DerivedScriptName(const ConversionState& state) {
   }
 }
 
-// Renames the databases and then the script into place. Another run on the same home may have
+// Renames the script and then the databases into place (PendingFiles::Commit: a script that
+// cannot be replaced keeps every database as it was). Another run on the same home may have
 // added to a database since this run read it: under the home's lock, such a database is merged
 // (its current lines, then this run's new entries), so that no run's answers are lost. The lock
 // is taken only here, never while a question waits for its answer, and nothing is committed

@@ -110,8 +110,9 @@ struct ConversionState {
   std::int32_t AnswersTaken = 0;
   bool StopDecided = false;
   bool KeepStopped = false;
-  // What the check of the last finished run's script against its report found; empty for a run
-  // that did not finish.
+  // The warnings of the last finished run: what it noticed while reading the report, the parts
+  // it left out and what the check of its script found, in the order of their report lines;
+  // empty for a run that did not finish.
   std::vector<CheckWarning> Warnings;
   // What the checked script holds, and the files the last run committed, in the order written;
   // both empty for a run that did not finish.

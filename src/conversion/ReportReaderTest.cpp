@@ -137,6 +137,30 @@ TEST_F(ReportReaderTest, APartWhoseAddLineWouldPass255BytesIsNotAddedAndWarned) 
   }
 }
 
+// A pad from a pin definition (a long line is read whole whatever the setting) or an answer may
+// be long enough that its pin line would pass 255 bytes: the pin is left out and told, never cut.
+TEST_F(ReportReaderTest, APinWhosePinLineWouldPass255BytesIsLeftOutAndWarned) {
+  WriteSettings({});
+  WriteLibraryMap({MapLine("B", "TTL")});
+  // "   'U1' '" + pad + "'" is 10 bytes besides the pad.
+  WritePinDefinitions({"\tA~B\tP\t" + std::string(248, 'A'), "\tA~B\tQ\t" + std::string(245, 'A')});
+  WriteReport(WideReport({WideComponentLine("A", "U1", "B")},
+                         {"[00001] N1", WidePinLine("U1", "", "P"), WidePinLine("U1", "", "Q"),
+                          WidePinLine("U1", "1", "R")}));
+
+  ASSERT_EQ(Convert(), RunResult::kDone);
+  EXPECT_TRUE(services.prompts.empty());
+  EXPECT_EQ(Script(), CrLf({"Use TTL;", "Add B 'U1'  (0 0);", "Value U1 A;", "SIGNAL 'N1'",
+                            "   'U1' '" + std::string(245, 'A') + "'", "   'U1' '1'", "   ;"}));
+  std::vector<std::string> warnings;
+  for (const CheckWarning& w : state.Warnings) {
+    warnings.push_back(w.kind + " @" + std::to_string(w.report_line) + ": " + w.text);
+  }
+  EXPECT_EQ(warnings, std::vector<std::string>{
+                          "too-long @11: pin P of U1 in net N1: its pin line would pass 255 "
+                          "bytes: left out"});
+}
+
 TEST_F(ReportReaderTest, AValueThatRunsIntoItsReferenceIsSplitAtAReferenceOfTheWireList) {
   WriteSettings({});
   WriteLibraryMap({MapLine("DIP14", "TTL")});

@@ -21,10 +21,18 @@ class WireSection {
   WireSection(ConversionState& state, UserServices& services, PinDefinitionState& pins)
       : state_(state), services_(services), pins_(pins), script_(state.OutFile) {}
 
-  // Closes the signal that is still open.
+  // Closes the signal that is still open, and counts the pins left out past those told.
   void Finish() {
     if (open_) script_.EndSignal();
     open_ = false;
+    if (too_long_ > kMostTold) {
+      CheckWarning more;
+      more.kind = "too-long";
+      more.report_line = first_untold_;
+      more.text = std::to_string(too_long_ - kMostTold) +
+                  " more pin lines would pass 255 bytes: left out";
+      state_.ReadWarnings.push_back(std::move(more));
+    }
   }
 
   // Handles a line of the wire section. Returns false when the user stopped the run.
@@ -35,6 +43,7 @@ class WireSection {
       // A net without any name is skipped with its pins.
       open_ = !line.name.empty();
       if (open_) {
+        net_ = line.name;
         script_.Signal(line.name);
         state_.Intended.Net(line.name, line.line, line.cut);
       } else {
@@ -63,8 +72,13 @@ class WireSection {
     return true;
   }
 
-  // A pin line for pad, which GetPin gave for the report's field.
+  // A pin line for pad, which GetPin gave for the report's field. A pad too long for a line of
+  // the script (a pin definition or an answer of some 250 bytes) is left out and told.
   void WritePin(const PinFields& pin, std::string_view pad, std::string_view field) {
+    if (!ScriptWriter::PinFits(pin.reference, pad)) {
+      TooLong(pin);
+      return;
+    }
     script_.Pin(pin.reference, pad);
     ++state_.PinLines;
     state_.Intended.Pin(reference_, pad, line_);
@@ -88,6 +102,24 @@ class WireSection {
   }
 
  private:
+  static constexpr std::int64_t kMostTold = 25;
+
+  void TooLong(const PinFields& pin) {
+    if (++too_long_ > kMostTold) {
+      if (first_untold_ == 0) first_untold_ = line_;
+      return;
+    }
+    CheckWarning warning;
+    warning.kind = "too-long";
+    warning.report_line = line_;
+    std::string reference(pin.reference);
+    warning.text = "pin " + std::string(pin.name) + " of " + reference + " in net " + net_ +
+                   ": its pin line would pass 255 bytes: left out";
+    warning.references.push_back(reference);
+    warning.nets.push_back(net_);
+    state_.ReadWarnings.push_back(std::move(warning));
+  }
+
   ConversionState& state_;
   UserServices& services_;
   PinDefinitionState& pins_;
@@ -97,6 +129,9 @@ class WireSection {
   std::uint32_t reference_ = 0;  // the pin's reference, as IntendedScript numbers it
   std::int64_t part_ = -1;       // the first part written of exactly that reference, or -1
   ShortText number_;
+  std::string net_;  // of the open signal
+  std::int64_t too_long_ = 0;  // pin lines left out as too long
+  std::int32_t first_untold_ = 0;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The operating-system calls under the file layer, by open handle. The platform's files
 // implement them (FileSystemPosix.cpp; FileSystemWindows.cpp and its siblings); the line reader
-// and the atomic file set are written on top of them only. Nothing outside src/support uses this header.
+// and the atomic file set are written on top of them only. Nothing outside src/support uses
+// this header.
 #pragma once
 
 #include <cstddef>
