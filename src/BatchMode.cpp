@@ -237,6 +237,28 @@ int ReadAnswers(const BatchOptions& options, SheetAnswerTable* sheet) {
   return accepted ? 0 : 2;
 }
 
+// Takes an output that leads to standard output itself (/dev/stdout) as "-" is taken: the script
+// goes there once the run is done, and the log to standard error. Refuses, with the problem
+// reported, any other output that exists and is neither a regular file nor a folder (a device, a
+// FIFO): a script is replaced as a whole, which such a file cannot be. Returns false when refused.
+bool TakeOutput(BatchOptions* options) {
+  const std::string& output = options->output;
+  if (output.empty() || output == "-") return true;
+  if (IsStandardOutput(output)) {
+    options->output = "-";
+    return true;
+  }
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(output, ec);
+  if (!std::filesystem::exists(status) || std::filesystem::is_regular_file(status) ||
+      std::filesystem::is_directory(status)) {
+    return true;
+  }
+  WriteError(VisibleText(output) +
+             ": not a regular file (-o - writes the script to standard output)");
+  return false;
+}
+
 // Reads a report named "-" from standard input into folder, and points options at the copy;
 // an output named "-" becomes the folder for the script, which goes to standard output once
 // the run is done. Returns false with the problem reported when that cannot be done.
@@ -287,11 +309,11 @@ int RunBatch(const BatchOptions& given) {
   EndRunsBySignal();
   BatchOptions options = given;
   TemporaryFolder streams;
-  if (!PrepareStreams(&options, &streams)) {
+  if (!TakeOutput(&options) || !PrepareStreams(&options, &streams)) {
     std::fflush(stderr);
     return 1;
   }
-  const bool script_to_stdout = given.output == "-";
+  const bool script_to_stdout = options.output == "-";
   SheetAnswerTable sheet;
   if (!options.answers.empty()) {
     int refused = ReadAnswers(options, &sheet);
@@ -310,6 +332,8 @@ int RunBatch(const BatchOptions& given) {
   if (script_to_stdout) {
     state.OutputFolder = streams.Path();
     state.OutputShownAs = given.output;
+    // Standard output by a name is checked as the script's name would be: never another file.
+    if (given.output != "-") state.ExtraFiles.push_back({given.output, "standard output", true});
   } else {
     state.OutputOverride = options.output;
   }
