@@ -72,12 +72,6 @@ const std::vector<std::string>& Catalogue::LibrariesOf(std::string_view package)
   return it == packages.end() ? kNoLibraries : it->second;
 }
 
-std::vector<std::string> Catalogue::SortedLibraries() const {
-  std::vector<std::string> sorted(libraries.begin(), libraries.end());
-  std::sort(sorted.begin(), sorted.end());
-  return sorted;
-}
-
 std::vector<std::string> LibrariesPlaces(std::string_view setting, const std::string& home) {
   std::vector<std::string> places;
   while (!setting.empty()) {

@@ -34,8 +34,6 @@ struct Catalogue {
   bool HasLibrary(std::string_view library) const;
   // The libraries that list package; empty when none does.
   const std::vector<std::string>& LibrariesOf(std::string_view package) const;
-  // Every library, each once, in byte order.
-  std::vector<std::string> SortedLibraries() const;
 };
 
 // A place of the setting that could not be read, with the system's reason.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -62,7 +63,9 @@ TEST(ReadCatalogue, FoldersByBaseNameFilesByLineAndUnreadablePlacesNoted) {
   std::vector<CatalogueProblem> problems;
   ReadCatalogue("lbr;list.txt;missing.txt", home.Path(), false, &catalogue, &problems);
   EXPECT_TRUE(catalogue.set);
-  EXPECT_EQ(catalogue.SortedLibraries(), (std::vector<std::string>{"LED", "RCL", "RESC", "TTL"}));
+  std::vector<std::string> libraries(catalogue.libraries.begin(), catalogue.libraries.end());
+  std::sort(libraries.begin(), libraries.end());
+  EXPECT_EQ(libraries, (std::vector<std::string>{"LED", "RCL", "RESC", "TTL"}));
   EXPECT_EQ(catalogue.LibrariesOf("R0805"), (std::vector<std::string>{"RCL", "RESC"}));
   EXPECT_TRUE(catalogue.LibrariesOf("R0603").empty());
   ASSERT_EQ(problems.size(), 1u);

@@ -327,8 +327,6 @@ std::vector<std::string> PendingFiles::Targets() const {
   return targets;
 }
 
-std::vector<std::string> PendingFiles::Commit() { return Commit(nullptr); }
-
 std::vector<std::string> PendingFiles::Commit(std::vector<std::string>* reasons) {
   SignalsHeld held;
   const std::size_t n = files_.size();

@@ -96,10 +96,9 @@ class PendingFiles {
   // Removes the file queued for target, if any; the target stays as it is.
   void Withdraw(const std::string& target);
   // Renames every file over its target in the order above. Returns the targets that were not
-  // replaced, in the order added (their temporary files are removed).
-  std::vector<std::string> Commit();
-  // The same; *reasons gets the system's reason for each target returned, in the same order.
-  std::vector<std::string> Commit(std::vector<std::string>* reasons);
+  // replaced, in the order added (their temporary files are removed); *reasons, when given, gets
+  // the system's reason for each target returned, in the same order.
+  std::vector<std::string> Commit(std::vector<std::string>* reasons = nullptr);
   // Removes every temporary file (or closes it, when it has no name); the targets stay as they
   // were.
   void Discard();
@@ -179,7 +178,6 @@ class HomeLock {
   // *held_by_another, when given, is set true; it is set false for any other failure).
   [[nodiscard]] bool TryLock(const std::string& path, std::string* reason,
                              bool* held_by_another = nullptr);
-  bool IsLocked() const { return handle_ >= 0; }
   void Unlock();
 
  private:

@@ -39,12 +39,6 @@ bool IsStandardOutput(const std::string& path) {
          out.device == named.device && out.inode == named.inode;
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  bool same = std::filesystem::equivalent(a, b, ec);
-  return !ec && same;
-}
-
 // Where the file system ignores case (Windows), the exact name exists whenever a variant does:
 // the folder's own spelling is looked for then too, so that the file keeps its name.
 std::string FindCompanionFile(const std::string& dir, std::string_view name) {

@@ -12,8 +12,6 @@ namespace skelvane {
 
 bool IsRegularFile(const std::string& path);
 bool FileExists(const std::string& path);
-// True when both names lead to the same existing file.
-bool SameFile(const std::string& a, const std::string& b);
 // The text of a path that the C++ library gives (a folder's entry, a path it made), spelled as the
 // program spells its paths: on Windows in code page 1252, where the library would give UTF-8.
 std::string PathText(const std::filesystem::path& path);

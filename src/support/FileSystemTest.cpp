@@ -124,10 +124,6 @@ TEST(FileQueries, AnswerForExistingAndMissingFiles) {
   EXPECT_TRUE(FileExists(file));
   EXPECT_TRUE(FileExists(dir.Path()));
   EXPECT_FALSE(FileExists(dir.File("none")));
-  EXPECT_TRUE(SameFile(file, dir.Path() + "./a.txt"));
-  EXPECT_FALSE(SameFile(file, dir.File("b.txt")));
-  EXPECT_FALSE(SameFile(file, dir.File("none")));
-  EXPECT_FALSE(SameFile(dir.File("none"), dir.File("none")));
 
   const std::string exe = ExecutablePath();
   EXPECT_TRUE(IsRegularFile(exe)) << exe;
