@@ -5,18 +5,12 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <cstdlib>
-
 #include "support/FileNames.h"
+#include "support/FileSystem.h"
 
 namespace skelvane {
 
 namespace {
-
-std::string Environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value == nullptr ? std::string() : std::string(value);
-}
 
 std::string UserHomeFromDatabase() {
   const passwd* entry = getpwuid(getuid());
@@ -28,13 +22,13 @@ std::string UserHomeFromDatabase() {
 
 HomeEnvironment CurrentHomeEnvironment() {
   HomeEnvironment env;
-  env.xdg_config_home = Environment("XDG_CONFIG_HOME");
-  env.user_home = Environment("HOME");
+  env.xdg_config_home = EnvironmentText("XDG_CONFIG_HOME");
+  env.user_home = EnvironmentText("HOME");
   if (env.user_home.empty()) env.user_home = UserHomeFromDatabase();
   return env;
 }
 
-std::string FirstConfigDir() { return FirstConfigDir(Environment("XDG_CONFIG_DIRS")); }
+std::string FirstConfigDir() { return FirstConfigDir(EnvironmentText("XDG_CONFIG_DIRS")); }
 
 std::string PerUserHome(const HomeEnvironment& env) {
   if (!env.xdg_config_home.empty() && env.xdg_config_home[0] == '/') {
