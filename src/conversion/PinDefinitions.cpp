@@ -70,7 +70,8 @@ void AddEntry(PinDefinitionState& pins, const ShortText& key, const ShortText& p
   pins.PinNumbers.Add(number);
 }
 
-// The kind of the first part whose upper-cased reference is reference, or null.
+}  // namespace
+
 const PinDefinitionState::PartKind* FindPart(const PinDefinitionState& pins,
                                              std::string_view reference) {
   if (pins.last_reference.empty() || pins.last_reference != reference) {
@@ -80,6 +81,8 @@ const PinDefinitionState::PartKind* FindPart(const PinDefinitionState& pins,
   std::int32_t kind = pins.last_kind;
   return kind < 0 ? nullptr : &pins.kinds[static_cast<std::size_t>(kind)];
 }
+
+namespace {
 
 // The kind of a written part, the first of its exact reference, found by reference the first
 // time it is asked.
@@ -278,16 +281,6 @@ void SavePinDefinitions(ConversionState& state, UserServices& services, PinDefin
     services.DebugLog("Done Saving Pin Definitions");
   }
   if (pins.Loaded) ResetPinDefinitions(pins);
-}
-
-std::string_view FindPartForm(const PinDefinitionState& pins, std::string_view reference) {
-  const PinDefinitionState::PartKind* part = FindPart(pins, reference);
-  return part == nullptr ? std::string_view() : std::string_view(part->form);
-}
-
-std::string_view FindPartType(const PinDefinitionState& pins, std::string_view reference) {
-  const PinDefinitionState::PartKind* part = FindPart(pins, reference);
-  return part == nullptr ? std::string_view() : std::string_view(part->type);
 }
 
 std::string_view FindPinNumber(const PinDefinitionState& pins, std::string_view type,

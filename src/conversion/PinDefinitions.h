@@ -46,8 +46,8 @@ struct PinDefinitionState {
   // A pin's reference is then looked up once in a run, by the wire pass, not a second time here.
   static constexpr std::int32_t kKindNotLooked = -2;
   std::vector<std::int32_t> kind_of_part;
-  // The reference last looked up and the kind found for it (-1: none): GetPin asks for the form
-  // and then the type of the same reference, and the second answer needs no look-up.
+  // The reference last looked up and the kind found for it (-1: none): the named pins of a
+  // reference that no written part has, one after another, need one look-up.
   mutable ShortText last_reference;
   mutable std::int32_t last_kind = -1;
 };
@@ -74,11 +74,11 @@ void LoadPinDefinitions(ConversionState& state, PinDefinitionState& pins);
 // Rewrites the file when the pass added entries.
 void SavePinDefinitions(ConversionState& state, UserServices& services, PinDefinitionState& pins);
 
-// The trimmed form and type of the first component whose upper-cased reference is reference;
-// empty when there is none. The view is valid until the definitions are reset. Requires:
+// The kind (the trimmed type and form) of the first component whose upper-cased reference is
+// reference, or null when there is none; valid until the definitions are reset. Requires:
 // LoadPinDefinitions.
-std::string_view FindPartForm(const PinDefinitionState& pins, std::string_view reference);
-std::string_view FindPartType(const PinDefinitionState& pins, std::string_view reference);
+const PinDefinitionState::PartKind* FindPart(const PinDefinitionState& pins,
+                                             std::string_view reference);
 // The pin number of the first entry for the type, form and pin name (compared upper-cased) that
 // has a number text; empty when there is none. The view is valid until an entry is added.
 std::string_view FindPinNumber(const PinDefinitionState& pins, std::string_view type,

@@ -322,11 +322,13 @@ TEST_F(PinDefinitionsTest, EveryReferenceFindsItsFirstComponent) {
     LoadPinDefinitions(state, pins);
     for (const auto& [reference, type] : first_type) {
       SCOPED_TRACE("reference \"" + reference + "\"");
-      EXPECT_EQ(FindPartType(pins, reference), type);
+      const PinDefinitionState::PartKind* kind = FindPart(pins, reference);
+      ASSERT_NE(kind, nullptr);
+      EXPECT_EQ(kind->type, type);
     }
     for (const char* missing : {"R400", "R4000", "U999", "U1B", "TP4", "R1 ", "Z4500", "RR1"}) {
       SCOPED_TRACE(missing);
-      EXPECT_EQ(FindPartType(pins, missing), "");
+      EXPECT_EQ(FindPart(pins, missing), nullptr);
     }
   }
 }
