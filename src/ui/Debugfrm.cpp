@@ -61,7 +61,7 @@ TDebugForm::TDebugForm(QWidget* parent, int capacity)
   BtnClose = new QPushButton(tr("&Close"), this);
   BtnClose->setObjectName("BtnClose");
   BtnClose->setAccessibleName(tr("Close"));
-  // The classic size, or larger where the platform's font needs more room for the caption.
+  // The dialog's fixed size, or larger where the platform's font needs more room for the caption.
   BtnClose->setGeometry(QRect(QPoint(8, 232), kButtonSize.expandedTo(BtnClose->sizeHint())));
   connect(BtnClose, &QPushButton::clicked, this, &QDialog::reject);
   // Room for the button and a few lines of the list between the margins.

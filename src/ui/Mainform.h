@@ -87,7 +87,7 @@ class TMainFrm : public QMainWindow, public UserServices, public RunFront {
   void MiLogClick();
   void ListBox1Click();
 
-  // Commands beside the classic ones.
+  // Commands added beside those the window has always had.
   // File/Stop (and Escape): stops the run that goes on, within a few lines or at its question.
   void MIStopClick();
   void MIOpenScriptFolderClick();

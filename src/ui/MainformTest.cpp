@@ -51,8 +51,8 @@ class TestMainform : public QObject {
   Q_OBJECT
 
  private slots:
-  // The classic menus and items keep their names, captions and order; the additions stand
-  // beside them.
+  // The menus and items the window has always had keep their names, captions and order; the
+  // additions stand beside them.
   void MenuHasItsCommandsInOrder() {
     ClearWindowSettings();
     ConversionHome home;
