@@ -15,14 +15,6 @@ std::uint32_t NumberedTexts::Add(std::string_view text) {
   return number;
 }
 
-std::int64_t NumberedTexts::Find(std::string_view text) const { return index_.Find(text); }
-
-void NumberedTexts::Clear() {
-  index_.Clear();
-  bytes_.clear();
-  ends_.clear();
-}
-
 namespace {
 
 // The key of a number of up to three bytes: its size and its bytes.
@@ -38,17 +30,6 @@ std::uint32_t ShortKey(std::string_view number) {
 
 std::uint32_t PinNumberKeys::Key(std::string_view number) {
   return number.size() <= 3 ? ShortKey(number) : kLong | long_.Add(number);
-}
-
-bool PinNumberKeys::Find(std::string_view number, std::uint32_t* key) const {
-  if (number.size() <= 3) {
-    *key = ShortKey(number);
-    return true;
-  }
-  std::int64_t n = long_.Find(number);
-  if (n < 0) return false;
-  *key = kLong | static_cast<std::uint32_t>(n);
-  return true;
 }
 
 std::string_view PinNumberKeys::Text(std::uint32_t key, std::string* buffer) const {
@@ -130,18 +111,6 @@ std::uint32_t IntendedScript::ReferenceOf(std::string_view reference) {
   std::int32_t part = first_part_.Find(reference);
   if (part >= 0) return static_cast<std::uint32_t>(part);
   return PartCount() + unlisted_.Add(reference);
-}
-
-bool IntendedScript::FindReference(std::string_view reference, std::uint32_t* id) const {
-  std::int32_t part = first_part_.Find(reference);
-  if (part >= 0) {
-    *id = static_cast<std::uint32_t>(part);
-    return true;
-  }
-  std::int64_t unlisted = unlisted_.Find(reference);
-  if (unlisted < 0) return false;
-  *id = PartCount() + static_cast<std::uint32_t>(unlisted);
-  return true;
 }
 
 }  // namespace skelvane

@@ -21,15 +21,12 @@ class NumberedTexts {
  public:
   // The number of text, which is added when it is not there yet.
   std::uint32_t Add(std::string_view text);
-  // The number of text, or -1.
-  std::int64_t Find(std::string_view text) const;
   // Requires: number < Count().
   std::string_view Get(std::uint32_t number) const {
     std::uint32_t start = number == 0 ? 0 : ends_[number - 1];
     return std::string_view(bytes_).substr(start, ends_[number] - start);
   }
   std::uint32_t Count() const { return static_cast<std::uint32_t>(ends_.size()); }
-  void Clear();
 
  private:
   TextIndex index_;
@@ -42,11 +39,8 @@ class NumberedTexts {
 class PinNumberKeys {
  public:
   std::uint32_t Key(std::string_view number);
-  // The key of number, or false when no pin had that number.
-  bool Find(std::string_view number, std::uint32_t* key) const;
   // The text of a key; a short number is spelled into *buffer.
   std::string_view Text(std::uint32_t key, std::string* buffer) const;
-  void Clear() { long_.Clear(); }
 
  private:
   static constexpr std::uint32_t kLong = 0x80000000u;
@@ -172,8 +166,6 @@ class IntendedScript {
   // A pin's reference: the number of the reference's first part, or PartCount() plus its
   // number among the references that no part has.
   std::uint32_t ReferenceOf(std::string_view reference);
-  // The same without adding; false for a reference that neither a part nor a pin had.
-  bool FindReference(std::string_view reference, std::uint32_t* id) const;
   // The text of a reference other than a part's.
   std::string_view UnlistedReference(std::uint32_t id) const { return unlisted_.Get(id - PartCount()); }
   std::uint32_t ReferenceCount() const { return PartCount() + unlisted_.Count(); }
