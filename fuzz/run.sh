@@ -41,16 +41,17 @@ seed_files() {
   esac
 }
 
-# The inputs of a reproducible run: about 45 s of each target on the CI machine, so that the
-# fixed run ends well within FUZZ_SECONDS. A target made slower or faster may change its count.
+# The inputs of a reproducible run: about 40 s of each target on a shared 15-core machine (its
+# first 45 s ran 17,900, 22,700, 106,000, 35,700, 251,000 and 972,000 inputs), so that the run
+# ends within FUZZ_SECONDS. A target made much slower or faster may want its count changed.
 fixed_runs() {
   case $1 in
     ConversionFuzz) echo 15000 ;;
     DatabaseFuzz) echo 20000 ;;
-    SettingsFuzz) echo 400000 ;;
-    LineReaderFuzz) echo 400000 ;;
-    ScriptReaderFuzz) echo 250000 ;;
-    SheetFuzz) echo 700000 ;;
+    SettingsFuzz) echo 90000 ;;
+    LineReaderFuzz) echo 30000 ;;
+    ScriptReaderFuzz) echo 220000 ;;
+    SheetFuzz) echo 850000 ;;
   esac
 }
 
