@@ -3,7 +3,8 @@
 #   bash fuzz/run.sh [TARGET...]        (all six when none is named)
 # By default a run is reproducible, as CI needs it: a fixed seed (FUZZ_SEED, 1 by default), the
 # seeds alone to start from, and a fixed count of inputs per target (FUZZ_RUNS, or each target's
-# own below), so that the same tree gives the same inputs on every machine. FUZZ_SECONDS (60 by
+# own below), with nothing of the clock or of the process guiding the mutations, so that the same
+# tree tries the same inputs on every run. FUZZ_SECONDS (60 by
 # default) caps each target's time; a slow machine stops early, at the same inputs so far.
 # FUZZ_SEED=0 is a random campaign instead: a seed of libFuzzer's choice, the corpus that earlier
 # campaigns kept in build-fuzz/corpus/TARGET, and FUZZ_SECONDS alone as the bound.
@@ -66,11 +67,16 @@ for target in "${targets[@]}"; do
   if [[ $seed == 0 ]]; then
     corpus=$build/corpus/$target
     runs=${FUZZ_RUNS:--1}
+    fixed=()
   else
-    # A corpus of its own, emptied first: what a campaign kept would change the inputs.
+    # A corpus of its own, emptied first: what a campaign kept would change the inputs. The
+    # corpus is not read again while the target runs (-reload, on a clock), and the bytes that
+    # the code compares guide no mutation (-use_cmp): they hold the scratch directory's random
+    # name, process ids and file times, which differ from run to run.
     corpus=$build/corpus-fixed/$target
     rm -rf "$corpus"
     runs=${FUZZ_RUNS:-$(fixed_runs "$target")}
+    fixed=(-reload=0 -use_cmp=0)
   fi
   rm -rf "$seeds"
   mkdir -p "$corpus" "$seeds"
@@ -84,8 +90,8 @@ for target in "${targets[@]}"; do
   # -close_fd_mask=1: the target's own output is of no interest; libFuzzer's report goes to
   # standard error.
   if ! "$build/fuzz/$target" "$corpus" "$seeds" -dict=fuzz/skelvane.dict \
-      -seed="$seed" -runs="$runs" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -max_len=8192 \
+      -seed="$seed" -runs="$runs" ${fixed[@]+"${fixed[@]}"} -max_total_time="$seconds" \
+      -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
       -artifact_prefix="$build/artifacts/$target-" -print_final_stats=1 -close_fd_mask=1 \
       >"$build/$target.log" 2>&1 ||
     grep -qE 'runtime error:|ERROR: [A-Za-z]+Sanitizer' "$build/$target.log"; then
