@@ -304,6 +304,7 @@ if unshare -m --propagation private sh -c 'mount -t tmpfs none /proc/$$/fd' 2>/d
   # A run killed outright leaves its named temporary, which carries its process id; the next run
   # in that folder finds the process gone and removes it.
   lay_out "$dir"
+  rm -f "$dir/run.out" "$dir/run.err"  # else the last run's prompts would count before this one's
   mkfifo "$dir/run.in"
   exec 3<>"$dir/run.in"
   (cd "$dir" && exec unshare -m --propagation private sh -c "$hide_fd" "$prog") \

@@ -94,23 +94,38 @@ void PartsCheck::Command(const ScriptCommand& command) {
       library_id_ = libraries_.Add(command.first);
       if (library_id_ >= library_counted_.size()) library_counted_.resize(library_id_ + 1, false);
       break;
-    case Kind::kAdd:
+    case Kind::kAdd: {
       Close();
-      current_.library = library_;
-      current_.form.assign(command.first);
-      current_.reference.assign(command.second);
-      current_.value.clear();
+      std::size_t k = static_cast<std::size_t>(written_count_);
       current_.has_value = false;
       current_.line = command.line;
+      // A part placed as meant is only compared: its texts are copied once it differs.
+      in_step_ = false;
+      if (as_meant_ && k < meant_count_) {
+        Fields meant = Meant(k);
+        in_step_ = meant.reference == command.second && meant.form == command.first &&
+                   meant.library == library_;
+      }
+      if (!in_step_) {
+        current_.library = library_;
+        current_.form.assign(command.first);
+        current_.reference.assign(command.second);
+        current_.value.clear();
+      }
       open_ = true;
       if (!library_counted_[library_id_]) {
         library_counted_[library_id_] = true;
         ++libraries_counted_;
       }
       break;
+    }
     case Kind::kValue:
-      current_.value.assign(command.second);
       current_.has_value = true;
+      if (in_step_ && RecordType(Record(static_cast<std::size_t>(written_count_))) == command.second) {
+        break;
+      }
+      CopyMeantIntoCurrent();
+      current_.value.assign(command.second);
       break;
     case Kind::kSignal:
     case Kind::kPin:
@@ -120,21 +135,26 @@ void PartsCheck::Command(const ScriptCommand& command) {
   }
 }
 
+void PartsCheck::CopyMeantIntoCurrent() {
+  if (!in_step_) return;
+  in_step_ = false;
+  Fields meant = Meant(static_cast<std::size_t>(written_count_));
+  current_.library.assign(meant.library);
+  current_.form.assign(meant.form);
+  current_.reference.assign(meant.reference);
+  current_.value.clear();
+}
+
 void PartsCheck::Close() {
   if (!open_) return;
   open_ = false;
-  std::size_t k = static_cast<std::size_t>(written_count_++);
-  if (as_meant_) {
-    bool same = k < meant_count_ && current_.has_value;
-    if (same) {
-      Fields meant = Meant(k);
-      same = meant.reference == current_.reference && meant.form == current_.form &&
-             meant.library == current_.library &&
-             RecordType(Record(k)) == current_.value;
-    }
-    if (same) return;
-    KeepWritten(k);
+  if (in_step_ && current_.has_value) {  // placed as meant, with the value meant
+    ++written_count_;
+    return;
   }
+  CopyMeantIntoCurrent();
+  std::size_t k = static_cast<std::size_t>(written_count_++);
+  if (as_meant_) KeepWritten(k);
   written_.push_back(current_);
 }
 
@@ -233,10 +253,9 @@ void PartsCheck::SortFolded(std::size_t count, Get get) {
       by_folded_.push_back({FoldedHash(part.fields.reference), static_cast<std::uint32_t>(i)});
     }
   }
-  std::sort(by_folded_.begin(), by_folded_.end(), [this](const FoldedEntry& a, const FoldedEntry& b) {
-    if (a.hash != b.hash) return a.hash < b.hash;
-    int c = CompareFolded(ReferenceText(a.id), ReferenceText(b.id));
-    return c != 0 ? c < 0 : a.id < b.id;
+  SortFoldedEntries(&by_folded_, [this](std::uint32_t a, std::uint32_t b) {
+    int c = CompareFolded(ReferenceText(a), ReferenceText(b));
+    return c != 0 ? c < 0 : a < b;
   });
 }
 

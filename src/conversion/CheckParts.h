@@ -4,6 +4,8 @@
 // numbers by which the pins name the references of the written parts.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -30,6 +32,25 @@ struct FoldedEntry {
   std::uint32_t hash;
   std::uint32_t id;
 };
+
+// Sorts entries by hash, and those of one hash as before(id, id) says. The entries are first
+// sorted as plain 64-bit numbers, hash and id, and only runs of one hash compare their texts.
+template <typename Before>
+void SortFoldedEntries(std::vector<FoldedEntry>* entries, Before before) {
+  std::vector<FoldedEntry>& e = *entries;
+  std::sort(e.begin(), e.end(), [](const FoldedEntry& a, const FoldedEntry& b) {
+    return a.hash != b.hash ? a.hash < b.hash : a.id < b.id;
+  });
+  for (std::size_t g = 0; g < e.size();) {
+    std::size_t h = g + 1;
+    while (h < e.size() && e[h].hash == e[g].hash) ++h;
+    if (h - g > 1) {
+      std::sort(e.begin() + static_cast<std::ptrdiff_t>(g), e.begin() + static_cast<std::ptrdiff_t>(h),
+                [&before](const FoldedEntry& a, const FoldedEntry& b) { return before(a.id, b.id); });
+    }
+    g = h;
+  }
+}
 
 class PartsCheck {
  public:
@@ -83,6 +104,8 @@ class PartsCheck {
   Fields Meant(std::size_t part) const;
   // The written part read last is whole: compared with the part meant in its place.
   void Close();
+  // The part being read was in step so far: its texts, those of the part meant, are copied.
+  void CopyMeantIntoCurrent();
   // Stops comparing in step: the first in_step parts written, which were as meant, are kept.
   void KeepWritten(std::size_t in_step);
   void Match();
@@ -106,6 +129,8 @@ class PartsCheck {
   std::uint32_t library_id_ = 0;
   WrittenPart current_;  // the part read last
   bool open_ = false;    // current_ holds a part
+  bool in_step_ = false;  // its Add line (and Value line) are the part meant there: current_
+                          // holds no texts of its own
   std::int64_t written_count_ = 0;
   bool as_meant_ = true;
   std::vector<WrittenPart> written_;  // once not as meant

@@ -1,8 +1,7 @@
-// The shorts are found reference by reference: the pins of each reference are chained through
-// the field that held their reference (each pin's field then names the next pin of the same
-// reference), so that grouping a board's pins by reference needs no table beside them. Within
-// a reference its few pins are sorted by number; a number whose pins stand in two nets or more
-// is a short.
+// The shorts are found through a filter of two bits a bucket, about eight buckets a pin: only
+// the pins whose bucket holds another pin are kept, sorted by reference and number, and among
+// those a reference's number whose pins stand in two nets or more is a short. The filter only
+// chooses the pins looked at; equal pins are always told by their reference and number.
 
 #include "conversion/CheckPins.h"
 
@@ -105,29 +104,58 @@ void PinsCheck::UnknownReferences(const NetText& net_text) {
 }
 
 void PinsCheck::Shorts(const NetText& net_text) {
-  std::size_t references = parts_->ReferenceCount();
-  std::vector<std::uint32_t> head(references, kEnd), tail(references, kEnd);
-  EachPin([&](std::size_t place) {
-    std::uint32_t reference = ReferenceAt(place);
-    if (tail[reference] == kEnd) {
-      head[reference] = static_cast<std::uint32_t>(place);
-    } else {
-      ReferenceAt(tail[reference]) = static_cast<std::uint32_t>(place);
-    }
-    tail[reference] = static_cast<std::uint32_t>(place);
-  });
-  for (std::uint32_t last : tail) {
-    if (last != kEnd) ReferenceAt(last) = kEnd;
+  // Pins of one reference and number are found through a filter: each pin sets the bit of its
+  // bucket among about eight per pin, and a pin whose bucket another pin set before marks it
+  // twice. Only the pins of buckets marked twice, about one in nine on a board without shorts,
+  // are kept and sorted; equal pins are then told by comparing their reference and number.
+  std::size_t count = 0;
+  EachPin([&count](std::size_t) { ++count; });
+  unsigned shift = 64 - 6;
+  while ((std::uint64_t{1} << (64 - shift)) < 8 * count) --shift;
+  auto bucket = [this, shift](std::size_t place) {
+    std::uint64_t key = std::uint64_t{ReferenceAt(place)} << 32 | NumberAt(place);
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> shift);
+  };
+  std::vector<std::uint64_t> twice;
+  {
+    std::vector<std::uint64_t> seen(std::size_t{1} << (64 - shift - 6), 0);
+    twice.assign(seen.size(), 0);
+    EachPin([&](std::size_t place) {
+      std::size_t b = bucket(place);
+      std::uint64_t bit = std::uint64_t{1} << (b & 63);
+      if (seen[b >> 6] & bit) twice[b >> 6] |= bit;
+      seen[b >> 6] |= bit;
+    });
   }
-  std::vector<std::uint32_t>().swap(tail);
-
-  // The places of one reference's pins of one number, in the order written.
+  // The candidates, by reference, number and place.
   struct Pin {
+    std::uint32_t reference;
     std::uint32_t number;
     std::uint32_t place;
     std::uint32_t net;
   };
-  auto written_order = [this](std::vector<Pin>* group) {
+  std::vector<Pin> candidates;
+  EachPin([&](std::size_t place) {
+    std::size_t b = bucket(place);
+    if (twice[b >> 6] & (std::uint64_t{1} << (b & 63))) {
+      candidates.push_back(
+          {ReferenceAt(place), NumberAt(place), static_cast<std::uint32_t>(place), 0});
+    }
+  });
+  std::vector<std::uint64_t>().swap(twice);
+  std::sort(candidates.begin(), candidates.end(), [](const Pin& a, const Pin& b) {
+    if (a.reference != b.reference) return a.reference < b.reference;
+    return a.number != b.number ? a.number < b.number : a.place < b.place;
+  });
+  // The candidates of one reference and number, in the order written.
+  auto group_of = [this, &candidates](std::uint32_t reference, std::uint32_t number,
+                                      std::vector<Pin>* group) {
+    auto range = std::equal_range(
+        candidates.begin(), candidates.end(), Pin{reference, number, 0, 0},
+        [](const Pin& a, const Pin& b) {
+          return a.reference != b.reference ? a.reference < b.reference : a.number < b.number;
+        });
+    group->assign(range.first, range.second);
     for (Pin& pin : *group) pin.net = Facts(pin.place).net;
     std::sort(group->begin(), group->end(), [](const Pin& a, const Pin& b) {
       return a.net != b.net ? a.net < b.net : a.place < b.place;
@@ -139,29 +167,21 @@ void PinsCheck::Shorts(const NetText& net_text) {
     std::uint32_t first_written;
   };
   std::vector<Found> found;
-  std::vector<Pin> pins, group;
-  for (std::uint32_t r = 0; r < references; ++r) {
-    pins.clear();
-    for (std::uint32_t place = head[r]; place != kEnd; place = ReferenceAt(place)) {
-      pins.push_back({NumberAt(place), place, 0});
+  std::vector<Pin> group;
+  for (std::size_t i = 0; i < candidates.size();) {
+    std::size_t j = i + 1;
+    while (j < candidates.size() && candidates[j].reference == candidates[i].reference &&
+           candidates[j].number == candidates[i].number) {
+      ++j;
     }
-    if (pins.size() < 2) continue;
-    std::sort(pins.begin(), pins.end(), [](const Pin& a, const Pin& b) {
-      return a.number != b.number ? a.number < b.number : a.place < b.place;
-    });
-    for (std::size_t i = 0; i < pins.size();) {
-      std::size_t j = i + 1;
-      while (j < pins.size() && pins[j].number == pins[i].number) ++j;
-      if (j - i >= 2) {
-        group.assign(pins.begin() + static_cast<std::ptrdiff_t>(i),
-                     pins.begin() + static_cast<std::ptrdiff_t>(j));
-        written_order(&group);
-        if (group.front().net != group.back().net) {
-          found.push_back({r, group.front().number, Facts(group[1].place).line, 0});
-        }
+    if (j - i >= 2) {
+      group_of(candidates[i].reference, candidates[i].number, &group);
+      if (group.front().net != group.back().net) {
+        found.push_back(
+            {candidates[i].reference, candidates[i].number, Facts(group[1].place).line, 0});
       }
-      i = j;
     }
+    i = j;
   }
   if (found.empty()) return;
 
@@ -193,11 +213,7 @@ void PinsCheck::Shorts(const NetText& net_text) {
   std::string buffer;
   for (const Found& f : found) {
     warnings_->Add(CheckPhase::kShort, "short", f.line, [&] {
-      group.clear();
-      for (std::uint32_t place = head[f.reference]; place != kEnd; place = ReferenceAt(place)) {
-        if (NumberAt(place) == f.number) group.push_back({f.number, place, 0});
-      }
-      written_order(&group);
+      group_of(f.reference, f.number, &group);
       std::vector<std::string> nets;
       std::size_t count = 0;
       for (std::size_t i = 0; i < group.size(); ++i) {

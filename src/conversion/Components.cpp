@@ -63,7 +63,7 @@ void WriteLibraryMap(ConversionState& state, UserServices& services, const std::
 // libraries lacks it, confirmed (a library not confirmed is asked for again). Returns false when
 // the run stops. *store is false for a question left open: *library is then a placeholder that
 // is not stored.
-// A pattern the user gives with the answer becomes a rule of rules.
+// A pattern the user gives with the answer becomes a rule for families of the pass (AddRule).
 [[nodiscard]] bool AskLibrary(ConversionState& state, UserServices& services,
                               const QuestionContext& context, const ShortText& form,
                               PassRules* rules, ShortText* library, bool* store) {
@@ -182,8 +182,7 @@ bool ResolveLibraries(ConversionState& state, UserServices& services) {
   std::string read_error;
   if (LinkNotFollowed(state, name)) {
     services.FileProblem(name, kLinkNotFollowed);
-    state.DatabasesNotSaved = true;
-    state.NotSaved.push_back(name + ": " + std::string(kLinkNotFollowed));
+    NotSaved(state, name, kLinkNotFollowed);
     map.read_ok = false;
   } else if (!ReadLibraryMap(
           name, [&map](const LibraryMapEntry& entry) { map.Add(entry.form, entry.library); },
@@ -244,9 +243,11 @@ bool ResolveLibraries(ConversionState& state, UserServices& services) {
       stop = !AskLibrary(state, services, context, form, &rules, &library, &store);
     }
     if (stop) {
-      // A stopped run keeps the answers taken so far when its user says so.
-      if (changed && KeepAnswersOfStop(state, services)) {
-        WriteLibraryMap(state, services, name, map);
+      // A stopped run keeps the answers taken so far when its user says so, and the rules given
+      // with them.
+      if ((changed || !rules.added.empty()) && KeepAnswersOfStop(state, services)) {
+        if (changed) WriteLibraryMap(state, services, name, map);
+        WritePassRules(state, services, rules);
       }
       return false;
     }

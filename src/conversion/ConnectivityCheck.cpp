@@ -80,6 +80,7 @@ class Check {
   std::string_view MeantName(std::size_t k) const { return intended_->NetName(k); }
   // The name written net k has.
   std::string_view NetText(std::uint32_t k) const {
+    if (written_names_.empty()) return MeantName(k);
     auto written = written_names_.find(k);
     return written != written_names_.end() ? std::string_view(written->second) : MeantName(k);
   }
@@ -188,11 +189,10 @@ class Check {
   void NameHazards() {
     std::vector<FoldedEntry> sorted(written_nets_);
     for (std::uint32_t k = 0; k < sorted.size(); ++k) sorted[k] = {FoldedHash(NetText(k)), k};
-    std::sort(sorted.begin(), sorted.end(), [this](const FoldedEntry& a, const FoldedEntry& b) {
-      if (a.hash != b.hash) return a.hash < b.hash;
-      int c = CompareFolded(NetText(a.id), NetText(b.id));
-      if (c == 0) c = NetText(a.id).compare(NetText(b.id));
-      return c != 0 ? c < 0 : a.id < b.id;
+    SortFoldedEntries(&sorted, [this](std::uint32_t a, std::uint32_t b) {
+      int c = CompareFolded(NetText(a), NetText(b));
+      if (c == 0) c = NetText(a).compare(NetText(b));
+      return c != 0 ? c < 0 : a < b;
     });
     auto id = [&sorted](std::size_t i) { return sorted[i].id; };
     // By net: the earlier net of its name (repeated) or of its upper-cased name (case).

@@ -1,5 +1,6 @@
 // The databases a pass rewrites: created as temporaries beside the files they replace, finished
-// and queued for the commit at the end of the run, with what the pass added.
+// and queued for the commit at the end of the run, with what the pass added; or, when one cannot
+// be, marked as not saved, with why.
 #pragma once
 
 #include <string>

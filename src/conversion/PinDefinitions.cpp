@@ -225,8 +225,7 @@ void LoadPinDefinitions(ConversionState& state, PinDefinitionState& pins) {
   // of the run, and never replaced; one that fails part way is recorded for the run to stop.
   if (LinkNotFollowed(state, name)) {
     pins.link_refused = true;
-    state.DatabasesNotSaved = true;
-    state.NotSaved.push_back(name + ": " + std::string(kLinkNotFollowed));
+    NotSaved(state, name, kLinkNotFollowed);
     pins.read_ok = false;
   } else if (!ReadPinDefinitionFile(
           name,

@@ -3,7 +3,8 @@
 // pin lines through it (ReportFormat.h), reads the net headers and their names, and tells a
 // wide pin that lists its pads whole. A run reads its report once, from the top: the component
 // list is kept while the layout is told from the wire section's first line, and the wire pass
-// reads on from there.
+// reads on from there. A run that lays out or measures its board (PlaceBoard) reads the wire
+// section once more, with a reader of its own, for the nets by part.
 #pragma once
 
 #include <cstdint>
@@ -48,7 +49,9 @@ class NetlistReader {
   // line of the wire section that is not blank, and chooses the layout: the setting's, or under
   // kAuto the wide one when that line is the wide layout's column-title line. A component line
   // whose value runs into its designator is matched against the wire list's references, read
-  // ahead for it (the only case in which a part of the report is read twice).
+  // ahead for it; a wire marker before the component list opens the wire section there. In
+  // those two cases the reader then goes back to where the wire pass reads on, and a part of the
+  // report is read twice.
   void Begin(TextReader* file, ReportLayout setting);
 
   const ReportFormat& Format() const { return format_; }

@@ -15,7 +15,6 @@
 namespace skelvane::testing {
 namespace {
 
-// Services that keep the context of every question beside what FakeServices records.
 // The fake services record the context of each question.
 using ContextServices = FakeServices;
 

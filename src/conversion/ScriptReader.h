@@ -1,6 +1,6 @@
 // Reads back a script that a run wrote, one command at a time: the Use, Add and Value lines of
-// its placements and the signal commands that wire its nets, so that the script can be checked
-// against the report it was made from while both are read side by side. It reads exactly the
+// its placements and the signal commands that wire its nets, so that the script as written can
+// be compared with what the run meant to write (IntendedScript.h). It reads exactly the
 // commands a run writes; which lines are template lines from the settings the caller says, since
 // a template line may hold anything, a command included.
 #pragma once

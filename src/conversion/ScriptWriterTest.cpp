@@ -136,7 +136,10 @@ TEST(ScriptWriter, FitsTellsExactlyWhichLinesPass255BytesAndNoneIsCut) {
       {"U'", std::string(244, '1')},  {"U'", std::string(245, '1')},
       {"U1", std::string(123, '\'')}, {"U1", std::string(124, '\'')},
   };
-  for (const auto& [reference, number] : pins) {
+  for (const auto& pin : pins) {
+    // Named, not bound: clang 14 takes no structured binding into a lambda.
+    const std::string& reference = pin.first;
+    const std::string& number = pin.second;
     SCOPED_TRACE(reference + " " + std::to_string(number.size()));
     std::string line = Written([&](ScriptWriter& s) { s.Pin(reference, number); });
     line.resize(line.size() - 2);

@@ -1,6 +1,7 @@
 // The operating-system calls under the file layer, by open handle. The platform's files
 // implement them (FileSystemPosix.cpp; FileSystemWindows.cpp and its siblings); the line reader
-// and the atomic file set are written on top of them only. Nothing outside src/support uses this header.
+// and the atomic file set are written on top of them only. Nothing outside src/support uses
+// this header.
 #pragma once
 
 #include <cstddef>
@@ -54,6 +55,8 @@ void MatchOwnerAndMode(int handle, const std::string& target);
 [[nodiscard]] bool ReplaceTarget(const std::string& from, const std::string& target, bool durable);
 // Removes a file; safe to call from a signal handler.
 bool RemoveFileNow(const char* name);
+// Removes an empty folder; safe to call from a signal handler.
+bool RemoveFolderNow(const char* path);
 
 int ProcessId();
 // True when no process of that id exists any more.

@@ -80,10 +80,9 @@ class TextReader {
   std::unique_ptr<char[]> buffer_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
-  // No LF lies in buffer_[pos_, lf_), no CR in buffer_[pos_, cr_): what a search found before,
-  // so that a file of lone CRs is not searched for an LF once per line.
-  std::size_t lf_ = 0;
-  std::size_t cr_ = 0;
+  // No LF or CR lies in buffer_[pos_, searched_): what a search found before, so that the bytes
+  // of a line that did not fit the buffer are not searched again after it is read on.
+  std::size_t searched_ = 0;
   bool skip_lf_ = false;  // the last line ended at a CR, so an LF that follows belongs to it
   bool failed_ = false;
   std::string reason_;

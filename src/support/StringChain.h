@@ -1,5 +1,5 @@
-// StringChain: the ordered list of variable-length records that holds the component database,
-// the library map and the pin definitions, with positional access, search, exchange and sort.
+// StringChain: the ordered list of variable-length records that holds the component database
+// and the pin definitions, with positional access, search, exchange and sort.
 #pragma once
 
 #include <cstddef>

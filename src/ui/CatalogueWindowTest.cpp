@@ -155,6 +155,8 @@ class TestCatalogueWindow : public QObject {
       QAbstractItemModel* model = const_cast<skelvane::SheetModel*>(&dialog->Model());
       QVERIFY(model->setData(model->index(0, skelvane::SheetModel::kAnswer), "c"));
       QVERIFY(dialog->ApplyToFamily(0, "c0402*"));
+      QCOMPARE(dialog->findChild<QLabel*>("SheetMessage")->text(),
+               QString("C for every package matching C0402*: 1 more row answered."));
       QCOMPARE(Q(rows[2].answer), QString("C"));  // the other capacitor
       QCOMPARE(Q(rows[1].answer), QString());
       QVERIFY(model->setData(model->index(1, skelvane::SheetModel::kAnswer), "R"));

@@ -32,6 +32,8 @@ class ConversionWorker::Services : public UserServices {
   void FileProblem(std::string_view path, std::string_view reason) override {
     Add(RunLine::Kind::kFileProblem, path, reason);
   }
+  // A note comes in its turn among the lines: the wait for the home's lock shows while it lasts.
+  void Note(std::string_view text) override { Add(RunLine::Kind::kNote, text, {}); }
 
   AskResult Ask(const Question& question, ShortText* answer) override {
     const RunFront::Place place = PlaceOf(question.context);

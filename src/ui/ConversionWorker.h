@@ -21,9 +21,9 @@ namespace skelvane {
 
 // What a run hands the window, in the order the run said it.
 struct RunLine {
-  enum class Kind { kLog, kDebug, kClearDebug, kFileProblem };
+  enum class Kind { kLog, kDebug, kClearDebug, kFileProblem, kNote };
   Kind kind;
-  std::string_view text;    // the line; the path of a file problem
+  std::string_view text;    // the line; the path of a file problem; the note
   std::string_view reason;  // a file problem's reason
 };
 

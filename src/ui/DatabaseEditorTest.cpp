@@ -179,7 +179,7 @@ class TestDatabaseEditor : public QObject {
     // The buttons keep their captions, so the window keeps its width; the tip says what.
     auto* undo_button = editor.findChild<QToolButton*>("DatabaseUndoButton");
     QCOMPARE(undo_button->text(), QString("Undo"));
-    QVERIFY(undo_button->toolTip().startsWith("Undo "));
+    QCOMPARE(undo_button->toolTip(), QString("Undo Delete Row"));
 
     QTest::mouseClick(SaveButton(&editor), Qt::LeftButton);
     QCOMPARE(Message(&editor), QString("Saved."));

@@ -125,7 +125,7 @@ void DatabaseModel::DeleteRows(std::vector<int> rows) {
   std::vector<DatabaseRow> contents;
   for (int row : rows) contents.push_back(table_.rows[At(row)]);
   stack_->push(new StepCommand(
-      tr("Delete %n Row(s)", "", static_cast<int>(rows.size())),
+      rows.size() == 1 ? tr("Delete Row") : tr("Delete %1 Rows").arg(rows.size()),
       [this, rows] { RemoveRows(rows); },
       [this, rows, contents] { InsertRows(rows, contents); }));
 }

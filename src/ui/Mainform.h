@@ -64,6 +64,9 @@ class TMainFrm : public QMainWindow, public UserServices, public RunFront {
   // Shows the path and the system's reason in the status bar and the log, never in a box per
   // line.
   void FileProblem(std::string_view path, std::string_view reason) override;
+  // A note of the run ("waiting for HOME, locked by another run") in the log, as "note: TEXT",
+  // and in the status bar until the next note.
+  void Note(std::string_view text) override;
   // The input box, with the question's context and what the answer will be kept as.
   [[nodiscard]] AskResult Ask(const Question& question, ShortText* answer) override;
   // The same, with where the question stands among those of its kind ("2 of 9").

@@ -77,6 +77,9 @@ void TMainFrm::RunLines(const std::vector<RunLine>& lines) {
       case RunLine::Kind::kFileProblem:
         FileProblem(line.text, line.reason);
         break;
+      case RunLine::Kind::kNote:
+        Note(line.text);
+        break;
     }
   }
   flush_debug();
@@ -188,6 +191,12 @@ void TMainFrm::FileProblem(std::string_view path, std::string_view reason) {
   problems_ << problem;
   Log(FromQString(problem));
   ShowNote(problem, /*failure=*/true);
+}
+
+// Worded as batch mode words its notes, so that the log tells them from the run's own lines.
+void TMainFrm::Note(std::string_view text) {
+  Log("note: " + std::string(text));
+  ShowNote(ToQString(text));
 }
 
 void TMainFrm::ClearDebug() {

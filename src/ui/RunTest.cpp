@@ -1,5 +1,6 @@
 // The conversion beside the window: a run on the worker thread that is stopped, the commands
-// that wait while it goes on, the report chosen once, and a run whose answers were not saved.
+// that wait while it goes on, the report chosen once, a run whose answers were not saved, and
+// the run's notes.
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -11,9 +12,11 @@
 #include <QStatusBar>
 #include <QTest>
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/AtomicFiles.h"
 #include "ui/Debugfrm.h"
 #include "ui/LineListModel.h"
 #include "ui/Mainform.h"
@@ -226,6 +229,54 @@ class TestRun : public QObject {
                "The answers were not saved: " + why);
       if (run == 0) QVERIFY2(box.contains(why), qPrintable(box));
     }
+  }
+
+  // The run's notes reach the log as batch mode words them, each in its turn: the hard links of
+  // a database it replaces, and the wait for the lock of a home that another run holds, shown
+  // while the run still waits.
+  void NotesOfTheRunShowInTheLogWhileItWaits() {
+    ConversionHome home;
+    const std::string report = home.Report(
+        "TIMER.NET", {"<<< COMPONENT LIST >>>", ComponentLine("NE555", "U1", "DIP8"), "",
+                      "<<< WIRE LIST >>>", "[00001] VCC", PinLine("U1", "8", "VCC")});
+    const std::string map = home.dir.File("SKELVANE.ldf");
+    WriteFile(map, CrLf({Padded("0805", 20) + "RESC"}));
+    std::error_code error;
+    std::filesystem::create_hard_link(map, home.dir.File("MAP.ldf"), error);
+    QVERIFY2(!error, error.message().c_str());
+    TMainFrm form({report}, home.dir.Path());
+    form.FormActivate();
+    skelvane::HomeLock other_run;
+    std::string reason;
+    QVERIFY2(other_run.Lock(skelvane::LockFileName(form.State().ExeDir, "SKELVANE"), &reason),
+             reason.c_str());
+    QStringList prompts;
+    ModalDriver driver({Answer(&prompts, "DIL")});
+    const std::string waiting =
+        "waiting for " + form.State().ExeDir + ", locked by another run";
+
+    form.MIConvertClick();
+    QDeadlineTimer deadline(20'000);
+    while (CountOf(Lines(form.LogLines()), "note: " + waiting) == 0 && !deadline.hasExpired()) {
+      QTest::qWait(10);
+    }
+    QVERIFY(form.Running());
+    QCOMPARE(form.StatusNote(), Q(waiting));
+    other_run.Unlock();
+    QVERIFY(WaitForRun(form));
+    QCOMPARE(driver.Unexpected(), 0);
+
+    const std::vector<std::string> log = Lines(form.LogLines());
+    const std::vector<std::string> expected = {
+        "Input File : " + report,
+        "Output File Name : " + home.dir.File("TIMER.SCR"),
+        "Loading components ",
+        "note: " + map + " has other names (hard links): they keep the old contents",
+        "Sorting Components ",
+        "Processing nodes ",
+        "note: " + waiting,
+        "Done."};
+    QCOMPARE(log, expected);
   }
 };
 

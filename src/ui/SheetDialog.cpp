@@ -316,9 +316,10 @@ bool SheetDialog::ApplyToFamily(int row, const QString& pattern) {
   }
   model_->TakeAnswers(answers);
   rules_.push_back(rule);
-  ShowMessage(tr("%1 for every package matching %2: %n more row(s) answered.", "",
-                 static_cast<int>(answers.size()))
-                  .arg(ToQString(rule.library.str()), ToQString(rule.pattern.str())));
+  const QString more = answers.size() == 1 ? tr("1 more row answered")
+                                            : tr("%1 more rows answered").arg(answers.size());
+  ShowMessage(tr("%1 for every package matching %2: %3.")
+                  .arg(ToQString(rule.library.str()), ToQString(rule.pattern.str()), more));
   return true;
 }
 
@@ -352,8 +353,9 @@ bool SheetDialog::LoadSheetFrom(const QString& file) {
     return false;
   }
   const int unused = model_->TakeAnswers(sheet);
-  ShowMessage(unused == 0 ? QString()
-                          : tr("%n answer(s) of the sheet answer nothing asked here.", "", unused));
+  ShowMessage(unused == 0   ? QString()
+              : unused == 1 ? tr("1 answer of the sheet answers nothing asked here.")
+                            : tr("%1 answers of the sheet answer nothing asked here.").arg(unused));
   return true;
 }
 

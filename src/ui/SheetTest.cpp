@@ -355,6 +355,19 @@ class TestSheet : public QObject {
     QVERIFY(loaded.findChild<QLabel*>("SheetMessage")->text().contains("bad.tsv:1: the header"));
     QCOMPARE(Answers(loaded), (std::vector<std::string>{"OPAMP", "", "x"}));
 
+    // Answers to questions not asked here are counted, in the singular and the plural.
+    std::vector<SheetRow> strangers;
+    for (const QString& said : {QString("1 answer of the sheet answers nothing asked here."),
+                                QString("2 answers of the sheet answer nothing asked here.")}) {
+      SheetRow stranger;
+      stranger.package = "NOTHERE" + std::to_string(strangers.size());
+      stranger.answer = "X";
+      strangers.push_back(stranger);
+      QVERIFY(skelvane::WriteSheetFile(home.dir.File("other.tsv"), strangers));
+      QVERIFY(loaded.LoadSheetFrom(Q(home.dir.File("other.tsv"))));
+      QCOMPARE(loaded.findChild<QLabel*>("SheetMessage")->text(), said);
+    }
+
     // File/Load Sheet opens the sheet with the file's answers in it.
     TMainFrm form({}, home.dir.Path());
     QVERIFY(form.ChooseReport(Q(home.report)));
