@@ -176,8 +176,7 @@ void PartsCheck::Finish() {
   if (as_meant_) {
     Hazards(meant_count_, [this](std::size_t i) {
       Fields f = Meant(i);
-      return PartFacts{f, intended_->PartLine(i),
-                       intended_->FirstPart(f.reference) == static_cast<std::int32_t>(i), true, 0};
+      return PartFacts{f, intended_->PartLine(i), intended_->FirstOfReference(i), true, 0};
     });
     return;
   }

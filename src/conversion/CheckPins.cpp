@@ -1,7 +1,10 @@
 // The shorts are found through a filter of two bits a bucket, about eight buckets a pin: only
-// the pins whose bucket holds another pin are kept, sorted by reference and number, and among
-// those a reference's number whose pins stand in two nets or more is a short. The filter only
-// chooses the pins looked at; equal pins are always told by their reference and number.
+// the pins whose bucket holds another pin are looked at. Those are chained reference by
+// reference through the field that held their reference (each such pin's field then names the
+// next of the same reference), so that grouping them needs no table beside the pins; within a
+// reference its few pins are sorted by number, and a number whose pins stand in two nets or
+// more is a short. The filter only chooses the pins looked at: equal pins are always told by
+// their reference and number.
 
 #include "conversion/CheckPins.h"
 
@@ -36,12 +39,17 @@ PinsCheck::PinFacts PinsCheck::Facts(std::size_t place) const {
     const ExtraPin& e = extra_[place - meant];
     return {e.net, e.line};
   }
-  const std::vector<IntendedNet>& nets = intended_->Nets();
-  auto after = std::upper_bound(nets.begin(), nets.end(), place,
-                                [](std::size_t p, const IntendedNet& n) { return p < n.first_pin; });
-  std::uint32_t net = static_cast<std::uint32_t>(after - nets.begin() - 1);
+  const IntendedNets& nets = intended_->Nets();
+  // The last net whose first pin is at place or before it.
+  std::size_t low = 0, high = nets.size();
+  while (high - low > 1) {
+    std::size_t middle = low + (high - low) / 2;
+    if (nets[middle].first_pin <= place) low = middle;
+    else high = middle;
+  }
+  std::uint32_t net = static_cast<std::uint32_t>(low);
   bool at_header = net < at_header_.size() && at_header_[net];
-  return {net, at_header ? nets[net].line : intended_->PinLine(place)};
+  return {net, at_header ? static_cast<std::int32_t>(nets[net].line) : intended_->PinLine(place)};
 }
 
 std::uint32_t& PinsCheck::ReferenceAt(std::size_t place) {
@@ -107,9 +115,8 @@ void PinsCheck::Shorts(const NetText& net_text) {
   // Pins of one reference and number are found through a filter: each pin sets the bit of its
   // bucket among about eight per pin, and a pin whose bucket another pin set before marks it
   // twice. Only the pins of buckets marked twice, about one in nine on a board without shorts,
-  // are kept and sorted; equal pins are then told by comparing their reference and number.
-  std::size_t count = 0;
-  EachPin([&count](std::size_t) { ++count; });
+  // are grouped and sorted; equal pins are then told by comparing their reference and number.
+  std::size_t count = intended_->Pins().size() + extra_.size();
   unsigned shift = 64 - 6;
   while ((std::uint64_t{1} << (64 - shift)) < 8 * count) --shift;
   auto bucket = [this, shift](std::size_t place) {
@@ -127,35 +134,39 @@ void PinsCheck::Shorts(const NetText& net_text) {
       seen[b >> 6] |= bit;
     });
   }
-  // The candidates, by reference, number and place.
+  auto marked_twice = [&](std::size_t place) {
+    std::size_t b = bucket(place);
+    return (twice[b >> 6] & (std::uint64_t{1} << (b & 63))) != 0;
+  };
+  // The pins of buckets marked twice are chained reference by reference through the field that
+  // held their reference: each such pin's field then names the next of the same reference.
+  std::size_t references = parts_->ReferenceCount();
+  std::vector<std::uint32_t> head(references, kEnd);
+  {
+    std::vector<std::uint32_t> tail(references, kEnd);
+    EachPin([&](std::size_t place) {
+      if (!marked_twice(place)) return;
+      std::uint32_t reference = ReferenceAt(place);
+      if (tail[reference] == kEnd) {
+        head[reference] = static_cast<std::uint32_t>(place);
+      } else {
+        ReferenceAt(tail[reference]) = static_cast<std::uint32_t>(place);
+      }
+      tail[reference] = static_cast<std::uint32_t>(place);
+    });
+    for (std::uint32_t last : tail) {
+      if (last != kEnd) ReferenceAt(last) = kEnd;
+    }
+  }
+  std::vector<std::uint64_t>().swap(twice);
+
+  // The places of one reference's pins of one number, in the order written.
   struct Pin {
-    std::uint32_t reference;
     std::uint32_t number;
     std::uint32_t place;
     std::uint32_t net;
   };
-  std::vector<Pin> candidates;
-  EachPin([&](std::size_t place) {
-    std::size_t b = bucket(place);
-    if (twice[b >> 6] & (std::uint64_t{1} << (b & 63))) {
-      candidates.push_back(
-          {ReferenceAt(place), NumberAt(place), static_cast<std::uint32_t>(place), 0});
-    }
-  });
-  std::vector<std::uint64_t>().swap(twice);
-  std::sort(candidates.begin(), candidates.end(), [](const Pin& a, const Pin& b) {
-    if (a.reference != b.reference) return a.reference < b.reference;
-    return a.number != b.number ? a.number < b.number : a.place < b.place;
-  });
-  // The candidates of one reference and number, in the order written.
-  auto group_of = [this, &candidates](std::uint32_t reference, std::uint32_t number,
-                                      std::vector<Pin>* group) {
-    auto range = std::equal_range(
-        candidates.begin(), candidates.end(), Pin{reference, number, 0, 0},
-        [](const Pin& a, const Pin& b) {
-          return a.reference != b.reference ? a.reference < b.reference : a.number < b.number;
-        });
-    group->assign(range.first, range.second);
+  auto written_order = [this](std::vector<Pin>* group) {
     for (Pin& pin : *group) pin.net = Facts(pin.place).net;
     std::sort(group->begin(), group->end(), [](const Pin& a, const Pin& b) {
       return a.net != b.net ? a.net < b.net : a.place < b.place;
@@ -167,21 +178,30 @@ void PinsCheck::Shorts(const NetText& net_text) {
     std::uint32_t first_written;
   };
   std::vector<Found> found;
-  std::vector<Pin> group;
-  for (std::size_t i = 0; i < candidates.size();) {
-    std::size_t j = i + 1;
-    while (j < candidates.size() && candidates[j].reference == candidates[i].reference &&
-           candidates[j].number == candidates[i].number) {
-      ++j;
+  std::vector<Pin> pins, group;
+  for (std::uint32_t r = 0; r < references; ++r) {
+    if (head[r] == kEnd) continue;
+    pins.clear();
+    for (std::uint32_t place = head[r]; place != kEnd; place = ReferenceAt(place)) {
+      pins.push_back({NumberAt(place), place, 0});
     }
-    if (j - i >= 2) {
-      group_of(candidates[i].reference, candidates[i].number, &group);
-      if (group.front().net != group.back().net) {
-        found.push_back(
-            {candidates[i].reference, candidates[i].number, Facts(group[1].place).line, 0});
+    if (pins.size() < 2) continue;
+    std::sort(pins.begin(), pins.end(), [](const Pin& a, const Pin& b) {
+      return a.number != b.number ? a.number < b.number : a.place < b.place;
+    });
+    for (std::size_t i = 0; i < pins.size();) {
+      std::size_t j = i + 1;
+      while (j < pins.size() && pins[j].number == pins[i].number) ++j;
+      if (j - i >= 2) {
+        group.assign(pins.begin() + static_cast<std::ptrdiff_t>(i),
+                     pins.begin() + static_cast<std::ptrdiff_t>(j));
+        written_order(&group);
+        if (group.front().net != group.back().net) {
+          found.push_back({r, group.front().number, Facts(group[1].place).line, 0});
+        }
       }
+      i = j;
     }
-    i = j;
   }
   if (found.empty()) return;
 
@@ -213,7 +233,11 @@ void PinsCheck::Shorts(const NetText& net_text) {
   std::string buffer;
   for (const Found& f : found) {
     warnings_->Add(CheckPhase::kShort, "short", f.line, [&] {
-      group_of(f.reference, f.number, &group);
+      group.clear();
+      for (std::uint32_t place = head[f.reference]; place != kEnd; place = ReferenceAt(place)) {
+        if (NumberAt(place) == f.number) group.push_back({f.number, place, 0});
+      }
+      written_order(&group);
       std::vector<std::string> nets;
       std::size_t count = 0;
       for (std::size_t i = 0; i < group.size(); ++i) {

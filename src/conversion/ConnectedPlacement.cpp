@@ -145,8 +145,8 @@ std::vector<std::int32_t> GreedyOrder(const BoardNets& nets, const PartNets& of_
       sum.columns += cell_column;
       sum.rows += cell_row;
       // A large net raises its parts once, when its first part is placed: so it costs its size
-      // once, not once per part.
-      if (large && !first) continue;
+      // once, not once per part. A net whose parts are all placed has none left to raise.
+      if ((large && !first) || sum.placed == nets.NetSize(net)) continue;
       for (std::int32_t k = nets.start[net]; k < nets.start[net + 1]; ++k) {
         std::int32_t other = nets.parts[k];
         if (placed[other]) continue;

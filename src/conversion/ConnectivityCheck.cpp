@@ -44,7 +44,7 @@ class Check {
     parts_.Finish();
     std::size_t k = 0;
     for (; more; ++k) more = ReadNet(k);
-    const std::vector<IntendedNet>& meant = intended_->Nets();
+    const IntendedNets& meant = intended_->Nets();
     for (; k < meant.size(); ++k) {
       std::string_view name = intended_->NetName(k);
       warnings_.Add(CheckPhase::kMissingNet, "missing-net", meant[k].line,

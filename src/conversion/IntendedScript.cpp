@@ -101,7 +101,8 @@ std::int32_t IntendedScript::PartLine(std::size_t part) const {
 }
 
 void IntendedScript::Placed(std::string_view reference, std::int32_t record) {
-  first_part_.Add(reference, static_cast<std::int32_t>(records_.size()));
+  bool first = first_part_.Add(reference, static_cast<std::int32_t>(records_.size()));
+  first_of_reference_.push_back(first);
   records_.push_back(record);
 }
 
@@ -109,8 +110,8 @@ void IntendedScript::Net(std::string_view name, std::int32_t line, bool header_c
   IntendedNet net;
   net.name_start = static_cast<std::uint32_t>(names_.size());
   net.first_pin = static_cast<std::uint32_t>(pins_.size());
-  net.line = line;
-  net.cut = header_cut;
+  net.line = static_cast<std::uint32_t>(std::max(line, 0)) & 0x7FFFFFFFu;
+  net.cut = header_cut ? 1 : 0;
   names_ += name;
   nets_.push_back(net);
 }
@@ -119,9 +120,9 @@ void IntendedScript::LeftOutPins(std::size_t pins) {
   if (!left_out_.empty()) left_out_.back().pins += pins;
 }
 
-void IntendedScript::Pin(std::string_view reference, std::string_view number,
+void IntendedScript::Pin(std::uint32_t reference, std::string_view number,
                          std::int32_t report_line) {
-  pins_.push_back({ReferenceOf(reference), numbers_.Key(number)});
+  pins_.push_back({reference, numbers_.Key(number)});
   pin_lines_.Add(report_line);
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -61,9 +62,37 @@ struct IntendedPin {
 struct IntendedNet {
   std::uint32_t name_start = 0;  // in the names' bytes, up to the next net's
   std::uint32_t first_pin = 0;   // its pins run up to the next net's first
-  std::int32_t line = 0;         // of its header in the report
-  bool cut = false;  // the header filled the report's 255-byte line: its name may be longer
+  std::uint32_t line : 31 = 0;   // of its header in the report
+  std::uint32_t cut : 1 = 0;  // the header filled the report's 255-byte line: its name may be longer
 };
+
+// An array kept in blocks of a fixed size: a board's million pins then take their eight bytes
+// each, not the room of a doubled array and, while it grows, of the array before it as well
+// (massif, 100,000 parts: peak heap 35.3 MB -> 33.2 MB with the nets' 12 bytes). An element
+// stays where it is. std::deque does the same, but its index costs the check 230 M more
+// instructions on that board.
+template <typename T>
+class BlockArray {
+ public:
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  T& operator[](std::size_t i) { return blocks_[i >> kShift][i & kMask]; }
+  const T& operator[](std::size_t i) const { return blocks_[i >> kShift][i & kMask]; }
+  void push_back(const T& value) {
+    if ((size_ & kMask) == 0) blocks_.emplace_back(new T[kMask + 1]);
+    blocks_.back()[size_ & kMask] = value;
+    ++size_;
+  }
+
+ private:
+  static constexpr unsigned kShift = 14;
+  static constexpr std::size_t kMask = (std::size_t{1} << kShift) - 1;
+  std::vector<std::unique_ptr<T[]>> blocks_;
+  std::size_t size_ = 0;
+};
+
+using IntendedPins = BlockArray<IntendedPin>;
+using IntendedNets = BlockArray<IntendedNet>;
 
 // The report lines of the pins, which never go back: each as its step from the one before in a
 // byte, with every 64th line whole and the steps that do not fit a byte beside.
@@ -115,7 +144,11 @@ class IntendedScript {
   void LeftOut(std::int32_t header_line) { left_out_.push_back({header_line, 0}); }
   // A pin line after a header without a name, of pins pads.
   void LeftOutPins(std::size_t pins);
-  void Pin(std::string_view reference, std::string_view number, std::int32_t report_line);
+  void Pin(std::string_view reference, std::string_view number, std::int32_t report_line) {
+    Pin(ReferenceOf(reference), number, report_line);
+  }
+  // The same for the reference that ReferenceOf numbered.
+  void Pin(std::uint32_t reference, std::string_view number, std::int32_t report_line);
   // The pin just given was numbered 0 or less by a pin definition or an answer.
   void BelowOne(std::string_view pin_name) { below_one_.push_back({pins_.size() - 1, std::string(pin_name)}); }
 
@@ -133,6 +166,8 @@ class IntendedScript {
   }
   // The first part of a reference, or -1.
   std::int32_t FirstPart(std::string_view reference) const { return first_part_.Find(reference); }
+  // Part i is the first of its reference, without a look-up.
+  bool FirstOfReference(std::size_t part) const { return first_of_reference_[part]; }
 
   // A pin's reference: the number of the reference's first part, or PartCount() plus its
   // number among the references that no part has.
@@ -145,7 +180,7 @@ class IntendedScript {
   PinNumberKeys& Numbers() { return numbers_; }
   const PinNumberKeys& Numbers() const { return numbers_; }
 
-  const std::vector<IntendedNet>& Nets() const { return nets_; }
+  const IntendedNets& Nets() const { return nets_; }
   std::string_view NetName(std::size_t net) const {
     std::size_t end = net + 1 < nets_.size() ? nets_[net + 1].name_start : names_.size();
     return std::string_view(names_).substr(nets_[net].name_start, end - nets_[net].name_start);
@@ -154,8 +189,8 @@ class IntendedScript {
   std::size_t FirstPin(std::size_t net) const {
     return net < nets_.size() ? nets_[net].first_pin : pins_.size();
   }
-  std::vector<IntendedPin>& Pins() { return pins_; }
-  const std::vector<IntendedPin>& Pins() const { return pins_; }
+  IntendedPins& Pins() { return pins_; }
+  const IntendedPins& Pins() const { return pins_; }
   std::int32_t PinLine(std::size_t pin) const { return pin_lines_.Get(pin); }
   const std::vector<LeftOutNet>& LeftOutNets() const { return left_out_; }
   const std::vector<BelowOnePin>& BelowOnePins() const { return below_one_; }
@@ -166,11 +201,12 @@ class IntendedScript {
   std::vector<std::int32_t> records_;          // by part: its record
   std::int32_t use_lines_ = 0;
   TextIndex first_part_;      // reference -> its first part
+  std::vector<bool> first_of_reference_;  // by part
   NumberedTexts unlisted_;    // references of pins that no part has
   PinNumberKeys numbers_;
   std::string names_;
-  std::vector<IntendedNet> nets_;
-  std::vector<IntendedPin> pins_;
+  IntendedNets nets_;
+  IntendedPins pins_;
   PinLines pin_lines_;
   std::vector<LeftOutNet> left_out_;
   std::vector<BelowOnePin> below_one_;

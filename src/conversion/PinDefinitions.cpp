@@ -81,6 +81,17 @@ const PinDefinitionState::PartKind* FindPart(const PinDefinitionState& pins,
   return kind < 0 ? nullptr : &pins.kinds[static_cast<std::size_t>(kind)];
 }
 
+// The kind of a written part, the first of its exact reference, found by reference the first
+// time it is asked.
+const PinDefinitionState::PartKind* KindOfPart(PinDefinitionState& pins, std::size_t part,
+                                               std::string_view reference) {
+  std::int32_t& kind = pins.kind_of_part[part];
+  if (kind == PinDefinitionState::kKindNotLooked) {
+    kind = pins.first_part.Find(UpperCase(TrimView(reference)));
+  }
+  return kind < 0 ? nullptr : &pins.kinds[static_cast<std::size_t>(kind)];
+}
+
 // Indexes, for each upper-cased reference, its first part in the report's component list: which
 // part answers for a reference listed twice does not follow how the libraries sort the records,
 // so that a dry run with placeholder libraries asks what the real run will. The parts do not
@@ -203,6 +214,7 @@ void ResetPinDefinitions(PinDefinitionState& pins) {
   pins.kind_of_text.Clear();
   pins.first_part.Clear();
   pins.first_entry.Clear();
+  pins.kind_of_part.clear();
   pins.last_reference.Clear();
   pins.last_kind = -1;
   pins.Loaded = false;
@@ -219,6 +231,7 @@ void LoadPinDefinitions(ConversionState& state, PinDefinitionState& pins) {
   ResetPinDefinitions(pins);
   pins.Loaded = true;
   IndexParts(state.PartsDb, state.Intended, pins);
+  pins.kind_of_part.assign(state.Intended.PartCount(), PinDefinitionState::kKindNotLooked);
   std::string name = PinDefinitionsFileName(state);
   pins.read_stamp = StampFile(name);
   // Only a file that does not exist is missing: one that exists but cannot be opened is left out
@@ -287,7 +300,7 @@ std::string_view FindPinNumber(const PinDefinitionState& pins, std::string_view 
 // The number comes from the report's pin number field when it is one; otherwise from the first
 // definition of the component's type and form and the pin name; otherwise from the user.
 bool GetPin(ConversionState& state, UserServices& services, PinDefinitionState& pins,
-            std::string_view reference, std::string_view pin_number_field,
+            std::string_view reference, std::int64_t part, std::string_view pin_number_field,
             std::string_view pin_name_field, ShortText* number) {
   TrailLine entry(services.WantsDebugLog());
   entry.Add("GetPin : \"");
@@ -309,9 +322,12 @@ bool GetPin(ConversionState& state, UserServices& services, PinDefinitionState& 
       state.ReadFailed = true;
       return false;
     }
-    ShortText upper_reference = UpperCase(TrimView(reference));
-    std::string_view form = FindPartForm(pins, upper_reference);
-    std::string_view type = FindPartType(pins, upper_reference);
+    const PinDefinitionState::PartKind* kind =
+        part >= 0 && static_cast<std::size_t>(part) < pins.kind_of_part.size()
+            ? KindOfPart(pins, static_cast<std::size_t>(part), reference)
+            : FindPart(pins, UpperCase(TrimView(reference)));
+    std::string_view form = kind == nullptr ? std::string_view() : std::string_view(kind->form);
+    std::string_view type = kind == nullptr ? std::string_view() : std::string_view(kind->type);
     entry.Add("Form=\"");
     entry.Add(form);
     entry.Add("\"  Type=\"");
@@ -337,7 +353,7 @@ bool GetPin(ConversionState& state, UserServices& services, PinDefinitionState& 
       entry.Add("UserInput  ");
       ShortText prompt = "Pin '" + ShortText(pin_name_field);
       prompt += "' ";
-      prompt += upper_reference;
+      prompt += UpperCase(TrimView(reference));
       prompt += " (";
       prompt += type;
       prompt += " ";

@@ -41,6 +41,11 @@ struct PinDefinitionState {
   TextIndex kind_of_text;  // type and form -> kind
   TextIndex first_part;    // upper-cased reference -> the kind of its first part
   TextIndex first_entry;   // key and pin name, upper-cased -> the first entry with a number
+  // By part written (the first of its exact reference): the kind that its upper-cased reference
+  // leads to, -1 for none, kKindNotLooked before the first named pin of that part looks it up.
+  // A pin's reference is then looked up once in a run, by the wire pass, not a second time here.
+  static constexpr std::int32_t kKindNotLooked = -2;
+  std::vector<std::int32_t> kind_of_part;
   // The reference last looked up and the kind found for it (-1: none): GetPin asks for the form
   // and then the type of the same reference, and the second answer needs no look-up.
   mutable ShortText last_reference;
@@ -53,11 +58,13 @@ void ResetPinDefinitions(PinDefinitionState& pins);
 // Sets *number to the pin number as decimal text: the pin number field when it is an integer (or,
 // in a wide report, the pad's name when the field is one), else the number the definitions give
 // for the reference's type and form and the pin name, else the user's answer, which is then
-// remembered. Leaves one line in the debug log. Returns false when the user stopped the run at
-// the prompt.
+// remembered. part: the first part written (as IntendedScript numbers them) whose reference is
+// exactly reference, or -1 when none is or it is not known. Leaves one line in the debug log.
+// Returns false when the user stopped the run at the prompt.
 [[nodiscard]] bool GetPin(ConversionState& state, UserServices& services, PinDefinitionState& pins,
-                          std::string_view reference, std::string_view pin_number_field,
-                          std::string_view pin_name_field, ShortText* number);
+                          std::string_view reference, std::int64_t part,
+                          std::string_view pin_number_field, std::string_view pin_name_field,
+                          ShortText* number);
 
 // True when the pin number field gives the number by itself (GetPin then asks nothing).
 bool NumberFromField(const ConversionState& state, std::string_view pin_number_field);

@@ -126,13 +126,22 @@ bool ScriptReader::NextLine(std::string_view* line, std::int32_t* number) {
 }
 
 bool ScriptReader::Next(ScriptCommand* command) {
-  std::int32_t placements_from = sections_.header0;
-  std::int32_t footer0_from = placements_from + sections_.placements;
-  std::int32_t signals_from = footer0_from + sections_.footer0;
+  const std::int32_t placements_from = sections_.header0;
+  const std::int32_t footer0_from = placements_from + sections_.placements;
+  const std::int32_t signals_from = footer0_from + sections_.footer0;
+  const std::int32_t signals_end =
+      sections_.signal_lines >= 0 ? signals_from + sections_.signal_lines : -1;
   std::string_view line;
   std::int32_t number = 0;
-  std::int32_t signals_end = sections_.signal_lines >= 0 ? signals_from + sections_.signal_lines : -1;
-  while (NextLine(&line, &number)) {
+  for (;;) {
+    // Without lines held back (the run knows how many lines the signals take), a line of a
+    // file is given as the reader hands it out.
+    if (held_.empty() && file_ != nullptr) {
+      if (!file_->ReadLine(&line)) return false;
+      number = ++line_count_;
+    } else if (!NextLine(&line, &number)) {
+      return false;
+    }
     if (number <= placements_from || (number > footer0_from && number <= signals_from)) continue;
     *command = ScriptCommand();
     command->line = number;
@@ -145,7 +154,6 @@ bool ScriptReader::Next(ScriptCommand* command) {
     if (!read) command->kind = ScriptCommand::Kind::kUnread;
     return true;
   }
-  return false;
 }
 
 bool ScriptReader::Placement(std::string_view line, ScriptCommand* command) {

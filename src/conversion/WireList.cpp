@@ -60,8 +60,11 @@ class WireSection {
     const PinFields& pin = line.pin;
     // The pins of a part that is not placed are left out.
     if (state_.LeftOut.TakesPin(pin.reference)) return true;
+    // The reference is looked up once, for the check and for the pin definitions.
+    reference_ = state_.Intended.ReferenceOf(pin.reference);
+    part_ = reference_ < state_.Intended.PartCount() ? static_cast<std::int64_t>(reference_) : -1;
     if (line.pad_list) return PadLines(pin);
-    if (!GetPin(state_, services_, pins_, pin.reference, pin.number, pin.name, &number_)) {
+    if (!GetPin(state_, services_, pins_, pin.reference, part_, pin.number, pin.name, &number_)) {
       return false;
     }
     // A stored answer may list several pads: one pin line for each.
@@ -78,7 +81,7 @@ class WireSection {
     }
     script_.Pin(pin.reference, pad);
     ++state_.PinLines;
-    state_.Intended.Pin(pin.reference, pad, line_);
+    state_.Intended.Pin(reference_, pad, line_);
     std::int32_t n = 0;
     if (!pad.empty() && (pad[0] == '0' || pad[0] == '-') && ParseIntegerField(pad, &n) &&
         n <= 0 && !NumberFromField(state_, field)) {
@@ -91,7 +94,8 @@ class WireSection {
   [[nodiscard]] bool PadLines(const PinFields& pin) {
     bool going = true;
     EachPad(pin.number, [this, &pin, &going](std::string_view pad) {
-      going = going && GetPin(state_, services_, pins_, pin.reference, pad, pin.name, &number_);
+      going = going &&
+              GetPin(state_, services_, pins_, pin.reference, part_, pad, pin.name, &number_);
       if (going) WritePin(pin, number_.view(), pad);
     });
     return going;
@@ -122,6 +126,8 @@ class WireSection {
   ScriptWriter script_;
   bool open_ = false;  // a net's signal command is open
   std::int32_t line_ = 0;  // the report line being read
+  std::uint32_t reference_ = 0;  // the pin's reference, as IntendedScript numbers it
+  std::int64_t part_ = -1;       // the first part written of exactly that reference, or -1
   ShortText number_;
   std::string net_;  // of the open signal
   std::int64_t too_long_ = 0;  // pin lines left out as too long

@@ -18,17 +18,30 @@ namespace skelvane {
 inline std::uint64_t HashBytes(const char* data, std::size_t size) {
   constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
   std::uint64_t hash = size * kMultiplier;
-  while (size >= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, data, 8);
-    hash = (hash ^ word) * kMultiplier;
-    hash ^= hash >> 29;
-    data += 8;
-    size -= 8;
-  }
+  // The bytes after the last whole word are read as one word too, without a loop over them: a
+  // key of more than eight bytes as its last eight (read a second time in part), one of four to
+  // eight as two words of four that may overlap, a shorter one by its first, middle and last
+  // byte. With the size in the hash, each still gives every byte of the key its place.
   std::uint64_t tail = 0;
-  for (std::size_t i = 0; i < size; ++i)
-    tail |= static_cast<std::uint64_t>(static_cast<unsigned char>(data[i])) << (8 * i);
+  if (size > 8) {
+    const char* end = data + size;
+    for (; end - data > 8; data += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, data, 8);
+      hash = (hash ^ word) * kMultiplier;
+      hash ^= hash >> 29;
+    }
+    std::memcpy(&tail, end - 8, 8);
+  } else if (size >= 4) {
+    std::uint32_t first, last;
+    std::memcpy(&first, data, 4);
+    std::memcpy(&last, data + size - 4, 4);
+    tail = first | static_cast<std::uint64_t>(last) << 32;
+  } else if (size > 0) {
+    tail = static_cast<std::uint64_t>(static_cast<unsigned char>(data[0])) |
+           static_cast<std::uint64_t>(static_cast<unsigned char>(data[size / 2])) << 8 |
+           static_cast<std::uint64_t>(static_cast<unsigned char>(data[size - 1])) << 16;
+  }
   hash = (hash ^ tail) * kMultiplier;
   // A last mix, so that every byte of the key reaches every bit: keys that differ only in their
   // last bytes (R1 ... R40000 after a shared prefix) spread over any part of the hash.
