@@ -21,7 +21,7 @@ void InitConversionState(ConversionState& state, const std::string& home) {
   InitConversionStateFor(state, ExecutablePath(), home);
 }
 
-void DoneConversionState(ConversionState& state) { state.PartsDb.Done(); }
+void DoneConversionState(ConversionState& state) { state.PartsDb.Clear(); }
 
 std::string SettingsFileName(const ConversionState& state) {
   std::string own = FindCompanionFile(state.ExeDir, (state.ExeBaseName + ".INI").view());

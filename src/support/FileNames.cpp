@@ -32,20 +32,6 @@ FileNameParts SplitFileName(std::string_view path) {
   return parts;
 }
 
-ShortText ExtractDrive(std::string_view path) {
-  ShortText dir = SplitFileName(path).directory;
-  std::size_t colon = dir.view().find(':');
-  if (colon == std::string_view::npos) return {};
-  return dir.view().substr(0, colon + 1);
-}
-
-ShortText ExtractDirNoDrive(std::string_view path) {
-  ShortText dir = SplitFileName(path).directory;
-  std::size_t colon = dir.view().find(':');
-  if (colon == std::string_view::npos) return {};
-  return dir.view().substr(colon + 1);
-}
-
 ShortText ExtractBaseName(std::string_view path) { return SplitFileName(path).name; }
 
 ShortText ExtractWholeBaseName(std::string_view path) {

@@ -20,10 +20,6 @@ struct FileNameParts {
 
 FileNameParts SplitFileName(std::string_view path);
 
-// The directory part up to and including its first colon; empty when it holds no colon.
-ShortText ExtractDrive(std::string_view path);
-// The directory part after its first colon; empty when it holds no colon.
-ShortText ExtractDirNoDrive(std::string_view path);
 // The name part: no directory, no extension, at most 8 characters.
 ShortText ExtractBaseName(std::string_view path);
 // The same without the cut to 8: the name up to its first dot, as much as a text holds.

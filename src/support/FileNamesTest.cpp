@@ -62,24 +62,6 @@ TEST(ExtractBaseName, GivesNameWithoutDirectoryOrExtension) {
   for (const Row& row : rows) EXPECT_EQ(ExtractBaseName(row.path).str(), row.expected) << row.path;
 }
 
-TEST(ExtractDrive, SplitsDirectoryAtItsFirstColon) {
-  struct Row {
-    std::string path;
-    std::string drive;
-    std::string dir_no_drive;
-  };
-  const Row rows[] = {
-      {"C:\\DIR\\F.NET", "C:", "\\DIR\\"}, {"D:\\F.NET", "D:", "\\"}, {"C:F.NET", "C:", ""},
-      {"C:\\A:B\\F", "C:", "\\A:B\\"},     {"F.NET", "", ""},         {"", "", ""},
-      {"/home/user/f.net", "", ""},        {"dir/sub/", "", ""},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE("path: " + row.path);
-    EXPECT_EQ(ExtractDrive(row.path).str(), row.drive);
-    EXPECT_EQ(ExtractDirNoDrive(row.path).str(), row.dir_no_drive);
-  }
-}
-
 TEST(AddBackslash, AppendsPlatformSeparatorUnlessOneEnds) {
   const std::string sep(1, PlatformSeparator());
   const std::string long_path = "/" + std::string(300, 'p');

@@ -42,16 +42,6 @@ ShortText UpperCase(std::string_view s) {
   return ShortText(std::string_view(buffer, n));
 }
 
-void AppendCapped(ShortText& dst, std::string_view src) { dst += src; }
-
-ShortText Replicate(std::string_view s, int n) {
-  ShortText result;
-  if (s.empty()) return result;
-  if (n > static_cast<int>(kMaxTextLength)) n = static_cast<int>(kMaxTextLength);
-  for (int i = 0; i < n && result.size() < kMaxTextLength; ++i) result += s;
-  return result;
-}
-
 ShortText PadRight(std::string_view s, int w) {
   if (w < 0) w = 0;
   if (w > static_cast<int>(kMaxTextLength)) w = static_cast<int>(kMaxTextLength);

@@ -132,14 +132,6 @@ inline ShortText TrimLeft(std::string_view s) { return TrimLeftView(s); }
 inline ShortText TrimRight(std::string_view s) { return TrimRightView(s); }
 inline ShortText Trim(std::string_view s) { return TrimView(s); }
 
-// Appends src to dst, keeping what fits: dst holds at most 255 bytes afterwards. Part of the
-// named text functions; the conversion itself does not call it.
-void AppendCapped(ShortText& dst, std::string_view src);
-
-// n copies of s joined, cut at 255 bytes; n outside 0..255 counts as the nearest limit. Part of
-// the named text functions; the conversion itself does not call it.
-ShortText Replicate(std::string_view s, int n);
-
 // s padded with blanks to width w, or its first w characters when it is not shorter.
 ShortText PadRight(std::string_view s, int w);
 

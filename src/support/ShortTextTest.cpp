@@ -120,43 +120,6 @@ TEST(Trim, RemovesAnyNumberOfBlanksAroundAnyText) {
   }
 }
 
-TEST(AppendCapped, StopsSilentlyAt255) {
-  ShortText dst(std::string(250, 'a'));
-  AppendCapped(dst, "1234567890");
-  EXPECT_EQ(dst.str(), std::string(250, 'a') + "12345");
-  AppendCapped(dst, "more");
-  EXPECT_EQ(dst.str(), std::string(250, 'a') + "12345");
-
-  ShortText small("ab");
-  AppendCapped(small, "");
-  AppendCapped(small, "cd");
-  EXPECT_EQ(small.str(), "abcd");
-}
-
-TEST(Replicate, JoinsCopiesCutAt255) {
-  struct Row {
-    std::string s;
-    int n;
-    std::string expected;
-  };
-  std::string abab;
-  for (int i = 0; i < 127; ++i) abab += "ab";
-  abab += "a";
-  const Row rows[] = {
-      {"ab", 200, abab},
-      {"ab", 0, ""},
-      {"", 10, ""},
-      {"-", 1, "-"},
-      {"-", 70, std::string(70, '-')},
-      {"-", 255, std::string(255, '-')},
-      {"xyz", 3, "xyzxyzxyz"},
-  };
-  for (const Row& row : rows) {
-    EXPECT_EQ(Replicate(row.s, row.n).str(), row.expected) << row.s << " x " << row.n;
-  }
-  EXPECT_EQ(Replicate("ab", 200).size(), 255u);
-}
-
 TEST(PadRight, PadsWithBlanksOrCuts) {
   struct Row {
     std::string s;

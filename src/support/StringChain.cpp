@@ -10,7 +10,6 @@
 #include <functional>
 #include <memory>
 #include <new>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -116,24 +115,6 @@ void StringChain::AddRaw(const void* data, std::size_t size) {
   live_bytes_ += size;
 }
 
-void StringChain::Delete(std::int32_t i) {
-  if (!Valid(i)) return;
-  live_bytes_ -= entries_[static_cast<std::size_t>(i)].size;
-  entries_.erase(entries_.begin() + i);
-  CompactIfWasteful();
-}
-
-void StringChain::InsertRaw(std::int32_t i, const void* data, std::size_t size) {
-  if (!Valid(i)) {
-    StringChain::AddRaw(data, size);  // there is no record at i to insert before
-    return;
-  }
-  size = CappedSize(size);
-  std::size_t offset = AppendBytes(static_cast<const char*>(data), size);
-  entries_.insert(entries_.begin() + i, Entry{offset, size});
-  live_bytes_ += size;
-}
-
 void StringChain::GetRaw(std::int32_t i, void* buffer, std::size_t size) const {
   if (!Valid(i)) return;
   Entry entry = entries_[static_cast<std::size_t>(i)];
@@ -142,11 +123,10 @@ void StringChain::GetRaw(std::int32_t i, void* buffer, std::size_t size) const {
 }
 
 void StringChain::PutRaw(std::int32_t i, const void* data, std::size_t size) {
-  // Deleting and inserting at i leaves the new record at i; replacing it in place does the same
-  // without moving the entries behind it twice. A record no longer than the old one takes the
-  // old one's bytes (data may overlap them); a longer one goes to the end of the arena.
+  // A record no longer than the old one takes the old one's bytes (data may overlap them); a
+  // longer one goes to the end of the arena.
   if (!Valid(i)) {
-    InsertRaw(i, data, size);
+    AddRaw(data, size);
     return;
   }
   size = CappedSize(size);
@@ -166,11 +146,6 @@ void StringChain::Add(const ShortText& s) {
   AddRaw(record.bytes, record.size);
 }
 
-void StringChain::Insert(std::int32_t i, const ShortText& s) {
-  TextRecord record(s);
-  InsertRaw(i, record.bytes, record.size);
-}
-
 ShortText StringChain::Get(std::int32_t i) const {
   // A zeroed 256-byte buffer, as the length byte can never point past it.
   char buffer[kMaxTextLength + 1] = {};
@@ -188,26 +163,11 @@ void StringChain::Put(std::int32_t i, const ShortText& s) {
   PutRaw(i, record.bytes, record.size);
 }
 
-std::int32_t StringChain::IndexOf(const ShortText& s) const {
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    Entry entry = entries_[i];
-    if (entry.size == s.size() + 1 && std::string_view(BytesOf(entry) + 1, s.size()) == s.view()) {
-      return static_cast<std::int32_t>(i);
-    }
-  }
-  return -1;
-}
-
 void StringChain::Clear() {
   std::vector<Entry>().swap(entries_);
   std::free(arena_);
   arena_ = nullptr;
   arena_size_ = arena_capacity_ = live_bytes_ = 0;
-}
-
-void StringChain::Exchange(std::int32_t i, std::int32_t j) {
-  if (i == j || !Valid(i) || !Valid(j)) return;
-  std::swap(entries_[static_cast<std::size_t>(i)], entries_[static_cast<std::size_t>(j)]);
 }
 
 namespace {
@@ -270,38 +230,6 @@ void StringChain::SortTexts(std::vector<std::int32_t>* order) {
   // The passes after a sort walk the records in their new order: laid out in it, they are read
   // from memory one after another.
   RebuildArena();
-}
-
-void Sort(StringChain& chain, bool trim_right, bool trim_left, bool upper_case) {
-  // Without a switch a key is the whole text, and two records with equal keys are the same
-  // record, so their order cannot be told apart.
-  if (!trim_right && !trim_left && !upper_case) {
-    chain.SortTexts();
-    return;
-  }
-  struct Keyed {
-    ShortText key;
-    std::int32_t position;
-  };
-  std::vector<Keyed> keyed;
-  keyed.reserve(static_cast<std::size_t>(chain.Count()));
-  for (std::int32_t i = 0; i < chain.Count(); ++i) {
-    std::string_view text = chain.View(i);
-    if (trim_right) text = TrimRightView(text);
-    if (trim_left) text = TrimLeftView(text);
-    keyed.push_back({upper_case ? UpperCase(text) : ShortText(text), i});
-  }
-  std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-    return CompareBytes(a.key.view(), b.key.view()) < 0;
-  });
-  std::vector<std::string> records;
-  records.reserve(keyed.size());
-  for (const Keyed& k : keyed) {
-    StringChain::Node node{};
-    if (chain.NodeAt(k.position, &node)) records.emplace_back(node.data, node.size);
-  }
-  chain.Clear();
-  for (const std::string& record : records) chain.AddRaw(record.data(), record.size());
 }
 
 }  // namespace skelvane

@@ -1,5 +1,5 @@
 // StringChain: the ordered list of variable-length records that holds the component database
-// and the pin definitions, with positional access, search, exchange and sort.
+// and the pin definitions, with positional access and sort.
 #pragma once
 
 #include <cstddef>
@@ -16,10 +16,9 @@ namespace skelvane {
 //
 // The records' bytes sit one after another in a single arena, and a vector of small entries
 // gives where each record starts and how long it is: every positional operation is constant
-// time, no record costs an allocation of its own, and inserting, deleting and exchanging move
-// only entries. Replaced and deleted records leave dead bytes behind, which the chain drops by
-// rebuilding the arena once they outweigh the live ones. The text operations go through the raw
-// ones by virtual call, so a derived chain that replaces a raw operation changes them too.
+// time, and no record costs an allocation of its own. A record replaced by a longer one leaves
+// dead bytes behind, which the chain drops by rebuilding the arena once they outweigh the live
+// ones. The text operations are the raw ones on a text with its length byte in front.
 class StringChain {
  public:
   static constexpr std::size_t kMaxRecordSize = 65525;
@@ -33,34 +32,25 @@ class StringChain {
   StringChain() = default;  // Init: an empty chain
   StringChain(const StringChain&) = delete;
   StringChain& operator=(const StringChain&) = delete;
-  virtual ~StringChain() { Clear(); }
+  ~StringChain() { Clear(); }
 
-  // Clear; the chain stays usable.
-  virtual void Done() { Clear(); }
   // Returns false when i is negative or not below Count().
-  [[nodiscard]] virtual bool NodeAt(std::int32_t i, Node* node) const;
+  [[nodiscard]] bool NodeAt(std::int32_t i, Node* node) const;
   // Appends a copy of size bytes of data (cut to kMaxRecordSize). data may point into this
   // chain, as a Node or View does.
-  virtual void AddRaw(const void* data, std::size_t size);
-  // Removes the record at i; nothing happens when there is none.
-  virtual void Delete(std::int32_t i);
-  // Inserts before the record at i; appends when there is no record at i. data may point into
-  // this chain.
-  virtual void InsertRaw(std::int32_t i, const void* data, std::size_t size);
+  void AddRaw(const void* data, std::size_t size);
   // Copies min(size, record size) bytes of record i into buffer; nothing when there is none.
-  virtual void GetRaw(std::int32_t i, void* buffer, std::size_t size) const;
-  // Delete at i, then InsertRaw at i. data may point into this chain, even into record i.
-  virtual void PutRaw(std::int32_t i, const void* data, std::size_t size);
-  virtual void Add(const ShortText& s);
-  virtual void Insert(std::int32_t i, const ShortText& s);
+  void GetRaw(std::int32_t i, void* buffer, std::size_t size) const;
+  // Replaces the record at i; appends when there is no record at i. data may point into this
+  // chain, even into record i.
+  void PutRaw(std::int32_t i, const void* data, std::size_t size);
+  void Add(const ShortText& s);
   // The text record at i; the empty text when there is none.
-  virtual ShortText Get(std::int32_t i) const;
+  ShortText Get(std::int32_t i) const;
   // The text record at i without a copy, valid until the chain next changes; empty when there
   // is none.
   std::string_view View(std::int32_t i) const;
-  virtual void Put(std::int32_t i, const ShortText& s);
-  // The first position holding exactly the text s, or -1.
-  virtual std::int32_t IndexOf(const ShortText& s) const;
+  void Put(std::int32_t i, const ShortText& s);
 
   std::int32_t Count() const { return static_cast<std::int32_t>(entries_.size()); }
   // Removes every record and releases the memory that held them.
@@ -68,8 +58,6 @@ class StringChain {
   // Sorts text records in byte order of their texts; records whose texts are equal keep their
   // order. *order (when given) gets, for each new position, the record's position before.
   void SortTexts(std::vector<std::int32_t>* order = nullptr);
-  // Swaps the records at i and j; nothing when they are equal or either is out of range.
-  void Exchange(std::int32_t i, std::int32_t j);
 
  private:
   // Where a record's bytes sit in arena_.
@@ -99,10 +87,5 @@ class StringChain {
   std::size_t live_bytes_ = 0;  // the sum of the entries' sizes
   std::vector<Entry> entries_;  // one per position
 };
-
-// Sorts chain in ascending byte order of its keys, in place. The key of a record is its text with
-// trailing blanks removed, then leading blanks removed, then upper-cased, as the switches say.
-// Records with equal keys keep their order.
-void Sort(StringChain& chain, bool trim_right, bool trim_left, bool upper_case);
 
 }  // namespace skelvane

@@ -64,81 +64,26 @@ TEST(StringChain, RawRecordsAreCopiedAndCapped) {
   chain.AddRaw(binary.data(), binary.size());
   const std::string huge(70000, 'h');
   chain.AddRaw(huge.data(), huge.size());
-  chain.InsertRaw(0, huge.data(), huge.size());
+  chain.PutRaw(2, huge.data(), huge.size());  // no record there yet: appended
   EXPECT_EQ(chain.Count(), 3);
-  EXPECT_EQ(RawAt(chain, 1), binary);
-  EXPECT_EQ(RawAt(chain, 0), std::string(StringChain::kMaxRecordSize, 'h'));
+  EXPECT_EQ(RawAt(chain, 0), binary);
+  EXPECT_EQ(RawAt(chain, 1), std::string(StringChain::kMaxRecordSize, 'h'));
   EXPECT_EQ(RawAt(chain, 2), std::string(StringChain::kMaxRecordSize, 'h'));
 
   // GetRaw copies no more than the smaller of the buffer and the record.
   std::string buffer(8, '.');
-  chain.GetRaw(1, buffer.data(), buffer.size());
+  chain.GetRaw(0, buffer.data(), buffer.size());
   EXPECT_EQ(buffer, binary + "....");
   buffer.assign(8, '.');
-  chain.GetRaw(1, buffer.data(), 2);
+  chain.GetRaw(0, buffer.data(), 2);
   EXPECT_EQ(buffer, std::string("a\0......", 8));
   buffer.assign(8, '.');
   chain.GetRaw(3, buffer.data(), buffer.size());
   EXPECT_EQ(buffer, "........");
 
-  chain.PutRaw(1, "xyz", 3);
-  EXPECT_EQ(RawAt(chain, 1), "xyz");
+  chain.PutRaw(0, "xyz", 3);
+  EXPECT_EQ(RawAt(chain, 0), "xyz");
   EXPECT_EQ(chain.Count(), 3);
-}
-
-TEST(StringChain, IndexOfFindsFirstExactRecord) {
-  StringChain empty;
-  EXPECT_EQ(empty.IndexOf("A"), -1);
-  EXPECT_EQ(empty.IndexOf(""), -1);
-
-  StringChain chain;
-  Fill(chain, {"AB", "A", "", "A", "ab"});
-  struct Row {
-    std::string s;
-    std::int32_t expected;
-  };
-  const Row rows[] = {
-      {"A", 1}, {"AB", 0}, {"ab", 4}, {"", 2}, {"ABC", -1}, {"B", -1}, {"a", -1},
-  };
-  for (const Row& row : rows) EXPECT_EQ(chain.IndexOf(row.s), row.expected) << row.s;
-}
-
-TEST(StringChain, InsertPlacesBeforePositionOrAppends) {
-  struct Row {
-    std::int32_t at;
-    Records expected;
-  };
-  const Row rows[] = {
-      {0, {"new", "a", "b", "c"}}, {1, {"a", "new", "b", "c"}}, {2, {"a", "b", "new", "c"}},
-      {3, {"a", "b", "c", "new"}}, {7, {"a", "b", "c", "new"}},
-  };
-  for (const Row& row : rows) {
-    StringChain chain;
-    Fill(chain, {"a", "b", "c"});
-    chain.Insert(row.at, "new");
-    EXPECT_EQ(Contents(chain), row.expected) << "insert at " << row.at;
-  }
-  StringChain empty;
-  empty.Insert(0, "only");
-  empty.Insert(5, "last");
-  EXPECT_EQ(Contents(empty), (Records{"only", "last"}));
-}
-
-TEST(StringChain, DeleteRemovesOneRecordOrNothing) {
-  struct Row {
-    std::int32_t at;
-    Records expected;
-  };
-  const Row rows[] = {
-      {0, {"b", "c"}},      {1, {"a", "c"}},       {2, {"a", "b"}},
-      {3, {"a", "b", "c"}}, {-1, {"a", "b", "c"}},
-  };
-  for (const Row& row : rows) {
-    StringChain chain;
-    Fill(chain, {"a", "b", "c"});
-    chain.Delete(row.at);
-    EXPECT_EQ(Contents(chain), row.expected) << "delete at " << row.at;
-  }
 }
 
 TEST(StringChain, PutReplacesInPlace) {
@@ -160,33 +105,8 @@ TEST(StringChain, PutReplacesInPlace) {
   StringChain one;
   one.Add("old");
   one.Put(0, "new");
-  EXPECT_EQ(Contents(one), (Records{"new"}));
-}
-
-TEST(StringChain, ExchangeSwapsTwoRecords) {
-  struct Row {
-    std::int32_t i;
-    std::int32_t j;
-    Records expected;
-  };
-  const Records start = {"r0", "", "record two", "r3"};
-  const Row rows[] = {
-      {0, 3, {"r3", "", "record two", "r0"}},
-      {3, 0, {"r3", "", "record two", "r0"}},
-      {1, 2, {"r0", "record two", "", "r3"}},
-      {0, 1, {"", "r0", "record two", "r3"}},
-      {2, 2, start},
-      {-1, 0, start},
-      {0, -1, start},
-      {0, 4, start},
-      {4, 0, start},
-  };
-  for (const Row& row : rows) {
-    StringChain chain;
-    Fill(chain, start);
-    chain.Exchange(row.i, row.j);
-    EXPECT_EQ(Contents(chain), row.expected) << "exchange " << row.i << " with " << row.j;
-  }
+  one.Put(3, "appended");
+  EXPECT_EQ(Contents(one), (Records{"new", "appended"}));
 }
 
 TEST(StringChain, ClearEmptiesAndChainStaysUsable) {
@@ -196,48 +116,9 @@ TEST(StringChain, ClearEmptiesAndChainStaysUsable) {
   Fill(chain, {"a", "b"});
   chain.Clear();
   EXPECT_EQ(chain.Count(), 0);
-  EXPECT_EQ(chain.IndexOf("a"), -1);
+  EXPECT_EQ(chain.Get(0).str(), "");
   chain.Add("c");
   EXPECT_EQ(Contents(chain), (Records{"c"}));
-  chain.Done();
-  EXPECT_EQ(chain.Count(), 0);
-}
-
-// A chain that keeps every record it is given in reverse, to show which raw operation the text
-// operations reach.
-class ReversingChain : public StringChain {
- public:
-  void AddRaw(const void* data, std::size_t size) override {
-    std::string record = Reversed(data, size);
-    StringChain::AddRaw(record.data(), record.size());
-  }
-  void InsertRaw(std::int32_t i, const void* data, std::size_t size) override {
-    std::string record = Reversed(data, size);
-    StringChain::InsertRaw(i, record.data(), record.size());
-  }
-  void PutRaw(std::int32_t i, const void* data, std::size_t size) override {
-    std::string record = Reversed(data, size);
-    StringChain::PutRaw(i, record.data(), record.size());
-  }
-
- private:
-  static std::string Reversed(const void* data, std::size_t size) {
-    std::string record(static_cast<const char*>(data), size);
-    std::reverse(record.begin(), record.end());
-    return record;
-  }
-};
-
-TEST(StringChain, TextOperationsGoThroughRawOperations) {
-  ReversingChain chain;
-  chain.Add("ab");
-  chain.Insert(0, "cde");
-  chain.Add("f");
-  chain.Put(2, "gh");
-  EXPECT_EQ(RawAt(chain, 0), std::string("edc\x03"));
-  EXPECT_EQ(RawAt(chain, 1), std::string("ba\x02"));
-  EXPECT_EQ(RawAt(chain, 2), std::string("hg\x02"));
-  EXPECT_EQ(chain.Count(), 3);
 }
 
 // Compares the chain's raw records with a plain model of them, each one named on a mismatch.
@@ -255,7 +136,7 @@ std::string WithLengthByte(const std::string& text) {
 
 TEST(StringChain, ManyChangesKeepEveryRecord) {
   // Records grow and shrink in place and move to the end of the storage, which is rebuilt from
-  // time to time; exchanges and sorts leave the records in another order than their bytes.
+  // time to time; sorts leave the records in another order than their bytes.
   std::mt19937 random(99);
   auto below = [&random](std::size_t n) {
     return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
@@ -274,27 +155,20 @@ TEST(StringChain, ManyChangesKeepEveryRecord) {
     std::int32_t i = static_cast<std::int32_t>(below(static_cast<std::size_t>(count) + 1));
     std::size_t op = below(20);
     if (count < 20) op = 19;
-    if (count > 60) op = 18;
-    if (op < 13 && i < count) {
+    if (count > 60) op = 0;
+    if (op < 18 && i < count) {
       std::string t = text(step);
       chain.Put(i, t);
       model[static_cast<std::size_t>(i)] = WithLengthByte(t);
-    } else if (op < 15) {
-      std::int32_t j = static_cast<std::int32_t>(below(static_cast<std::size_t>(count) + 1));
-      chain.Exchange(i, j);
-      if (i < count && j < count) std::swap(model[i], model[j]);
-    } else if (op == 15) {
-      Sort(chain, false, false, false);
+    } else if (op == 18) {
+      chain.SortTexts();
       std::sort(model.begin(), model.end(), [](const std::string& a, const std::string& b) {
         return a.substr(1) < b.substr(1);
       });
-    } else if (op < 19 && i < count) {
-      chain.Delete(i);
-      model.erase(model.begin() + i);
     } else {
       std::string t = text(step);
-      chain.Insert(i, t);
-      model.insert(model.begin() + std::min<std::size_t>(i, model.size()), WithLengthByte(t));
+      chain.Add(t);
+      model.push_back(WithLengthByte(t));
     }
     if (step % 1000 == 0) ExpectRawRecords(chain, model);
   }
@@ -321,7 +195,7 @@ TEST(StringChain, RecordsMayBeCopiedFromTheChainItself) {
     StringChain::Node node{};
     ASSERT_TRUE(chain.NodeAt(j, &node));
     std::string source(node.data, node.size);
-    switch (step % 6) {
+    switch (step % 4) {
       case 0:
         if (count < 200) {
           chain.AddRaw(node.data, node.size);
@@ -329,37 +203,23 @@ TEST(StringChain, RecordsMayBeCopiedFromTheChainItself) {
         }
         break;
       case 1:
-        if (count < 200) {
-          chain.InsertRaw(i, node.data, node.size);
-          model.insert(model.begin() + i, source);
-        }
-        break;
-      case 2:
         chain.PutRaw(i, node.data, node.size);
         model[i] = source;
         break;
-      case 3:  // a record's own tail, overlapping it
+      case 2:  // a record's own tail, overlapping it
         chain.PutRaw(j, node.data + node.size / 2, node.size - node.size / 2);
         model[j] = source.substr(node.size / 2);
         break;
-      case 4:
+      default:
         model[i] = WithLengthByte(std::string(chain.View(j)));
         chain.Put(i, chain.View(j));
-        break;
-      default:
-        chain.Delete(i);
-        model.erase(model.begin() + i);
-        if (model.empty()) {
-          chain.Add("x");
-          model.push_back(WithLengthByte("x"));
-        }
         break;
     }
   }
   ExpectRawRecords(chain, model);
 }
 
-TEST(Sort, OrdersByByteValue) {
+TEST(SortTexts, OrdersByByteValue) {
   struct Row {
     Records input;
     Records expected;
@@ -376,12 +236,12 @@ TEST(Sort, OrdersByByteValue) {
   for (const Row& row : rows) {
     StringChain chain;
     Fill(chain, row.input);
-    Sort(chain, false, false, false);
+    chain.SortTexts();
     EXPECT_EQ(Contents(chain), row.expected) << Describe(row.input);
   }
 }
 
-TEST(Sort, TextOrderComparesEveryByte) {
+TEST(SortTexts, ComparesEveryByte) {
   // The first 16 bytes of a text decide most comparisons by themselves; these cases are the
   // ones where they do not, or where a zero byte looks like the end of a short text.
   using namespace std::string_literals;  // for the zero bytes
@@ -429,44 +289,7 @@ TEST(Sort, TextOrderComparesEveryByte) {
   }
 }
 
-TEST(Sort, KeySwitchesShapeTheKey) {
-  struct Row {
-    Records input;
-    bool trim_right;
-    bool trim_left;
-    bool upper_case;
-    Records expected;
-  };
-  const Row rows[] = {
-      // A tab (0x09) sorts below a blank (0x20), but not below nothing at all.
-      {{"A ", "A\t"}, false, false, false, {"A\t", "A "}},
-      {{"A ", "A\t"}, true, false, false, {"A ", "A\t"}},
-      {{"A ", "A\t"}, false, true, false, {"A\t", "A "}},
-      // Leading blanks sort first unless trimmed.
-      {{"  Z", "A", " M"}, false, false, false, {"  Z", " M", "A"}},
-      {{"  Z", "A", " M"}, false, true, false, {"A", " M", "  Z"}},
-      {{"  Z", "A", " M"}, true, false, false, {"  Z", " M", "A"}},
-      // Upper case by the code page table: y with diaeresis becomes 0x9F, below 0xA0.
-      {{"b", "C", "a"}, false, false, false, {"C", "a", "b"}},
-      {{"b", "C", "a"}, false, false, true, {"a", "b", "C"}},
-      {{"\xFF", "\xA0"}, false, false, false, {"\xA0", "\xFF"}},
-      {{"\xFF", "\xA0"}, false, false, true, {"\xFF", "\xA0"}},
-      // All three together.
-      {{" b ", "C", "  a"}, true, true, true, {"  a", " b ", "C"}},
-      // Records of equal keys keep their order.
-      {{"b", "a ", "A", " a", "a"}, true, true, true, {"a ", "A", " a", "a", "b"}},
-  };
-  for (const Row& row : rows) {
-    StringChain chain;
-    Fill(chain, row.input);
-    Sort(chain, row.trim_right, row.trim_left, row.upper_case);
-    EXPECT_EQ(Contents(chain), row.expected)
-        << Describe(row.input) << " trim_right=" << row.trim_right << " trim_left=" << row.trim_left
-        << " upper_case=" << row.upper_case;
-  }
-}
-
-TEST(Sort, SortsLargeChainsOfAnyShape) {
+TEST(SortTexts, SortsLargeChainsOfAnyShape) {
   constexpr int kCount = 20000;
   Records ascending;
   for (int i = 0; i < kCount; ++i) ascending.push_back(std::to_string(100000 + i));
@@ -481,7 +304,7 @@ TEST(Sort, SortsLargeChainsOfAnyShape) {
   for (const Records* input : {&ascending, &descending, &equal, &shuffled, &organ_pipe}) {
     StringChain chain;
     Fill(chain, *input);
-    Sort(chain, false, false, false);
+    chain.SortTexts();
     Records expected = *input;
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Contents(chain), expected) << "input starting " << input->front();
