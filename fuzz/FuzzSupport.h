@@ -88,8 +88,9 @@ class AnsweringServices : public UserServices {
   std::vector<std::string> problems;
 };
 
-// Checks a script written from untrusted text: every line ends with CR LF, and no field can end a
-// command or start another. A line's apostrophes must pair up (a doubled apostrophe inside quotes
+// Checks a script written from untrusted text: every line ends with CR LF and holds at most 255
+// bytes (a longer one would be cut by whatever reads it), and no field can end a command or start
+// another. A line's apostrophes must pair up (a doubled apostrophe inside quotes
 // is one character), and a semicolon outside quotes may only end a Use, Add or Value line or stand
 // alone as the end of a signal. Template lines are the caller's own and skipped by their prefix.
 inline void CheckScript(std::string_view script, std::string_view template_prefix) {
@@ -99,6 +100,7 @@ inline void CheckScript(std::string_view script, std::string_view template_prefi
     std::string_view line = script.substr(0, end);
     script.remove_prefix(end + 2);
     if (line.find_first_of("\r\n") != std::string_view::npos) Fail("CR or LF inside a line");
+    if (line.size() > kMaxTextLength) Fail("a script line longer than 255 bytes");
     if (line.substr(0, template_prefix.size()) == template_prefix) continue;
     if (line == "   ;") continue;
     bool quoted = false;

@@ -52,8 +52,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool fits = true;
   for (const Command& c : read) {
     if (c.kind == ScriptCommand::Kind::kUnread) continue;
-    // A line is cut at 255 bytes; fields this short fit even with every apostrophe doubled.
-    fits = fits && c.first.size() <= 100 && c.second.size() <= 100;
+    // An Add or a pin line is written again when the writer says it fits, which it must then
+    // do; the other lines when their fields fit even with every apostrophe doubled (a signal's
+    // long net name is cut on purpose).
+    if (c.kind == ScriptCommand::Kind::kAdd) {
+      fits = fits && skelvane::ScriptWriter::AddFits(c.first, c.second, "R0");
+    } else if (c.kind == ScriptCommand::Kind::kPin) {
+      fits = fits && skelvane::ScriptWriter::PinFits(c.first, c.second);
+    } else {
+      fits = fits && c.first.size() <= 100 && c.second.size() <= 100;
+    }
     bool placement = c.kind == ScriptCommand::Kind::kUse || c.kind == ScriptCommand::Kind::kAdd ||
                      c.kind == ScriptCommand::Kind::kValue;
     placements += placement;

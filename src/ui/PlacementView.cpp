@@ -37,8 +37,9 @@ class BoardItem : public QGraphicsItem {
     // A pan repaints an L-shaped strip along two edges. Clipped to it as one region, a line
     // would still be drawn along all of its length in sight, and the strip's bounding rectangle
     // is nearly the whole view: each rectangle of the clip is drawn by itself instead, a little
-    // larger, as the clip is given in whole units of the board.
-    const QRegion clip = painter->hasClipping() ? painter->clipRegion() : QRegion();
+    // larger, as the clip is given in whole units of the board. Zoomed in so far that a unit
+    // is more than a pixel, a thin strip could round to nothing, and the view is drawn whole.
+    const QRegion clip = painter->hasClipping() && lod <= 1 ? painter->clipRegion() : QRegion();
     if (clip.rectCount() <= 1) {
       PaintPart(painter, option->exposedRect, lod);
       return;

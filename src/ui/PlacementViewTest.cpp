@@ -136,7 +136,7 @@ class TestPlacementView : public QObject {
   void PanningDrawsWhatAFreshDrawingDraws() {
     ClearWindowSettings();
     ConversionHome home;
-    WriteSettings(home, {"PosIncX=10", "PosIncY=-10", "PosMaxX=70"});
+    WriteSettings(home, {"PosIncX=100", "PosIncY=-100", "PosMaxX=700"});
     TMainFrm form({ResistorReport(home)}, home.dir.Path());
     form.show();
     form.FormActivate();
