@@ -135,7 +135,8 @@ void RememberOwnFolder(const std::string& path);
 void ForgetOwnFolder(const std::string& path);
 
 // The signals that would end the process and that a handler may catch (SIGHUP, SIGINT, SIGTERM,
-// SIGUSR1, ...); PendingFiles::Commit holds these back. Empty where the platform has none.
+// SIGUSR1, ...); PendingFiles::Commit holds these back. POSIX only: on Windows the console's
+// control events stand for them (EndRunsBySignal), and nothing asks for a list.
 std::vector<int> TerminatingSignals();
 
 // Makes every terminating signal that is not ignored end the process as a stop at a prompt ends

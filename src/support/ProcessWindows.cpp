@@ -7,7 +7,6 @@
 
 #include <mutex>
 #include <string>
-#include <vector>
 
 #include "support/AtomicFiles.h"
 #include "support/FileHandles.h"
@@ -57,9 +56,6 @@ bool ProcessIsGone(long pid) {
   ::CloseHandle(process);
   return ended;
 }
-
-// Windows has no signals to catch here: the console's control events stand for them.
-std::vector<int> TerminatingSignals() { return {}; }
 
 // Ctrl+C, Ctrl+Break, closing the console, logging off and shutting down end the process as a
 // stop at a prompt does; the exit status is the one Windows gives a process ended by Ctrl+C.
