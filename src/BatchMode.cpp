@@ -237,6 +237,28 @@ int ReadAnswers(const BatchOptions& options, SheetAnswerTable* sheet) {
   return accepted ? 0 : 2;
 }
 
+// Takes an output that leads to standard output itself (/dev/stdout) as "-" is taken: the script
+// goes there once the run is done, and the log to standard error. Refuses, with the problem
+// reported, any other output that exists and is neither a regular file nor a folder (a device, a
+// FIFO): a script is replaced as a whole, which such a file cannot be. Returns false when refused.
+bool TakeOutput(BatchOptions* options) {
+  const std::string& output = options->output;
+  if (output.empty() || output == "-") return true;
+  if (IsStandardOutput(output)) {
+    options->output = "-";
+    return true;
+  }
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(output, ec);
+  if (!std::filesystem::exists(status) || std::filesystem::is_regular_file(status) ||
+      std::filesystem::is_directory(status)) {
+    return true;
+  }
+  WriteError(VisibleText(output) +
+             ": not a regular file (-o - writes the script to standard output)");
+  return false;
+}
+
 // Reads a report named "-" from standard input into folder, and points options at the copy;
 // an output named "-" becomes the folder for the script, which goes to standard output once
 // the run is done. Returns false with the problem reported when that cannot be done.
@@ -249,6 +271,7 @@ bool PrepareStreams(BatchOptions* options, TemporaryFolder* folder) {
   }
   if (options->report == "-") {
     options->report = folder->Path() + "STDIN.NET";
+    RememberOwnFile(options->report);
     if (!CopyStreamToFile(stdin, options->report, &reason)) {
       WriteError("standard input: " + reason);
       return false;
@@ -281,13 +304,16 @@ int RunBatch(const BatchOptions& given) {
                sizeof out_buffer);
   std::setvbuf(stderr, err_buffer, _IOFBF, sizeof err_buffer);
   if (!given.note.empty() && !given.quiet) WriteError("note: " + VisibleText(given.note));
+  // A signal before the commit ends the run as a stop does, from the moment standard input is
+  // being copied.
+  EndRunsBySignal();
   BatchOptions options = given;
   TemporaryFolder streams;
-  if (!PrepareStreams(&options, &streams)) {
+  if (!TakeOutput(&options) || !PrepareStreams(&options, &streams)) {
     std::fflush(stderr);
     return 1;
   }
-  const bool script_to_stdout = given.output == "-";
+  const bool script_to_stdout = options.output == "-";
   SheetAnswerTable sheet;
   if (!options.answers.empty()) {
     int refused = ReadAnswers(options, &sheet);
@@ -296,7 +322,6 @@ int RunBatch(const BatchOptions& given) {
       return refused;
     }
   }
-  EndRunsBySignal();  // a signal before the commit ends the run as a stop does
   TerminalServices terminal(options.verbose, options.quiet, script_to_stdout ? stderr : stdout,
                             given.report != "-");
   SheetAnswers answers(terminal, std::move(sheet));
@@ -306,6 +331,9 @@ int RunBatch(const BatchOptions& given) {
   InitConversionState(state, options.home);
   if (script_to_stdout) {
     state.OutputFolder = streams.Path();
+    state.OutputShownAs = given.output;
+    // Standard output by a name is checked as the script's name would be: never another file.
+    if (given.output != "-") state.ExtraFiles.push_back({given.output, "standard output", true});
   } else {
     state.OutputOverride = options.output;
   }
@@ -314,6 +342,7 @@ int RunBatch(const BatchOptions& given) {
   if (!options.answers.empty()) state.ExtraFiles.push_back({options.answers, "resolution sheet"});
   if (!options.summary.empty()) state.ExtraFiles.push_back({options.summary, "summary", true});
   if (!options.preview.empty()) state.ExtraFiles.push_back({options.preview, "preview", true});
+  if (given.report == "-") state.InputShownAs = given.report;
   if (!SelectInputFile(state, services, options.report)) state.InputFileName = options.report;
   RunResult result = RunConversion(state, services);
   bool not_saved = state.DatabasesNotSaved;
@@ -385,6 +414,7 @@ int RunBatch(const BatchOptions& given) {
 }
 
 int RunCheck(const BatchOptions& given) {
+  EndRunsBySignal();  // the copy of standard input goes with a signal
   BatchOptions options = given;
   TemporaryFolder streams;
   if (!PrepareStreams(&options, &streams)) {
@@ -399,13 +429,15 @@ int RunCheck(const BatchOptions& given) {
   InitConversionState(state, options.home);
   state.DefaultIniFileName = options.default_settings;
   state.InputFileName = options.report;
+  if (given.report == "-") state.InputShownAs = given.report;
   std::vector<SheetRow> rows;
   std::string failure;
   std::vector<std::string> problems;
   bool checked = CheckConversion(state, &rows, &failure, &problems);
   DoneConversionState(state);
-  // A failure's own line first: its reason follows it, as in a run.
-  if (!checked) WriteError(VisibleText(failure));
+  // A failure's own line first, when it has one (a file that is no report has its reason only):
+  // its reason follows it, as in a run.
+  if (!checked && !failure.empty()) WriteError(VisibleText(failure));
   for (const std::string& problem : problems) WriteError(VisibleText(problem));
   if (!checked) {
     std::fflush(stderr);

@@ -39,7 +39,10 @@ struct BatchOptions {
 // the commit it stops the run with nothing committed. An output that is also another file of the
 // run (the report, a database, the settings, the sheet, the lock, the script, the summary, the
 // preview) is refused before anything is written ("skelvane: FILE: is also the ROLE (PATH)", 2);
-// a home whose lock cannot be taken commits nothing and gives 3.
+// a home whose lock cannot be taken commits nothing and gives 3. An output that is standard
+// output itself (/dev/stdout) is taken as "-" is, and checked against the run's files by its
+// name; any other output that is no regular file is refused before the run ("skelvane: FILE: not
+// a regular file (-o - writes the script to standard output)", 1).
 // With options.answers, the sheet is read first, and its answers are checked against the
 // questions of the run: a sheet that cannot be read or an answer that its prompt would refuse is
 // reported as "skelvane: SHEET:LINE: REASON" and gives 2, before anything runs; a row that no

@@ -153,6 +153,12 @@ status=$?
 (cd "$tmp/work" && "$prog" -b --home ex -o file.scr BOARD.NET) </dev/null >/dev/null 2>&1
 [[ $status == 0 ]] && cmp -s "$tmp/stdout.scr" "$tmp/work/file.scr" && grep -qx 'Done.' "$tmp/err" ||
   { fail "-o - -: status $status"; cat "$tmp/err"; }
+# The log names the streams as the command line did, never their copies.
+grep -qx 'Input File : -' "$tmp/err" && grep -qx 'Output File Name : -' "$tmp/err" &&
+  ! grep -q 'STDIN' "$tmp/err" || { fail "-o - -: the log names the copies"; cat "$tmp/err"; }
+(cd "$tmp/work" && echo 'no report' | "$prog" -b --home ex -o - -) >/dev/null 2>"$tmp/err"
+[[ $? == 1 ]] && grep -qx "skelvane: -: not a wire-list report (no '<<< Component List >>>' line)" \
+  "$tmp/err" || { fail "- that is no report"; cat "$tmp/err"; }
 (cd "$tmp/work" && "$prog" -b --home ex -o stdin.scr - <BOARD.NET) >/dev/null 2>&1
 cmp -s "$tmp/work/stdin.scr" "$tmp/work/file.scr" || fail "- -o stdin.scr: not the same script"
 # The summary names the streams as the command line did.

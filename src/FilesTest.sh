@@ -97,6 +97,39 @@ run_in "$dir" -b --home h --summary s.json B.NET
 ((status == 0)) && grep -q '"exit_status": 0' "$dir/s.json" || fail "a summary beside the run"
 passed "no output is another file of the run"
 
+# ---- Standard output by a name ------------------------------------------------------------------
+# /dev/stdout (or /dev/fd/1) is written as -o - is, into a file or a pipe, and checked as every
+# output is; any other output that is no regular file is refused with the way to standard output.
+lay_out "$dir"
+run_in "$dir" -b --home h -o want.scr B.NET
+mv "$dir/want.scr" "$work/want.scr"
+lay_out "$dir"
+run_in "$dir" -b --home h -o /dev/stdout B.NET
+((status == 0)) && cmp -s "$dir/run.out" "$work/want.scr" || fail "-o /dev/stdout into a file"
+err_has "$dir" "Output File Name : /dev/stdout" "-o /dev/stdout"
+err_has "$dir" "Done." "-o /dev/stdout"
+lay_out "$dir"
+(cd "$dir" && "$prog" -b --home h -o /dev/fd/1 B.NET <<<"$answers" 2>"$dir/run.err" | cat) \
+  >"$work/piped.scr"
+cmp -s "$work/piped.scr" "$work/want.scr" || fail "-o /dev/fd/1 into a pipe"
+lay_out "$dir"
+before=$(snapshot "$dir")
+(cd "$dir" && "$prog" -b --home h -o /dev/stdout B.NET) <<<"$answers" >>"$dir/B.NET" 2>"$dir/run.err"
+status=$?
+((status == 2)) || fail "-o /dev/stdout >>B.NET: status $status, not 2"
+err_has "$dir" "skelvane: /dev/stdout: is also the report (B.NET)" "-o /dev/stdout >>B.NET"
+[[ $(snapshot "$dir") == "$before" ]] || fail "-o /dev/stdout >>B.NET: files changed"
+mkfifo "$dir/fifo"
+before=$(snapshot "$dir")
+for output in /dev/null fifo; do
+  run_in "$dir" -b --home h -o "$output" B.NET
+  ((status == 1)) || fail "-o $output: status $status, not 1"
+  err_has "$dir" "skelvane: $output: not a regular file (-o - writes the script to standard output)" \
+    "-o $output"
+  [[ $(snapshot "$dir") == "$before" ]] || fail "-o $output: files changed"
+done
+passed "standard output by a name, and outputs that are no regular file"
+
 # ---- The home's lock ----------------------------------------------------------------------------
 # what stands at h/.SKELVANE.lock; its reason (status 3, nothing committed)
 dir=$work/lock

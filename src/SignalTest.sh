@@ -191,6 +191,67 @@ for named in 0 1; do
   passed "$kind: SIGTERM at $moments moments of a run of $((big_nanoseconds / 1000000)) ms;" \
     "files/status:$summary"
   unset outcomes
+
+  # ---- "-": the copy of standard input and the script held for standard output ----------------
+  # A signal while standard input is still read, while the commit waits for the home's lock,
+  # and while the script is copied to a standard output that nobody reads: the private folder
+  # of the streams goes with the run.
+  dir=$work/streams
+  rm -rf "$dir"
+  lay_out_big "$dir"  # answered from a sheet, so that the run commits its answers
+  mkdir "$dir/tmp"
+  "$prog" --check --home "$dir/home" "$dir/BOARD.NET" >"$dir/sheet.tsv" 2>/dev/null
+  fill "$dir/sheet.tsv" >"$dir/filled.tsv"
+  mkfifo "$dir/run.in" "$dir/run.out"
+  streams_end() {  # $1: what, $2: the signal, $3: the pid
+    kill -s "$2" "$3"
+    { wait "$3"; } 2>/dev/null
+    local status=$? want=$((128 + $(kill -l "$2")))
+    ((status == want)) || fail "$kind, - $1: status $status, not $want"
+    [[ -z $(ls -A "$dir/tmp") ]] || { fail "$kind, - $1: left $(ls -A "$dir/tmp")"; }
+    exec 3>&- 4<&-
+    rm -rf "${dir:?}/tmp/"*
+  }
+  wait_for() {  # $1: a pattern of the run's standard error, $2: the pid
+    local i
+    for ((i = 0; i < 3000; i++)); do
+      grep -q "$1" "$dir/run.err" 2>/dev/null && return 0
+      kill -0 "$2" 2>/dev/null || return 1
+      sleep 0.01
+    done
+    return 1
+  }
+
+  exec 3<>"$dir/run.in" 4<>"$dir/run.out"
+  head -c 1000 "$work/gen/BOARD.NET" >&3  # the rest never comes
+  (cd "$dir" && TMPDIR=$dir/tmp run_prog -b --home home -o - -) <"$dir/run.in" >/dev/null \
+    2>"$dir/run.err" &
+  pid=$!
+  for ((i = 0; i < 3000; i++)); do
+    [[ -n $(find "$dir/tmp" -name STDIN.NET) ]] && break
+    sleep 0.01
+  done
+  [[ -n $(find "$dir/tmp" -name STDIN.NET) ]] || fail "$kind, -: the copy never began"
+  streams_end "read from standard input" INT $pid
+
+  exec 3<>"$dir/run.in" 4<>"$dir/run.out"
+  exec 5>"$dir/home/.SKELVANE.lock"
+  flock 5  # another run's lock
+  (cd "$dir" && TMPDIR=$dir/tmp run_prog -b --home home --answers filled.tsv -o - -) \
+    <"$work/gen/BOARD.NET" >/dev/null 2>"$dir/run.err" 5>&- &
+  pid=$!
+  wait_for 'note: waiting for' $pid || fail "$kind, -: the run never waited for the lock"
+  streams_end "waiting for the lock" TERM $pid
+  exec 5>&-
+
+  exec 3<>"$dir/run.in" 4<>"$dir/run.out"  # a reader of the script that reads nothing
+  (cd "$dir" && TMPDIR=$dir/tmp run_prog -b --home home --answers filled.tsv -o - -) \
+    <"$work/gen/BOARD.NET" >"$dir/run.out" 2>"$dir/run.err" &
+  pid=$!
+  wait_for '^Done\.$' $pid || fail "$kind, -: the run never got to Done."
+  sleep 0.2
+  streams_end "writing the script" HUP $pid
+  passed "$kind: a signal removes the folder of standard input and output"
 done
 
 if ((failures)); then

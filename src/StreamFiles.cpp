@@ -7,6 +7,7 @@
 #include <random>
 #include <system_error>
 
+#include "support/AtomicFiles.h"
 #include "support/FileSystem.h"
 
 namespace skelvane {
@@ -15,6 +16,7 @@ TemporaryFolder::~TemporaryFolder() {
   if (path_.empty()) return;
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
+  ForgetOwnFolder(path_);
 }
 
 bool TemporaryFolder::Create(std::string* reason) {
@@ -32,6 +34,7 @@ bool TemporaryFolder::Create(std::string* reason) {
       std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
                                    std::filesystem::perm_options::replace, ec);
       path_ = PathText(folder / "");
+      RememberOwnFolder(path_);
       if (!ec) return true;
       *reason = ec.message();
       return false;

@@ -9,7 +9,8 @@
 namespace skelvane {
 
 // A folder of this process's own (mode 0700) in the system's temporary folder, removed with
-// everything in it when this goes.
+// everything in it when this goes. A signal that ends the process (EndRunsBySignal) removes it
+// too, with the files in it that are remembered as the process's own (RememberOwnFile).
 class TemporaryFolder {
  public:
   TemporaryFolder() = default;

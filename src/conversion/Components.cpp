@@ -243,9 +243,11 @@ bool ResolveLibraries(ConversionState& state, UserServices& services) {
       stop = !AskLibrary(state, services, context, form, &rules, &library, &store);
     }
     if (stop) {
-      // A stopped run keeps the answers taken so far when its user says so.
-      if (changed && KeepAnswersOfStop(state, services)) {
-        WriteLibraryMap(state, services, name, map);
+      // A stopped run keeps the answers taken so far when its user says so, and the rules given
+      // with them.
+      if ((changed || !rules.added.empty()) && KeepAnswersOfStop(state, services)) {
+        if (changed) WriteLibraryMap(state, services, name, map);
+        WritePassRules(state, services, rules);
       }
       return false;
     }

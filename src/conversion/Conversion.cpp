@@ -18,6 +18,7 @@
 #include "conversion/UserServices.h"
 #include "conversion/WireList.h"
 #include "settings/SettingsFile.h"
+#include "support/AtomicFiles.h"
 #include "support/FileNames.h"
 #include "support/FileSystem.h"
 
@@ -84,19 +85,21 @@ std::string DerivedScriptName(const ConversionState& state) {
 [[nodiscard]] bool OpenFiles(ConversionState& state, UserServices& services) {
   std::string reason;
   if (state.InFile.OpenFor(state.InputFileName, &reason) != OpenResult::kOpened) {
-    services.Log(Message("Couldn't open ", state.InputFileName));
-    services.FileProblem(state.InputFileName, reason);
+    services.Log(Message("Couldn't open ", ShownInputName(state)));
+    services.FileProblem(ShownInputName(state), reason);
     return false;
   }
   if (!LooksLikeReport(state.InFile, &reason)) {
-    services.FileProblem(state.InputFileName, reason);
+    services.FileProblem(ShownInputName(state), reason);
     state.InFile.Close();
     return false;
   }
   state.LongNames = LongNamesOf(state.Settings);
   state.OutputFileName =
       !state.OutputOverride.empty() ? state.OutputOverride : DerivedScriptName(state);
-  services.Log(Message("Output File Name : ", state.OutputFileName));
+  services.Log(Message("Output File Name : ", ShownOutputName(state)));
+  // A script in the front end's own folder goes with the folder at a signal, even once renamed.
+  if (!state.OutputFolder.empty()) RememberOwnFile(state.OutputFileName);
   // No output may be another file of the run: a script written over the report would destroy
   // it, one over a database every answer it holds.
   std::string clash;
@@ -237,7 +240,7 @@ std::vector<CheckWarning> RunWarnings(const ConversionState& state,
 // True, with the reason said, when a read of the report failed: the passes saw only part of it.
 bool ReportReadFailed(ConversionState& state, UserServices& services) {
   if (!state.InFile.Failed() || state.ReadFailed) return state.ReadFailed;
-  services.FileProblem(state.InputFileName, state.InFile.Reason());
+  services.FileProblem(ShownInputName(state), state.InFile.Reason());
   state.ReadFailed = true;
   return true;
 }
@@ -290,7 +293,7 @@ bool SelectInputFile(ConversionState& state, UserServices& services, const std::
     return false;
   }
   state.InputFileName = name;
-  services.Log(Message("Input File : ", name));
+  services.Log(Message("Input File : ", ShownInputName(state)));
   return true;
 }
 
@@ -382,7 +385,7 @@ RunResult RunConversion(ConversionState& state, UserServices& services) {
     return RunResult::kFailed;
   }
   bool changed = completed && !ReportUnchanged(state, report);
-  if (changed) services.FileProblem(state.InputFileName, "changed during the run");
+  if (changed) services.FileProblem(ShownInputName(state), "changed during the run");
   if (completed && !changed && !going()) completed = false;
   if (!completed || changed) return Stopped(state, services, /*keep_answers=*/!changed);
   if (state.DryRun) {

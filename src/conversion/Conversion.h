@@ -10,8 +10,8 @@ namespace skelvane {
 struct ConversionState;
 class UserServices;
 
-// Makes name the report to convert and logs "Input File : " + name when it is a regular file;
-// otherwise clears the choice and returns false.
+// Makes name the report to convert and logs "Input File : " + name (or state.InputShownAs, when
+// set) when it is a regular file; otherwise clears the choice and returns false.
 bool SelectInputFile(ConversionState& state, UserServices& services, const std::string& name);
 
 // Whether a run that its user stops keeps the answers it has taken: asked of the services once

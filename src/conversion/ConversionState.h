@@ -41,7 +41,13 @@ struct ConversionState {
   std::string InputFileName;  // the report to convert; empty until one is chosen
   std::string OutputFileName;
   std::string OutputOverride;  // when not empty, the script's name instead of the derived one
-  std::string OutputFolder;    // when not empty, the derived name's folder instead of DestPath
+  // When not empty, the derived name's folder instead of DestPath: a front end's own folder
+  // (RememberOwnFolder), where the script is remembered as the process's own once named.
+  std::string OutputFolder;
+  // How the log and the reasons name the report and the script, when not by their paths: "-"
+  // for the copy of standard input and the script held for standard output. Empty for the paths.
+  std::string InputShownAs;
+  std::string OutputShownAs;
   // The front end's own files of the run (a resolution sheet read, a summary written), which no
   // file of the run may be, nor they one of the run's outputs.
   std::vector<RunFile> ExtraFiles;
@@ -119,5 +125,14 @@ struct ConversionState {
   ScriptCounts Counts;
   std::vector<std::string> Committed;
 };
+
+// The report's and the script's names as the user knows them: InputShownAs and OutputShownAs
+// when set, else the paths.
+inline const std::string& ShownInputName(const ConversionState& state) {
+  return state.InputShownAs.empty() ? state.InputFileName : state.InputShownAs;
+}
+inline const std::string& ShownOutputName(const ConversionState& state) {
+  return state.OutputShownAs.empty() ? state.OutputFileName : state.OutputShownAs;
+}
 
 }  // namespace skelvane

@@ -30,8 +30,13 @@ class QuestionServices : public FakeServices {
     }
     return FakeServices::Ask(question, answer);
   }
+  bool KeepAnswers(std::int32_t answers) override {
+    (void)answers;
+    return keep;
+  }
   std::function<void()> on_ask;
   std::string apply_to;  // given with the next library answer
+  bool keep = false;     // a stopped run keeps its answers
 };
 
 class LibrarySourcesTest : public ConversionFixture {
@@ -152,6 +157,31 @@ TEST_F(LibrarySourcesTest, AnAnswerAppliedToAFamilyAnswersTheRestOfTheRunAndIsCo
   EXPECT_EQ(Rules(), CrLf({"C0402_0.55MM_*\tCAP"}));
   // The package asked is learned as ever; the one the new rule answered is not.
   EXPECT_EQ(LibraryMap(), CrLf({MapLine("C0402_0.55MM_HD", "CAP"), MapLine("R0402_1MM", "RES")}));
+}
+
+// A rule given with an answer is an answer too: a run stopped at a later question keeps it with
+// the answer when its user keeps them, and a run whose answers are discarded keeps neither.
+TEST_F(LibrarySourcesTest, ARuleGivenBeforeAStopIsKeptWithTheAnswers) {
+  WriteSettings({});
+  WriteReport(Report({ComponentLine("100n", "C1", "C0402_0.55MM_HD"),
+                      ComponentLine("10n", "C2", "C0402_0.55MM_MD"),
+                      ComponentLine("1k", "R1", "R0402_1MM")},
+                     {}));
+  for (bool keep : {true, false}) {
+    SCOPED_TRACE(keep ? "kept" : "discarded");
+    std::filesystem::remove(tmp.File("SKELVANE.ldf"));
+    std::filesystem::remove(tmp.File("SKELVANE.rules"));
+    asking = QuestionServices({"CAP"});  // then the stop, at R0402_1MM
+    asking.apply_to = "c0402_0.55mm_*";
+    asking.keep = keep;
+    state.InputFileName = tmp.File("board.net");
+    EXPECT_EQ(RunConversion(state, asking), RunResult::kStopped);
+
+    EXPECT_EQ(asking.prompts, (std::vector<std::string>{"Enter Library: Component : C0402_0.55MM_HD",
+                                                        "Enter Library: Component : R0402_1MM"}));
+    EXPECT_EQ(Rules(), keep ? CrLf({"C0402_0.55MM_*\tCAP"}) : "<missing>");
+    EXPECT_EQ(LibraryMap(), keep ? CrLf({MapLine("C0402_0.55MM_HD", "CAP")}) : "<missing>");
+  }
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ std::string PreviewSvgText(const ConversionState& state) {
   svg += ' ';
   Number(&svg, height);
   svg += "\">\n<title>";
-  svg += Escaped(state.InputFileName);
+  svg += Escaped(ShownInputName(state));
   svg += "</title>\n<style type=\"text/css\"><![CDATA[\n";
   svg += "text{font-family:sans-serif;text-anchor:middle}\n";
   const std::int64_t reference_size = std::max<std::int64_t>(1, box_h * 4 / 10);

@@ -30,10 +30,15 @@ struct TempSlot {
   char name[4096];
 };
 TempSlot temp_slots[8];
+// The files and folders of this process's own that are no temporaries of a replacement, in the
+// same way (RememberOwnFile, RememberOwnFolder).
+TempSlot own_files[4];
+TempSlot own_folders[2];
 
-void RememberTemporary(const std::string& name) {
-  if (name.size() >= sizeof temp_slots[0].name) return;
-  for (TempSlot& slot : temp_slots) {
+template <std::size_t N>
+void Remember(TempSlot (&slots)[N], const std::string& name) {
+  if (name.size() >= sizeof slots[0].name) return;
+  for (TempSlot& slot : slots) {
     if (slot.used) continue;
     std::memcpy(slot.name, name.c_str(), name.size() + 1);
     std::atomic_signal_fence(std::memory_order_seq_cst);
@@ -42,14 +47,20 @@ void RememberTemporary(const std::string& name) {
   }
 }
 
-void ForgetTemporary(const std::string& name) {
-  for (TempSlot& slot : temp_slots) {
-    if (slot.used && name == slot.name) {
+// Forgets name, or with under every name that begins with it.
+template <std::size_t N>
+void Forget(TempSlot (&slots)[N], const std::string& name, bool under = false) {
+  for (TempSlot& slot : slots) {
+    if (slot.used && (under ? std::string_view(slot.name).substr(0, name.size()) == name
+                            : name == slot.name)) {
       slot.used = 0;
       std::atomic_signal_fence(std::memory_order_seq_cst);
     }
   }
 }
+
+void RememberTemporary(const std::string& name) { Remember(temp_slots, name); }
+void ForgetTemporary(const std::string& name) { Forget(temp_slots, name); }
 
 // Removes a named temporary and forgets it.
 void RemoveTemporary(std::string* name) {
@@ -393,6 +404,21 @@ void RemoveTemporariesNow() {
   for (TempSlot& slot : temp_slots) {
     if (slot.used) RemoveFileNow(slot.name);
   }
+  for (TempSlot& slot : own_files) {
+    if (slot.used) RemoveFileNow(slot.name);
+  }
+  for (TempSlot& slot : own_folders) {
+    if (slot.used) RemoveFolderNow(slot.name);
+  }
+}
+
+void RememberOwnFile(const std::string& name) { Remember(own_files, name); }
+
+void RememberOwnFolder(const std::string& path) { Remember(own_folders, path); }
+
+void ForgetOwnFolder(const std::string& path) {
+  Forget(own_folders, path);
+  Forget(own_files, path, /*under=*/true);
 }
 
 SignalsHeld::SignalsHeld() { HoldSignals(); }

@@ -126,6 +126,15 @@ void RemoveStaleTemporaries(const std::string& dir);
 // name need nothing: they go with the process. Names longer than 4095 bytes are not in the table.
 void RemoveTemporariesNow();
 
+// Names a file or a folder of this process's own that RemoveTemporariesNow removes as well: the
+// copy of standard input, the script held for standard output, the private folder that holds
+// them. The files go first, then the folders, each only once it is empty. ForgetOwnFolder
+// forgets a folder and every file remembered under it, for an owner that removes them itself.
+// Names longer than 4095 bytes are not remembered; at most four files and two folders are.
+void RememberOwnFile(const std::string& name);
+void RememberOwnFolder(const std::string& path);
+void ForgetOwnFolder(const std::string& path);
+
 // The signals that would end the process and that a handler may catch (SIGHUP, SIGINT, SIGTERM,
 // SIGUSR1, ...); PendingFiles::Commit holds these back. Empty where the platform has none.
 std::vector<int> TerminatingSignals();

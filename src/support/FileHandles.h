@@ -55,6 +55,8 @@ void MatchOwnerAndMode(int handle, const std::string& target);
 [[nodiscard]] bool ReplaceTarget(const std::string& from, const std::string& target, bool durable);
 // Removes a file; safe to call from a signal handler.
 bool RemoveFileNow(const char* name);
+// Removes an empty folder; safe to call from a signal handler.
+bool RemoveFolderNow(const char* path);
 
 int ProcessId();
 // True when no process of that id exists any more.

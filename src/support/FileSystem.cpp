@@ -32,6 +32,13 @@ bool FileExists(const std::string& path) {
   return std::filesystem::exists(path, ec);
 }
 
+bool IsStandardOutput(const std::string& path) {
+  FileIdentity out;
+  FileIdentity named;
+  return IdentityOfHandle(1, &out) && FileIdentityOf(path, &named) &&
+         out.device == named.device && out.inode == named.inode;
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code ec;
   bool same = std::filesystem::equivalent(a, b, ec);

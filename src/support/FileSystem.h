@@ -67,6 +67,9 @@ struct FilePlace {
 
 // True when standard output is a terminal, where a user watches the progress line by line.
 bool StandardOutputIsTerminal();
+// True when path leads to the file that standard output writes to: /dev/stdout, /dev/fd/1, or
+// the file that standard output was sent to, by its name.
+bool IsStandardOutput(const std::string& path);
 
 // True when path itself is a symbolic link (whether or not it leads anywhere).
 bool IsSymbolicLink(const std::string& path);

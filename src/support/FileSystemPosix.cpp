@@ -226,6 +226,8 @@ bool ReplaceTarget(const std::string& from, const std::string& target, bool dura
 
 bool RemoveFileNow(const char* name) { return unlink(name) == 0; }
 
+bool RemoveFolderNow(const char* path) { return rmdir(path) == 0; }
+
 int ProcessId() { return static_cast<int>(getpid()); }
 
 bool ProcessIsGone(long pid) {

@@ -241,6 +241,14 @@ bool RemoveFileNow(const char* name) {
   return false;
 }
 
+bool RemoveFolderNow(const char* path) {
+  std::wstring wide;
+  if (!Wide(path, &wide)) return false;
+  if (RemoveDirectoryW(wide.c_str())) return true;
+  SetErrnoFromSystem();
+  return false;
+}
+
 // The lock file is opened whatever else has it open, and never through a link: a reparse point
 // at its name is refused. A lock file that its last holder has just removed may refuse every
 // open for a moment (its delete is pending): that is waited out.

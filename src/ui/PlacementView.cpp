@@ -20,54 +20,35 @@ namespace skelvane {
 // exposes, and labels only where they can be read, pans faster than an item per box and text.
 class BoardItem : public QGraphicsItem {
  public:
-  explicit BoardItem(const BoardPicture& picture) : picture_(picture) { Prepare(); }
+  explicit BoardItem(const BoardPicture& picture) : picture_(picture) {
+    // The exposed rectangle paint() is given is otherwise the whole board, whatever is in sight.
+    setFlag(QGraphicsItem::ItemUsesExtendedStyleOption);
+    // Drawn into a picture of what is in sight, which a pan moves and completes along the edge
+    // that comes into sight: thousands of airwires cross the view, and each redraw would
+    // otherwise draw them all again.
+    setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+    Prepare();
+  }
 
   QRectF boundingRect() const override { return bounds_; }
 
   void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) override {
     const double lod = option->levelOfDetailFromTransform(painter->worldTransform());
-    const QRectF exposed = option->exposedRect;
-    QPen outline(QColor(0x22, 0x22, 0x22), 0);
-    painter->setPen(outline);
-    for (std::size_t i = 0; i < boxes_.size(); ++i) {
-      if (!exposed.intersects(boxes_[i])) continue;
-      painter->setBrush(colours_[picture_.parts[i].library_index]);
-      painter->drawRect(boxes_[i]);
+    // A pan repaints an L-shaped strip along two edges. Clipped to it as one region, a line
+    // would still be drawn along all of its length in sight, and the strip's bounding rectangle
+    // is nearly the whole view: each rectangle of the clip is drawn by itself instead, a little
+    // larger, as the clip is given in whole units of the board.
+    const QRegion clip = painter->hasClipping() ? painter->clipRegion() : QRegion();
+    if (clip.rectCount() <= 1) {
+      PaintPart(painter, option->exposedRect, lod);
+      return;
     }
-    // Opaque pens of width 0 take the raster engine's quickest path; only the lines that cross
-    // the part exposed are drawn.
-    QPen wire(QColor(0xD0, 0x30, 0x30), 0);
-    painter->setPen(wire);
-    DrawExposed(painter, wires_, exposed);
-    QPen faint(QColor(0xD8, 0xD8, 0xD8), 0);
-    painter->setPen(faint);
-    DrawExposed(painter, faint_, exposed);
-    if (!highlight_.isEmpty() || highlighted_part >= 0) {
-      QPen strong(QColor(0xFF, 0x8C, 0), 3);
-      strong.setCosmetic(true);
-      painter->setPen(strong);
-      painter->setBrush(Qt::NoBrush);
-      painter->drawLines(highlight_);
-      for (int part : highlight_parts_) painter->drawRect(boxes_[part]);
-    }
-    // Labels only where a box is tall enough on the screen to read them.
-    if (boxes_.empty() || boxes_.front().height() * lod < 14) return;
-    painter->setPen(Qt::black);
-    const double unit = boxes_.front().height() / 100;
-    QFont reference_font = painter->font();
-    reference_font.setPixelSize(34);
-    QFont value_font = reference_font;
-    value_font.setPixelSize(20);
-    for (std::size_t i = 0; i < boxes_.size(); ++i) {
-      if (!exposed.intersects(boxes_[i])) continue;
+    for (const QRect& rect : clip) {
+      const QRectF part = option->exposedRect & QRectF(rect).adjusted(-1, -1, 1, 1);
+      if (part.isEmpty()) continue;
       painter->save();
-      painter->translate(boxes_[i].topLeft());
-      painter->scale(unit, unit);
-      const QRectF box(0, 0, boxes_[i].width() / unit, 100);
-      painter->setFont(reference_font);
-      painter->drawText(box.adjusted(2, 8, -2, -45), Qt::AlignCenter, picture_.parts[i].reference);
-      painter->setFont(value_font);
-      painter->drawText(box.adjusted(2, 58, -2, -6), Qt::AlignCenter, picture_.parts[i].value);
+      painter->setClipRect(part, Qt::IntersectClip);
+      PaintPart(painter, part, lod);
       painter->restore();
     }
   }
@@ -120,6 +101,53 @@ class BoardItem : public QGraphicsItem {
   int highlighted_net = -1;
 
  private:
+  // Draws what lies in exposed, at lod pixels to a unit of the board.
+  void PaintPart(QPainter* painter, const QRectF& exposed, double lod) {
+    QPen outline(QColor(0x22, 0x22, 0x22), 0);
+    painter->setPen(outline);
+    for (std::size_t i = 0; i < boxes_.size(); ++i) {
+      if (!exposed.intersects(boxes_[i])) continue;
+      painter->setBrush(colours_[picture_.parts[i].library_index]);
+      painter->drawRect(boxes_[i]);
+    }
+    // Opaque pens of width 0 take the raster engine's quickest path; only the lines that cross
+    // the part exposed are drawn.
+    QPen wire(QColor(0xD0, 0x30, 0x30), 0);
+    painter->setPen(wire);
+    DrawExposed(painter, wires_, exposed);
+    QPen faint(QColor(0xD8, 0xD8, 0xD8), 0);
+    painter->setPen(faint);
+    DrawExposed(painter, faint_, exposed);
+    if (!highlight_.isEmpty() || highlighted_part >= 0) {
+      QPen strong(QColor(0xFF, 0x8C, 0), 3);
+      strong.setCosmetic(true);
+      painter->setPen(strong);
+      painter->setBrush(Qt::NoBrush);
+      painter->drawLines(highlight_);
+      for (int part : highlight_parts_) painter->drawRect(boxes_[part]);
+    }
+    // Labels only where a box is tall enough on the screen to read them.
+    if (boxes_.empty() || boxes_.front().height() * lod < 14) return;
+    painter->setPen(Qt::black);
+    const double unit = boxes_.front().height() / 100;
+    QFont reference_font = painter->font();
+    reference_font.setPixelSize(34);
+    QFont value_font = reference_font;
+    value_font.setPixelSize(20);
+    for (std::size_t i = 0; i < boxes_.size(); ++i) {
+      if (!exposed.intersects(boxes_[i])) continue;
+      painter->save();
+      painter->translate(boxes_[i].topLeft());
+      painter->scale(unit, unit);
+      const QRectF box(0, 0, boxes_[i].width() / unit, 100);
+      painter->setFont(reference_font);
+      painter->drawText(box.adjusted(2, 8, -2, -45), Qt::AlignCenter, picture_.parts[i].reference);
+      painter->setFont(value_font);
+      painter->drawText(box.adjusted(2, 58, -2, -6), Qt::AlignCenter, picture_.parts[i].value);
+      painter->restore();
+    }
+  }
+
   // The centre of a part's box: the board's y axis points up, the scene's down.
   QPointF Centre(const BoardPoint& at) const {
     return QPointF(static_cast<double>(at.x), -static_cast<double>(at.y));

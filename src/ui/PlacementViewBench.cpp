@@ -1,16 +1,20 @@
 // How fast the Placement view redraws while it pans, on a real window:
 //   skelvane_view_bench HOME REPORT
 // converts REPORT with the settings and databases of HOME (asking nothing), shows its board in
-// a view of 1200 x 800 pixels, and pans it across and back, each step painted at once. It prints
-// the redraws a second with the whole board in sight (boxes and airwires only) and zoomed in
-// far enough for the labels.
+// a view of 1200 x 800 pixels, zooms in and out, and pans it across and back, each step painted
+// at once. It prints the redraws a second while zooming with the whole board in sight, and while
+// panning with nearly all of it in sight (boxes and airwires only) and zoomed in far enough for
+// the labels.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScrollBar>
+#include <QWindow>
 #include <cstdio>
 #include <string>
 
+#include "conversion/Conversion.h"
 #include "conversion/ConversionState.h"
+#include "conversion/HomeFiles.h"
 #include "conversion/UserServices.h"
 #include "ui/PlacementView.h"
 
@@ -43,6 +47,18 @@ double Pan(skelvane::PlacementView& view, int frames, int step) {
   return frames * 1000.0 / static_cast<double>(std::max<qint64>(1, timer.elapsed()));
 }
 
+// Zooms in and out by a step, frames times, each step painted at once; returns the redraws a
+// second. A zoom draws everything in sight anew, where a pan draws only what comes into sight.
+double ZoomInAndOut(skelvane::PlacementView& view, int frames) {
+  QElapsedTimer timer;
+  timer.start();
+  for (int i = 0; i < frames; ++i) {
+    view.Zoom(i % 2 == 0 ? 1.25 : 0.8);
+    view.viewport()->repaint();
+  }
+  return frames * 1000.0 / static_cast<double>(std::max<qint64>(1, timer.elapsed()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -67,14 +83,22 @@ int main(int argc, char** argv) {
   view.resize(1200, 800);
   view.show();
   view.ShowBoard(state);
-  QApplication::processEvents();
+  // A window not yet exposed paints nothing: the figures would be of nothing drawn.
+  QElapsedTimer waited;
+  waited.start();
+  while ((view.windowHandle() == nullptr || !view.windowHandle()->isExposed()) &&
+         waited.elapsed() < 10000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  if (view.windowHandle() == nullptr || !view.windowHandle()->isExposed()) {
+    std::fprintf(stderr, "skelvane_view_bench: the window was not shown\n");
+    return 1;
+  }
   std::printf("parts %zu, nets %d, platform %s\n", view.Picture().parts.size(),
               view.Picture().board.nets.NetCount(), qPrintable(QGuiApplication::platformName()));
   std::fflush(stdout);
-  QElapsedTimer one;
-  one.start();
-  view.viewport()->repaint();
-  std::printf("one redraw of the whole board: %lld ms\n", static_cast<long long>(one.elapsed()));
+  std::printf("zooming:      %.0f redraws a second\n", ZoomInAndOut(view, 20));
+  std::fflush(stdout);
   view.Zoom(2);  // not quite all in sight, so that there is room to pan
   std::printf("whole board:  %.0f redraws a second\n", Pan(view, 300, 40));
   std::fflush(stdout);

@@ -5,7 +5,10 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <string>
 #include <vector>
@@ -54,6 +57,22 @@ QPoint CentreOf(const PlacementView& view, const QString& reference) {
     }
   }
   return {};
+}
+
+// Forty resistors, each joined to the next and to the one fifteen further on, so that airwires
+// run across the board in every direction.
+std::string ResistorReport(const ConversionHome& home) {
+  WriteFile(home.dir.File("SKELVANE.ldf"), CrLf({Padded("0805", 20) + "PASSIVE"}));
+  std::vector<std::string> lines = {"<<< COMPONENT LIST >>>"};
+  for (int i = 1; i <= 40; ++i) lines.push_back(ComponentLine("10K", "R" + std::to_string(i), "0805"));
+  lines.insert(lines.end(), {"", "<<< WIRE LIST >>>"});
+  for (int i = 1; i <= 40; ++i) {
+    lines.push_back("[" + std::to_string(i) + "] N" + std::to_string(i));
+    lines.push_back(PinLine("R" + std::to_string(i), "2", "2"));
+    lines.push_back(PinLine("R" + std::to_string(i % 40 + 1), "1", "1"));
+    lines.push_back(PinLine("R" + std::to_string((i + 14) % 40 + 1), "1", "1"));
+  }
+  return home.Report("BOARD.NET", lines);
 }
 
 int PartNamed(const PlacementView& view, const QString& reference) {
@@ -112,6 +131,43 @@ class TestPlacementView : public QObject {
     QVERIFY(view.transform().m11() < fitted);
     QTest::keyClick(view.viewport(), Qt::Key_0);
     QCOMPARE(view.transform().m11(), fitted);
+  }
+
+  void PanningDrawsWhatAFreshDrawingDraws() {
+    ClearWindowSettings();
+    ConversionHome home;
+    WriteSettings(home, {"PosIncX=10", "PosIncY=-10", "PosMaxX=70"});
+    TMainFrm form({ResistorReport(home)}, home.dir.Path());
+    form.show();
+    form.FormActivate();
+    QVERIFY(RunToTheEnd(form));
+    form.findChild<QAction*>("MiPlacement")->trigger();
+    PlacementView& view = *form.Placement().View();
+    QCOMPARE(view.Picture().parts.size(), std::size_t{40});
+    // Near enough for the labels, and moved across and down in steps, each drawn at once: only
+    // what comes into sight is drawn anew.
+    while (view.PartBox(0).height() * view.transform().m22() < 40) view.Zoom(1.25);
+    for (int step = 0; step < 6; ++step) {
+      view.horizontalScrollBar()->setValue(view.horizontalScrollBar()->value() + 7);
+      view.verticalScrollBar()->setValue(view.verticalScrollBar()->value() + 5);
+      view.viewport()->repaint();
+    }
+    QVERIFY(view.horizontalScrollBar()->value() > 0 && view.verticalScrollBar()->value() > 0);
+    const QImage panned = view.viewport()->grab().toImage();
+    QGraphicsItem* board = view.scene()->items().front();
+    board->setCacheMode(QGraphicsItem::NoCache);
+    board->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+    view.viewport()->repaint();
+    const QImage fresh = view.viewport()->grab().toImage();
+    // A line drawn from another origin may step a row elsewhere, a few dozen pixels in all; a
+    // strip not drawn, or drawn in the wrong place, differs in thousands.
+    QCOMPARE(panned.size(), fresh.size());
+    int differing = 0;
+    for (int y = 0; y < fresh.height(); ++y) {
+      for (int x = 0; x < fresh.width(); ++x) differing += panned.pixel(x, y) != fresh.pixel(x, y);
+    }
+    QVERIFY2(differing < fresh.width() * fresh.height() / 200,
+             qPrintable(QString("%1 of %2 pixels differ").arg(differing).arg(fresh.width() * fresh.height())));
   }
 
   void ShowsTheBoardDuringCheck() {
