@@ -40,14 +40,21 @@ PinsCheck::PinFacts PinsCheck::Facts(std::size_t place) const {
     return {e.net, e.line};
   }
   const IntendedNets& nets = intended_->Nets();
-  // The last net whose first pin is at place or before it.
-  std::size_t low = 0, high = nets.size();
+  // The last net whose first pin is at place or before it: its block, then its place there.
+  std::size_t low = 0, high = nets.Blocks();
   while (high - low > 1) {
     std::size_t middle = low + (high - low) / 2;
-    if (nets[middle].first_pin <= place) low = middle;
+    if (nets.Block(middle)[0].first_pin <= place) low = middle;
     else high = middle;
   }
-  std::uint32_t net = static_cast<std::uint32_t>(low);
+  const IntendedNet* block = nets.Block(low);
+  std::size_t in_block =
+      std::min(IntendedNets::kBlockSize, nets.size() - low * IntendedNets::kBlockSize);
+  const IntendedNet* after = std::upper_bound(
+      block, block + in_block, place,
+      [](std::size_t p, const IntendedNet& n) { return p < n.first_pin; });
+  std::uint32_t net =
+      static_cast<std::uint32_t>(low * IntendedNets::kBlockSize + (after - block) - 1);
   bool at_header = net < at_header_.size() && at_header_[net];
   return {net, at_header ? static_cast<std::int32_t>(nets[net].line) : intended_->PinLine(place)};
 }

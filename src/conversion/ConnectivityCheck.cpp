@@ -157,10 +157,10 @@ class Check {
     const std::vector<BelowOnePin>& below = intended_->BelowOnePins();
     while (below_next_ < below.size() && below[below_next_].pin < p) ++below_next_;
     bool below_one = below_next_ < below.size() && below[below_next_].pin == p;
-    std::int32_t line = intended_->PinLine(p);
+    // The pin's report line is decoded only for a warning.
     if (meant_reference != reference || key != meant.number) {
       warnings_.Save();
-      warnings_.Add(CheckPhase::kNet, "changed-pin", line, [&] {
+      warnings_.Add(CheckPhase::kNet, "changed-pin", intended_->PinLine(p), [&] {
         std::string buffer;
         return sentence::ChangedPin(MeantName(k), meant_reference,
                                     intended_->Numbers().Text(meant.number, &buffer), reference,
@@ -172,12 +172,13 @@ class Check {
     std::int32_t n = 0;
     if (below_one && ParseIntegerField(number, &n) && n <= 0) {
       warnings_.Save();
-      warnings_.Add(CheckPhase::kNet, "pin-zero", line, [&] {
+      warnings_.Add(CheckPhase::kNet, "pin-zero", intended_->PinLine(p), [&] {
         return sentence::PinBelowOne(MeantName(k), below[below_next_].name, reference,
                                      std::to_string(n));
       });
     }
-    pins_.Keep(p, parts_.AsMeant() ? meant.reference : parts_.ReferenceId(reference), key);
+    // A pin written as meant, of a script that placed the parts as meant, is already in place.
+    if (!parts_.AsMeant()) pins_.Keep(p, parts_.ReferenceId(reference), key);
   }
 
   std::int32_t NetLine(std::size_t k) const { return Meant(k) != nullptr ? Meant(k)->line : 0; }

@@ -72,6 +72,10 @@ class BlockArray {
   bool empty() const { return size_ == 0; }
   T& operator[](std::size_t i) { return blocks_[i >> kShift][i & kMask]; }
   const T& operator[](std::size_t i) const { return blocks_[i >> kShift][i & kMask]; }
+  // The elements in blocks: block b holds elements [b * kBlockSize, (b + 1) * kBlockSize).
+  static constexpr std::size_t kBlockSize = std::size_t{1} << 14;
+  std::size_t Blocks() const { return blocks_.size(); }
+  const T* Block(std::size_t b) const { return blocks_[b].get(); }
   void push_back(const T& value) {
     if ((size_ & kMask) == 0) blocks_.emplace_back(new T[kMask + 1]);
     blocks_.back()[size_ & kMask] = value;
@@ -80,7 +84,7 @@ class BlockArray {
 
  private:
   static constexpr unsigned kShift = 14;
-  static constexpr std::size_t kMask = (std::size_t{1} << kShift) - 1;
+  static constexpr std::size_t kMask = kBlockSize - 1;
   std::vector<std::unique_ptr<T[]>> blocks_;
   std::size_t size_ = 0;
 };
