@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "conversion/CheckWarnings.h"
 #include "conversion/ConnectivityCheck.h"
 
 namespace skelvane {
@@ -38,7 +39,7 @@ class PartsLeftOut {
   // counts the rest.
   void AddWarnings(std::vector<CheckWarning>* warnings) const;
 
-  static constexpr std::size_t kMostShown = 25;
+  static constexpr std::size_t kMostShown = CheckWarnings::kMostOfAKind;
 
  private:
   enum class Kind { kNoReference, kNoPackage, kTooLong };  // the order of the counts told

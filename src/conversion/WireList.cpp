@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "conversion/CheckWarnings.h"
 #include "conversion/Conversion.h"
 #include "conversion/ConversionState.h"
 #include "conversion/PadLists.h"
@@ -102,7 +103,8 @@ class WireSection {
   }
 
  private:
-  static constexpr std::int64_t kMostTold = 25;
+  // Of the pins too long, those told one by one, as of every kind of warning.
+  static constexpr std::int64_t kMostTold = CheckWarnings::kMostOfAKind;
 
   void TooLong(const PinFields& pin) {
     if (++too_long_ > kMostTold) {
