@@ -115,7 +115,8 @@ class TerminalServices : public UserServices {
   AskResult Ask(const Question& question, ShortText* answer) override {
     if (question.kind() == QuestionKind::kConfirm) {
       std::fflush(stdout);
-      WriteLine(stderr, "skelvane: note: " + VisibleText(ContextNote(question.context, kNoteWidth)));
+      WriteLine(stderr,
+                "skelvane: note: " + VisibleText(ContextNote(question.context, kNoteWidth)));
       *answer = "Yes";
       return AskResult::kAnswered;
     }

@@ -26,20 +26,19 @@ struct BatchOptions {
 // (the script was written; the answers were not kept), 1 when it could not open, could not create
 // or was stopped, 5 with options.strict when the run ended with "Done." and the check of its
 // script warned or an answer named a library that the catalogue of the user's libraries lacks
-// (each such answer is noted, "skelvane: note: CPNN is not one of your libraries", and kept). The check's warnings go to standard error as
-// "skelvane: warning: REPORT:LINE: TEXT", then their count. With options.summary, a JSON summary
-// of the run is written there, atomically, at the end (a summary that cannot be written is
-// reported and gives 1).
-// With options.preview, the picture of the placed board is written there, atomically, after a run
-// that ended with "Done." (one that cannot be written is reported and gives 1).
-// With options.verbose or options.summary, the airwire length of the placed board is given: as
-// "skelvane: note: airwire length N" on standard error, and in the summary.
-// Both streams are flushed and checked here: a write to standard output that failed is said as
-// "skelvane: standard output: REASON" (the reason of the first failed write) and gives 1; before
-// the commit it stops the run with nothing committed. An output that is also another file of the
-// run (the report, a database, the settings, the sheet, the lock, the script, the summary, the
-// preview) is refused before anything is written ("skelvane: FILE: is also the ROLE (PATH)", 2);
-// a home whose lock cannot be taken commits nothing and gives 3. An output that is standard
+// (each such answer is noted, "skelvane: note: CPNN is not one of your libraries", and kept). The
+// check's warnings go to standard error as "skelvane: warning: REPORT:LINE: TEXT", then their
+// count. With options.summary, a JSON summary of the run is written there, atomically, at the end
+// (a summary that cannot be written is reported and gives 1). With options.preview, the picture of
+// the placed board is written there, atomically, after a run that ended with "Done." (one that
+// cannot be written is reported and gives 1). With options.verbose or options.summary, the airwire
+// length of the placed board is given: as "skelvane: note: airwire length N" on standard error, and
+// in the summary. Both streams are flushed and checked here: a write to standard output that failed
+// is said as "skelvane: standard output: REASON" (the reason of the first failed write) and gives
+// 1; before the commit it stops the run with nothing committed. An output that is also another file
+// of the run (the report, a database, the settings, the sheet, the lock, the script, the summary,
+// the preview) is refused before anything is written ("skelvane: FILE: is also the ROLE (PATH)",
+// 2); a home whose lock cannot be taken commits nothing and gives 3. An output that is standard
 // output itself (/dev/stdout) is taken as "-" is, and checked against the run's files by its
 // name; any other output that is no regular file is refused before the run ("skelvane: FILE: not
 // a regular file (-o - writes the script to standard output)", 1).

@@ -121,7 +121,8 @@ void PartsCheck::Command(const ScriptCommand& command) {
     }
     case Kind::kValue:
       current_.has_value = true;
-      if (in_step_ && RecordType(Record(static_cast<std::size_t>(written_count_))) == command.second) {
+      if (in_step_ &&
+          RecordType(Record(static_cast<std::size_t>(written_count_))) == command.second) {
         break;
       }
       CopyMeantIntoCurrent();
@@ -308,7 +309,8 @@ std::uint32_t PartsCheck::ReferenceId(std::string_view reference) {
 
 std::string_view PartsCheck::ReferenceText(std::uint32_t id) const {
   if (as_meant_) return MeantReference(id);
-  return id < PartCount() ? std::string_view(written_[id].reference) : unlisted_.Get(id - PartCount());
+  return id < PartCount() ? std::string_view(written_[id].reference)
+                          : unlisted_.Get(id - PartCount());
 }
 
 std::uint32_t PartsCheck::ReferenceCount() const {

@@ -45,8 +45,9 @@ void SortFoldedEntries(std::vector<FoldedEntry>* entries, Before before) {
     std::size_t h = g + 1;
     while (h < e.size() && e[h].hash == e[g].hash) ++h;
     if (h - g > 1) {
-      std::sort(e.begin() + static_cast<std::ptrdiff_t>(g), e.begin() + static_cast<std::ptrdiff_t>(h),
-                [&before](const FoldedEntry& a, const FoldedEntry& b) { return before(a.id, b.id); });
+      std::sort(
+          e.begin() + static_cast<std::ptrdiff_t>(g), e.begin() + static_cast<std::ptrdiff_t>(h),
+          [&before](const FoldedEntry& a, const FoldedEntry& b) { return before(a.id, b.id); });
     }
     g = h;
   }

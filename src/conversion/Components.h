@@ -15,7 +15,8 @@ class UserServices;
 
 // Reads the report through the component list into PartsDb, one record per part that can be
 // placed (a part without a package or a reference, or whose Add line would not fit a line of the
-// script, is left out, with a warning), and chooses the layout. Logs "No Parts found." and returns false when there is no component.
+// script, is left out, with a warning), and chooses the layout. Logs "No Parts found." and returns
+// false when there is no component.
 bool LoadComponents(ConversionState& state, UserServices& services);
 // Puts the library of its package in front of every record. Returns false when the user stopped
 // the run at a prompt.

@@ -12,7 +12,8 @@ namespace skelvane {
 
 void NotSaved(ConversionState& state, const std::string& name, std::string_view reason) {
   state.DatabasesNotSaved = true;
-  state.NotSaved.push_back(name + ": " + std::string(reason.empty() ? "cannot be written" : reason));
+  state.NotSaved.push_back(name + ": " +
+                           std::string(reason.empty() ? "cannot be written" : reason));
 }
 
 bool CreateDatabase(ConversionState& state, UserServices& services, const std::string& name,

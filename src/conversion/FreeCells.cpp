@@ -86,12 +86,14 @@ void FreeCells::ConsiderRow(std::int32_t row, std::int32_t column, std::int32_t 
   const std::int64_t row_distance = std::abs(static_cast<std::int64_t>(row) - target_row) * step_y_;
   std::int32_t after = free_.Next(at);
   if (after < end) {
-    Consider(after, std::abs(static_cast<std::int64_t>(after - first) - column) * step_x_ + row_distance);
+    Consider(after,
+             std::abs(static_cast<std::int64_t>(after - first) - column) * step_x_ + row_distance);
     if (after == at) return;
   }
   std::int32_t before = free_.Previous(at);
   if (before >= first) {
-    Consider(before, std::abs(static_cast<std::int64_t>(before - first) - column) * step_x_ + row_distance);
+    Consider(before,
+             std::abs(static_cast<std::int64_t>(before - first) - column) * step_x_ + row_distance);
   }
 }
 

@@ -35,8 +35,9 @@ TEST(FreeCells, NearestIsTheFirstOfTheNearestWhileTheGridFills) {
     std::int64_t step_x, step_y;
   };
   const Shape shapes[] = {
-      {1, 1, 1, 1},     {7, 7, 1, 1},    {7, 1, 1, 1},    {60, 8, 1, 1},   {61, 8, 3, 1},
-      {100, 10, 1, 5},  {97, 13, 2, 2},  {250, 25, 20, 20}, {300, 11, 7, 3}, {300, 300, 1, 1}, {5000, 71, 2, 3},
+      {1, 1, 1, 1},    {7, 7, 1, 1},     {7, 1, 1, 1},     {60, 8, 1, 1},
+      {61, 8, 3, 1},   {100, 10, 1, 5},  {97, 13, 2, 2},   {250, 25, 20, 20},
+      {300, 11, 7, 3}, {300, 300, 1, 1}, {5000, 71, 2, 3},
   };
   for (const Shape& shape : shapes) {
     SCOPED_TRACE(::testing::Message() << shape.count << " cells in rows of " << shape.width

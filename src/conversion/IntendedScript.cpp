@@ -77,7 +77,8 @@ std::int32_t PinLines::Get(std::size_t pin) const {
 void IntendedScript::Clear() { *this = IntendedScript(); }
 
 std::int32_t IntendedScript::PartLine(std::size_t part) const {
-  std::size_t index = static_cast<std::size_t>(ReportIndex(static_cast<std::size_t>(RecordOf(part))));
+  std::size_t index =
+      static_cast<std::size_t>(ReportIndex(static_cast<std::size_t>(RecordOf(part))));
   return index < component_lines_.size() ? component_lines_[index] : 0;
 }
 

@@ -57,7 +57,8 @@ struct IntendedNet {
   std::uint32_t name_start = 0;  // in the names' bytes, up to the next net's
   std::uint32_t first_pin = 0;   // its pins run up to the next net's first
   std::uint32_t line : 31 = 0;   // of its header in the report
-  std::uint32_t cut : 1 = 0;  // the header filled the report's 255-byte line: its name may be longer
+  std::uint32_t cut : 1 =
+      0;  // the header filled the report's 255-byte line: its name may be longer
 };
 
 // An array kept in blocks of a fixed size: a board's million pins then take their eight bytes
@@ -148,7 +149,9 @@ class IntendedScript {
   // The same for the reference that ReferenceOf numbered.
   void Pin(std::uint32_t reference, std::string_view number, std::int32_t report_line);
   // The pin just given was numbered 0 or less by a pin definition or an answer.
-  void BelowOne(std::string_view pin_name) { below_one_.push_back({pins_.size() - 1, std::string(pin_name)}); }
+  void BelowOne(std::string_view pin_name) {
+    below_one_.push_back({pins_.size() - 1, std::string(pin_name)});
+  }
 
   // The parts, numbered in the order written, and the Use lines before them.
   std::uint32_t PartCount() const { return static_cast<std::uint32_t>(records_.size()); }
@@ -171,7 +174,9 @@ class IntendedScript {
   // number among the references that no part has.
   std::uint32_t ReferenceOf(std::string_view reference);
   // The text of a reference other than a part's.
-  std::string_view UnlistedReference(std::uint32_t id) const { return unlisted_.Get(id - PartCount()); }
+  std::string_view UnlistedReference(std::uint32_t id) const {
+    return unlisted_.Get(id - PartCount());
+  }
   std::uint32_t ReferenceCount() const { return PartCount() + unlisted_.Count(); }
   PinNumberKeys& Numbers() { return numbers_; }
   const PinNumberKeys& Numbers() const { return numbers_; }

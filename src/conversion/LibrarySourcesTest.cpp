@@ -102,8 +102,8 @@ TEST_F(LibrarySourcesTest, AnAnswerTheCatalogueLacksIsConfirmedOrAskedAgain) {
             (std::vector<std::string>{
                 "Enter Library: Component : C0402_0.55MM_HD",
                 "Confirm Library: CPNN is not one of your libraries: use it anyway?",
-                "Enter Library: Component : C0402_0.55MM_HD", "Enter Library: Component : R0402_1MM",
-                "Enter Library: Component : SO8",
+                "Enter Library: Component : C0402_0.55MM_HD",
+                "Enter Library: Component : R0402_1MM", "Enter Library: Component : SO8",
                 "Confirm Library: IC is not one of your libraries: use it anyway?"}));
   EXPECT_EQ(state.Uncatalogued, std::vector<std::string>{"IC"});
   // A place that cannot be read is a note; the others still make the catalogue.
@@ -177,8 +177,9 @@ TEST_F(LibrarySourcesTest, ARuleGivenBeforeAStopIsKeptWithTheAnswers) {
     state.InputFileName = tmp.File("board.net");
     EXPECT_EQ(RunConversion(state, asking), RunResult::kStopped);
 
-    EXPECT_EQ(asking.prompts, (std::vector<std::string>{"Enter Library: Component : C0402_0.55MM_HD",
-                                                        "Enter Library: Component : R0402_1MM"}));
+    EXPECT_EQ(asking.prompts,
+              (std::vector<std::string>{"Enter Library: Component : C0402_0.55MM_HD",
+                                        "Enter Library: Component : R0402_1MM"}));
     EXPECT_EQ(Rules(), keep ? CrLf({"C0402_0.55MM_*\tCAP"}) : "<missing>");
     EXPECT_EQ(LibraryMap(), keep ? CrLf({MapLine("C0402_0.55MM_HD", "CAP")}) : "<missing>");
   }

@@ -27,12 +27,12 @@ class ResolutionSheetTest : public ConversionFixture {
     WriteLibraryMap({MapLine("DIP14", "TTL"), MapLine("SOT-23", "TRANS")});
     WritePinDefinitions({PinDefinitionLine("74LS74~DIP14", "D", "2"),
                          PinDefinitionLine("LM358~DIP8", "OUT", "1")});
-    WriteReport(Report({ComponentLine("LM358", "U7", "SO8"), ComponentLine("74LS74", "U5", "DIP14"),
-                        ComponentLine("BC547", "Q1", "sot23"), ComponentLine("74LS74", "U6", "DIP14"),
-                        ComponentLine("LM358", "U8", "so8")},
-                       {"[00001] N1", PinLine("U5", "", "CLK"), PinLine("U7", "", "OUT"),
-                        PinLine("U6", "", "clk"), PinLine("U6", "", "D"), PinLine("Q1", "2", "B"),
-                        PinLine("U8", "", "OUT")}));
+    WriteReport(Report(
+        {ComponentLine("LM358", "U7", "SO8"), ComponentLine("74LS74", "U5", "DIP14"),
+         ComponentLine("BC547", "Q1", "sot23"), ComponentLine("74LS74", "U6", "DIP14"),
+         ComponentLine("LM358", "U8", "so8")},
+        {"[00001] N1", PinLine("U5", "", "CLK"), PinLine("U7", "", "OUT"), PinLine("U6", "", "clk"),
+         PinLine("U6", "", "D"), PinLine("Q1", "2", "B"), PinLine("U8", "", "OUT")}));
   }
 
   // Everything a run leaves: the names in the directory and the bytes of the three outputs.

@@ -189,7 +189,8 @@ TEST(ReadScript, ReadsTheFileAsTextReaderReadsLines) {
   TextReader file;
   ASSERT_TRUE(file.Open(tmp.File("B.SCR")));
   ScriptReader reader(&file, ScriptSections{.header0 = 1, .placements = 2});
-  EXPECT_EQ(Contents(reader), std::vector<std::string>{"2 part <U1> form <D> library <> value <V>"});
+  EXPECT_EQ(Contents(reader),
+            std::vector<std::string>{"2 part <U1> form <D> library <> value <V>"});
 }
 
 TEST(ReadScript, HoldsTheFilesLastLinesBackUntilTheyAreKnownNotToBeTemplateLines) {

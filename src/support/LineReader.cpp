@@ -23,7 +23,7 @@ constexpr std::size_t kBufferSize = 1 << 16;
 // both, sixteen or eight bytes at a time: in a word, a byte equal to LF or CR becomes zero in one
 // of the two words, and the lowest zero byte of a word is found exactly (the borrow of the
 // subtraction only marks bytes above it). A line of a script or a report is short, so this beats
-// two memchr calls a line (the report and the script of 100,000 parts: 392 M -> 2xx M
+// two memchr calls a line (the report and the script of 100,000 parts: 396 M -> 277 M
 // instructions in the line reader).
 std::size_t FindLineEndIn(const char* data, std::size_t from, std::size_t to) {
 #if defined(__SSE2__)
@@ -34,7 +34,8 @@ std::size_t FindLineEndIn(const char* data, std::size_t from, std::size_t to) {
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
     int hit = _mm_movemask_epi8(
         _mm_or_si128(_mm_cmpeq_epi8(bytes, lf16), _mm_cmpeq_epi8(bytes, cr16)));
-    if (hit != 0) return from + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(hit)));
+    if (hit != 0)
+      return from + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(hit)));
   }
 #endif
   if constexpr (std::endian::native == std::endian::little) {

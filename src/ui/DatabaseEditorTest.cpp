@@ -305,7 +305,8 @@ class TestDatabaseEditor : public QObject {
     }
     QVERIFY(title.startsWith("Pin Definitions - "));
     QVERIFY(note.contains("does not exist yet"));
-    QCOMPARE(Q(ReadFile(home.dir.File("SKELVANE.pdf"))), Q(CrLf({PinLine40("LM358~SO8", "OUT", "1")})));
+    QCOMPARE(Q(ReadFile(home.dir.File("SKELVANE.pdf"))),
+             Q(CrLf({PinLine40("LM358~SO8", "OUT", "1")})));
 
     // At a prompt of a run, neither editor opens: the status bar says why.
     const std::string report =

@@ -138,8 +138,8 @@ class TestMainform : public QObject {
     QCOMPARE(form.findChild<QAction*>("MIConvert")->isEnabled(), chosen);
     QCOMPARE(form.State().InputFileName, chosen ? report : std::string());
     QCOMPARE(form.windowTitle(), chosen ? QString("BOARD.NET - Skelvane") : QString("Skelvane"));
-    QCOMPARE(Lines(form.LogLines()),
-             chosen ? std::vector<std::string>{"Input File : " + report} : std::vector<std::string>{});
+    QCOMPARE(Lines(form.LogLines()), chosen ? std::vector<std::string>{"Input File : " + report}
+                                            : std::vector<std::string>{});
   }
 
   void ClickOnTheLogLeavesNothingSelected() {
@@ -184,7 +184,8 @@ class TestMainform : public QObject {
           auto* dialog = qobject_cast<QFileDialog*>(w);
           QVERIFY(dialog != nullptr);
           QCOMPARE(dialog->windowTitle(), QString("Open Source File"));
-          QCOMPARE(dialog->nameFilters(), (QStringList{"Reports (*.NET *.NTL)", "All files (*) (*)"}));
+          QCOMPARE(dialog->nameFilters(),
+                   (QStringList{"Reports (*.NET *.NTL)", "All files (*) (*)"}));
           QCOMPARE(dialog->defaultSuffix(), QString("NET"));
           auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
           QVERIFY(name != nullptr);
@@ -262,8 +263,9 @@ class TestMainform : public QObject {
     QListWidget* list = form.Warnings().List();
     QVERIFY(form.Warnings().isVisible());
     QCOMPARE(list->count(), 1);
-    QCOMPARE(list->item(0)->text(),
-             QString("line 7: U9 is wired (pin U9.1 in net VCC), but the component list has no U9"));
+    QCOMPARE(
+        list->item(0)->text(),
+        QString("line 7: U9 is wired (pin U9.1 in net VCC), but the component list has no U9"));
     QVERIFY2(form.StatusNote().endsWith("; 1 warning"),
              qPrintable(form.StatusNote()));
     list->setCurrentRow(0);

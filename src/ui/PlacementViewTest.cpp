@@ -64,7 +64,8 @@ QPoint CentreOf(const PlacementView& view, const QString& reference) {
 std::string ResistorReport(const ConversionHome& home) {
   WriteFile(home.dir.File("SKELVANE.ldf"), CrLf({Padded("0805", 20) + "PASSIVE"}));
   std::vector<std::string> lines = {"<<< COMPONENT LIST >>>"};
-  for (int i = 1; i <= 40; ++i) lines.push_back(ComponentLine("10K", "R" + std::to_string(i), "0805"));
+  for (int i = 1; i <= 40; ++i)
+    lines.push_back(ComponentLine("10K", "R" + std::to_string(i), "0805"));
   lines.insert(lines.end(), {"", "<<< WIRE LIST >>>"});
   for (int i = 1; i <= 40; ++i) {
     lines.push_back("[" + std::to_string(i) + "] N" + std::to_string(i));
@@ -166,8 +167,10 @@ class TestPlacementView : public QObject {
     for (int y = 0; y < fresh.height(); ++y) {
       for (int x = 0; x < fresh.width(); ++x) differing += panned.pixel(x, y) != fresh.pixel(x, y);
     }
-    QVERIFY2(differing < fresh.width() * fresh.height() / 200,
-             qPrintable(QString("%1 of %2 pixels differ").arg(differing).arg(fresh.width() * fresh.height())));
+    QVERIFY2(
+        differing < fresh.width() * fresh.height() / 200,
+        qPrintable(
+            QString("%1 of %2 pixels differ").arg(differing).arg(fresh.width() * fresh.height())));
   }
 
   void ShowsTheBoardDuringCheck() {

@@ -129,7 +129,8 @@ class TestRun : public QObject {
     QVERIFY2(question.startsWith("Keep the 1 answer given so far?"), qPrintable(question));
     QCOMPARE(ReadFile(home.dir.File("SKELVANE.ldf")), CrLf({Padded("DIP8", 20) + "DIL"}));
     QCOMPARE(ReadFile(home.dir.File("TIMER.SCR")), std::string("<missing>"));
-    QCOMPARE(form.StatusNote(), QString("Stopped: the 1 answer given is kept; no script was written."));
+    QCOMPARE(form.StatusNote(),
+             QString("Stopped: the 1 answer given is kept; no script was written."));
   }
 
   // Started with a report, then File/Open another: the other one stays chosen through every

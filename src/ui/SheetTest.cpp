@@ -305,8 +305,9 @@ class TestSheet : public QObject {
     QVERIFY(all.endsWith("J300 (HEADER 2X20)"));
     view->setCurrentIndex(model->index(0, SheetModel::kPackage));
     auto* details = dialog.findChild<QLabel*>("SheetDetails");
-    QVERIFY2(details->text().contains("300 parts: J1 (HEADER 2X20)") && details->text().contains(all),
-             qPrintable(details->text().left(200)));
+    QVERIFY2(
+        details->text().contains("300 parts: J1 (HEADER 2X20)") && details->text().contains(all),
+        qPrintable(details->text().left(200)));
     view->setCurrentIndex(model->index(2, SheetModel::kPackage));
     QVERIFY(details->text().contains("The report's pin field: A4,B4,A"));
 
@@ -421,13 +422,15 @@ class TestSheet : public QObject {
     QVERIFY(RunToTheEnd(form));
     QVERIFY(driver.Finished());
     QCOMPARE(driver.Unexpected(), 0);
-    QCOMPARE(prompts, (QStringList{"Enter Library|Component : SOT23", "Enter Library|Component : SOT23",
-                                   "Enter PIN number|Pin 'OUT' U1 (LM358 SO8)"}));
+    QCOMPARE(prompts,
+             (QStringList{"Enter Library|Component : SOT23", "Enter Library|Component : SOT23",
+                          "Enter PIN number|Pin 'OUT' U1 (LM358 SO8)"}));
     QCOMPARE(refusal, QString("Not taken: no library given."));
     QVERIFY(context_whole);
     QCOMPARE(LastLine(form), QString("Done."));
-    QCOMPARE(Q(home.LibraryMap()), Q(CrLf({Padded("SOT-23", 20) + "TRANS", Padded("SO8", 20) + "TRANS",
-                                           Padded("SOT23", 20) + "TRANS"})));
+    QCOMPARE(Q(home.LibraryMap()),
+             Q(CrLf({Padded("SOT-23", 20) + "TRANS", Padded("SO8", 20) + "TRANS",
+                     Padded("SOT23", 20) + "TRANS"})));
   }
 
   void InputBoxTakesWhatWasTypedOnEnterWithTheListOpen() {
