@@ -151,9 +151,13 @@ class TestPlacementView : public QObject {
     QVERIFY(RunToTheEnd(form));
     PlacementView& view = *form.Placement().View();
     QCOMPARE(view.Picture().parts.size(), std::size_t{40});
-    // Near enough for the labels, and moved across and down in steps, each drawn at once: only
-    // what comes into sight is drawn anew.
-    while (view.PartBox(0).height() * view.transform().m22() < 40) view.Zoom(1.25);
+    // Near enough for the labels and larger than the view, and moved across and down in steps,
+    // each drawn at once: only what comes into sight is drawn anew.
+    QApplication::processEvents();  // the dock laid out at its size
+    while (view.PartBox(0).height() * view.transform().m22() < 40 ||
+           view.horizontalScrollBar()->maximum() < 50 || view.verticalScrollBar()->maximum() < 50) {
+      view.Zoom(1.25);
+    }
     for (int step = 0; step < 6; ++step) {
       view.horizontalScrollBar()->setValue(view.horizontalScrollBar()->value() + 7);
       view.verticalScrollBar()->setValue(view.verticalScrollBar()->value() + 5);
