@@ -96,10 +96,6 @@ PartsCheck::PartsCheck(IntendedScript* intended, const StringChain& records,
   // is not counted.
   libraries_.Add("");
   library_counted_.assign(1, true);
-  meant_references_.reserve(meant_count_);
-  for (std::size_t i = 0; i < meant_count_; ++i) {
-    meant_references_.push_back(RecordReference(Record(i)));
-  }
 }
 
 std::string_view PartsCheck::Record(std::size_t part) const {
@@ -112,7 +108,7 @@ PartsCheck::Fields PartsCheck::Meant(std::size_t part) const {
 }
 
 std::string_view PartsCheck::MeantReference(std::uint32_t id) const {
-  return id < meant_count_ ? meant_references_[id] : intended_->UnlistedReference(id);
+  return id < meant_count_ ? intended_->PartReference(id) : intended_->UnlistedReference(id);
 }
 
 void PartsCheck::Command(const ScriptCommand& command) {

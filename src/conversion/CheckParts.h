@@ -124,7 +124,6 @@ class PartsCheck {
   const StringChain& records_;
   CheckWarnings* warnings_;
   std::size_t meant_count_;
-  std::vector<std::string_view> meant_references_;  // by part, in the records
 
   std::string library_;  // of the last Use line
   NumberedTexts libraries_;

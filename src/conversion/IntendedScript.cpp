@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 namespace skelvane {
 
@@ -13,6 +14,68 @@ std::uint32_t NumberedTexts::Add(std::string_view text) {
   bytes_ += text;
   ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
   return number;
+}
+
+namespace {
+
+// a == b for the short texts of references: the bytes compared a word at a time, the last
+// (partial) word read as the word that ends the text, as HashBytes reads them, without a call.
+bool SameText(std::string_view a, std::string_view b) {
+  std::size_t size = a.size();
+  if (size != b.size()) return false;
+  const char* x = a.data();
+  const char* y = b.data();
+  if (size >= 8) {
+    for (std::size_t i = 0; i + 8 < size; i += 8) {
+      if (std::memcmp(x + i, y + i, 8) != 0) return false;
+    }
+    return std::memcmp(x + size - 8, y + size - 8, 8) == 0;
+  }
+  if (size >= 4) {
+    return std::memcmp(x, y, 4) == 0 && std::memcmp(x + size - 4, y + size - 4, 4) == 0;
+  }
+  for (std::size_t i = 0; i < size; ++i) {
+    if (x[i] != y[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool PartReferences::Add(std::string_view reference) {
+  if (2 * (taken_ + 1) > slots_.size()) Grow();
+  std::size_t slot = SlotOf(reference);
+  bool first = slots_[slot] == 0;
+  if (first) {
+    slots_[slot] = Count() + 1;
+    ++taken_;
+  }
+  bytes_ += reference;
+  ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+  return first;
+}
+
+std::int32_t PartReferences::Find(std::string_view reference) const {
+  if (slots_.empty()) return -1;
+  return static_cast<std::int32_t>(slots_[SlotOf(reference)]) - 1;
+}
+
+std::size_t PartReferences::SlotOf(std::string_view reference) const {
+  std::size_t mask = slots_.size() - 1;
+  std::size_t slot = static_cast<std::size_t>(HashBytes(reference.data(), reference.size())) & mask;
+  for (;; slot = (slot + 1) & mask) {
+    std::uint32_t part = slots_[slot];
+    if (part == 0 || SameText(Get(part - 1), reference)) return slot;
+  }
+}
+
+void PartReferences::Grow() {
+  std::vector<std::uint32_t> old;
+  old.swap(slots_);
+  slots_.assign(old.empty() ? 1024 : 2 * old.size(), 0);
+  for (std::uint32_t part : old) {
+    if (part != 0) slots_[SlotOf(Get(part - 1))] = part;
+  }
 }
 
 namespace {
@@ -116,7 +179,7 @@ std::int32_t IntendedScript::PartLine(std::size_t part) const {
 }
 
 void IntendedScript::Placed(std::string_view reference, std::int32_t record) {
-  bool first = first_part_.Add(reference, static_cast<std::int32_t>(records_.size()));
+  bool first = references_.Add(reference);
   first_of_reference_.push_back(first);
   records_.push_back(record);
 }
@@ -142,7 +205,7 @@ void IntendedScript::Pin(std::uint32_t reference, std::string_view number,
 }
 
 std::uint32_t IntendedScript::ReferenceOf(std::string_view reference) {
-  std::int32_t part = first_part_.Find(reference);
+  std::int32_t part = references_.Find(reference);
   if (part >= 0) return static_cast<std::uint32_t>(part);
   return PartCount() + unlisted_.Add(reference);
 }

@@ -35,6 +35,34 @@ class NumberedTexts {
   std::vector<std::uint32_t> ends_;  // text i ends at ends_[i]
 };
 
+// The references of the parts, in the order placed, one after another in one buffer, and a table
+// from a reference to the first part that has it: open addressing over the parts' numbers, which
+// compares a reference with the buffer's text and keeps no copy of its own (100,000 parts: 4.1 MB
+// in a TextIndex, with the check's own list of the references 5.7 MB, -> 2.0 MB).
+class PartReferences {
+ public:
+  // Adds the reference of the next part (numbered from 0); true when no part before had it.
+  bool Add(std::string_view reference);
+  // The first part that has reference, or -1.
+  std::int32_t Find(std::string_view reference) const;
+  // Requires: part < Count().
+  std::string_view Get(std::uint32_t part) const {
+    std::uint32_t start = part == 0 ? 0 : ends_[part - 1];
+    return std::string_view(bytes_).substr(start, ends_[part] - start);
+  }
+  std::uint32_t Count() const { return static_cast<std::uint32_t>(ends_.size()); }
+
+ private:
+  // The slot that holds the first part of reference, or the free slot where it would go.
+  std::size_t SlotOf(std::string_view reference) const;
+  void Grow();
+
+  std::string bytes_;
+  std::vector<std::uint32_t> ends_;   // part i's reference ends at ends_[i]
+  std::vector<std::uint32_t> slots_;  // a first part's number + 1; 0 when free
+  std::size_t taken_ = 0;             // slots
+};
+
 // A pin number as a key: equal keys are equal numbers. A number of up to three bytes stands in
 // the key itself; a longer one by its number among the longer ones.
 class PinNumberKeys {
@@ -197,7 +225,9 @@ class IntendedScript {
                                          : static_cast<std::int32_t>(record);
   }
   // The first part of a reference, or -1.
-  std::int32_t FirstPart(std::string_view reference) const { return first_part_.Find(reference); }
+  std::int32_t FirstPart(std::string_view reference) const { return references_.Find(reference); }
+  // The reference of part i.
+  std::string_view PartReference(std::uint32_t part) const { return references_.Get(part); }
   // Part i is the first of its reference, without a look-up.
   bool FirstOfReference(std::size_t part) const { return first_of_reference_[part]; }
 
@@ -232,7 +262,7 @@ class IntendedScript {
   std::vector<std::int32_t> report_index_;     // by record
   std::vector<std::int32_t> records_;          // by part: its record
   std::int32_t use_lines_ = 0;
-  TextIndex first_part_;      // reference -> its first part
+  PartReferences references_;  // by part, and each reference's first part
   std::vector<bool> first_of_reference_;  // by part
   NumberedTexts unlisted_;    // references of pins that no part has
   PinNumberKeys numbers_;

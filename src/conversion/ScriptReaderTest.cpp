@@ -237,6 +237,35 @@ TEST(PinLines, GivesBackEveryLineInAnyOrder) {
   EXPECT_EQ(lines.Get(299), added[299]);
 }
 
+TEST(PartReferences, FindsTheFirstPartOfEachReference) {
+  PartReferences references;
+  std::vector<std::string> texts;
+  // Lengths from 0 to 23, texts that differ only in one middle byte, each reference twice.
+  for (int i = 0; i < 3000; ++i) {
+    std::string text(static_cast<std::size_t>(i % 24), 'R');
+    if (!text.empty()) text[text.size() / 2] = static_cast<char>('A' + i / 24 % 26);
+    if (text.size() > 1) text[0] = static_cast<char>('a' + i / 624);
+    texts.push_back(text);
+  }
+  std::vector<std::int32_t> first;
+  for (std::size_t round = 0; round < 2; ++round) {
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      std::uint32_t part = references.Count();
+      bool is_first = references.Add(texts[i]);
+      if (round == 0 && is_first) first.push_back(static_cast<std::int32_t>(part));
+      else if (round == 0) first.push_back(references.Find(texts[i]));
+      ASSERT_EQ(is_first, round == 0 && first.back() == static_cast<std::int32_t>(part)) << i;
+      ASSERT_EQ(references.Get(part), texts[i]);
+    }
+  }
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    ASSERT_EQ(references.Find(texts[i]), first[i]) << i;
+  }
+  EXPECT_EQ(references.Find("not a part"), -1);
+  EXPECT_EQ(references.Find("RRRRRRRRRRRRRRRRRRRRRRRRR"), -1);
+  EXPECT_EQ(PartReferences().Find("R1"), -1);
+}
+
 TEST(IntendedPins, KeepsEveryPinWhetherItsWordHoldsItOrItStandsBeside) {
   IntendedPins pins;
   std::vector<IntendedPin> added;
