@@ -158,7 +158,7 @@ class Check {
     while (below_next_ < below.size() && below[below_next_].pin < p) ++below_next_;
     bool below_one = below_next_ < below.size() && below[below_next_].pin == p;
     // The pin's report line is decoded only for a warning.
-    if (meant_reference != reference || key != meant.number) {
+    if (key != meant.number || !SameText(meant_reference, reference)) {
       warnings_.Save();
       warnings_.Add(CheckPhase::kNet, "changed-pin", intended_->PinLine(p), [&] {
         std::string buffer;

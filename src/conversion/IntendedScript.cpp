@@ -16,32 +16,6 @@ std::uint32_t NumberedTexts::Add(std::string_view text) {
   return number;
 }
 
-namespace {
-
-// a == b for the short texts of references: the bytes compared a word at a time, the last
-// (partial) word read as the word that ends the text, as HashBytes reads them, without a call.
-bool SameText(std::string_view a, std::string_view b) {
-  std::size_t size = a.size();
-  if (size != b.size()) return false;
-  const char* x = a.data();
-  const char* y = b.data();
-  if (size >= 8) {
-    for (std::size_t i = 0; i + 8 < size; i += 8) {
-      if (std::memcmp(x + i, y + i, 8) != 0) return false;
-    }
-    return std::memcmp(x + size - 8, y + size - 8, 8) == 0;
-  }
-  if (size >= 4) {
-    return std::memcmp(x, y, 4) == 0 && std::memcmp(x + size - 4, y + size - 4, 4) == 0;
-  }
-  for (std::size_t i = 0; i < size; ++i) {
-    if (x[i] != y[i]) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 bool PartReferences::Add(std::string_view reference) {
   if (2 * (taken_ + 1) > slots_.size()) Grow();
   std::size_t slot = SlotOf(reference);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,6 +17,28 @@
 #include "support/TextIndex.h"
 
 namespace skelvane {
+
+// a == b for short texts such as references, without a call: the bytes compared a word at a
+// time, the last partial word read as the word that ends the text.
+inline bool SameText(std::string_view a, std::string_view b) {
+  std::size_t size = a.size();
+  if (size != b.size()) return false;
+  const char* x = a.data();
+  const char* y = b.data();
+  if (size >= 8) {
+    for (std::size_t i = 0; i + 8 < size; i += 8) {
+      if (std::memcmp(x + i, y + i, 8) != 0) return false;
+    }
+    return std::memcmp(x + size - 8, y + size - 8, 8) == 0;
+  }
+  if (size >= 4) {
+    return std::memcmp(x, y, 4) == 0 && std::memcmp(x + size - 4, y + size - 4, 4) == 0;
+  }
+  for (std::size_t i = 0; i < size; ++i) {
+    if (x[i] != y[i]) return false;
+  }
+  return true;
+}
 
 // Texts numbered from 0 in the order first added, each kept once.
 class NumberedTexts {
