@@ -183,18 +183,23 @@ class Check {
 
   std::int32_t NetLine(std::size_t k) const { return Meant(k) != nullptr ? Meant(k)->line : 0; }
 
-  // Names that stand twice and names that differ only in case. The written nets are sorted by
-  // their upper-cased names, then their names, then their order: in each group of one
-  // upper-cased name the first net is the one the others differ from only in case, and in each
-  // group of one name the first is the one the others repeat.
+  // Names that stand twice and names that differ only in case. The written nets whose
+  // upper-cased names may be equal are sorted by their upper-cased names, then their names, then
+  // their order: in each group of one upper-cased name the first net is the one the others
+  // differ from only in case, and in each group of one name the first is the one the others
+  // repeat.
   void NameHazards() {
-    std::vector<FoldedEntry> sorted(written_nets_);
-    for (std::uint32_t k = 0; k < sorted.size(); ++k) sorted[k] = {FoldedHash(NetText(k)), k};
-    SortFoldedEntries(&sorted, [this](std::uint32_t a, std::uint32_t b) {
-      int c = CompareFolded(NetText(a), NetText(b));
-      if (c == 0) c = NetText(a).compare(NetText(b));
-      return c != 0 ? c < 0 : a < b;
-    });
+    std::vector<FoldedEntry> sorted = SharedFoldedEntries(
+        written_nets_,
+        [this](std::uint32_t k, std::uint32_t* hash) {
+          *hash = FoldedHash(NetText(k));
+          return true;
+        },
+        [this](std::uint32_t a, std::uint32_t b) {
+          int c = CompareFolded(NetText(a), NetText(b));
+          if (c == 0) c = NetText(a).compare(NetText(b));
+          return c != 0 ? c < 0 : a < b;
+        });
     auto id = [&sorted](std::size_t i) { return sorted[i].id; };
     // By net: the earlier net of its name (repeated) or of its upper-cased name (case).
     struct Earlier {

@@ -16,6 +16,19 @@ std::uint32_t NumberedTexts::Add(std::string_view text) {
   return number;
 }
 
+void TextBlocks::Add(std::string_view text) {
+  constexpr std::uint32_t kBlockSize = std::uint32_t{1} << kBlockBits;
+  // A block holds up to kBlockSize - 1 bytes, so that every start has an offset in its block.
+  if (blocks_.empty() || fill_.back() + text.size() >= kBlockSize) {
+    blocks_.emplace_back(new char[kBlockSize]);
+    fill_.push_back(0);
+  }
+  std::uint32_t block = static_cast<std::uint32_t>(blocks_.size() - 1);
+  if (!text.empty()) std::memcpy(blocks_.back().get() + fill_.back(), text.data(), text.size());
+  starts_.push_back(block << kBlockBits | fill_.back());
+  fill_.back() += static_cast<std::uint32_t>(text.size());
+}
+
 bool PartReferences::Add(std::string_view reference) {
   if (2 * (taken_ + 1) > slots_.size()) Grow();
   std::size_t slot = SlotOf(reference);
@@ -24,8 +37,7 @@ bool PartReferences::Add(std::string_view reference) {
     slots_[slot] = Count() + 1;
     ++taken_;
   }
-  bytes_ += reference;
-  ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+  texts_.Add(reference);
   return first;
 }
 
@@ -160,11 +172,10 @@ void IntendedScript::Placed(std::string_view reference, std::int32_t record) {
 
 void IntendedScript::Net(std::string_view name, std::int32_t line, bool header_cut) {
   IntendedNet net;
-  net.name_start = static_cast<std::uint32_t>(names_.size());
   net.first_pin = static_cast<std::uint32_t>(pins_.size());
   net.line = static_cast<std::uint32_t>(std::max(line, 0)) & 0x7FFFFFFFu;
   net.cut = header_cut ? 1 : 0;
-  names_ += name;
+  names_.Add(name);
   nets_.push_back(net);
 }
 

@@ -58,61 +58,6 @@ class NumberedTexts {
   std::vector<std::uint32_t> ends_;  // text i ends at ends_[i]
 };
 
-// The references of the parts, in the order placed, one after another in one buffer, and a table
-// from a reference to the first part that has it: open addressing over the parts' numbers, which
-// compares a reference with the buffer's text and keeps no copy of its own (100,000 parts: 4.1 MB
-// in a TextIndex, with the check's own list of the references 5.7 MB, -> 2.0 MB).
-class PartReferences {
- public:
-  // Adds the reference of the next part (numbered from 0); true when no part before had it.
-  bool Add(std::string_view reference);
-  // The first part that has reference, or -1.
-  std::int32_t Find(std::string_view reference) const;
-  // Requires: part < Count().
-  std::string_view Get(std::uint32_t part) const {
-    std::uint32_t start = part == 0 ? 0 : ends_[part - 1];
-    return std::string_view(bytes_).substr(start, ends_[part] - start);
-  }
-  std::uint32_t Count() const { return static_cast<std::uint32_t>(ends_.size()); }
-
- private:
-  // The slot that holds the first part of reference, or the free slot where it would go.
-  std::size_t SlotOf(std::string_view reference) const;
-  void Grow();
-
-  std::string bytes_;
-  std::vector<std::uint32_t> ends_;   // part i's reference ends at ends_[i]
-  std::vector<std::uint32_t> slots_;  // a first part's number + 1; 0 when free
-  std::size_t taken_ = 0;             // slots
-};
-
-// A pin number as a key: equal keys are equal numbers. A number of up to three bytes stands in
-// the key itself; a longer one by its number among the longer ones.
-class PinNumberKeys {
- public:
-  std::uint32_t Key(std::string_view number);
-  // The text of a key; a short number is spelled into *buffer.
-  std::string_view Text(std::uint32_t key, std::string* buffer) const;
-
- private:
-  static constexpr std::uint32_t kLong = 0x80000000u;
-  NumberedTexts long_;
-};
-
-// A pin as the run meant to write it.
-struct IntendedPin {
-  std::uint32_t reference;  // a part's number (its first part), or past the parts, see below
-  std::uint32_t number;     // its key in PinNumberKeys
-};
-
-struct IntendedNet {
-  std::uint32_t name_start = 0;  // in the names' bytes, up to the next net's
-  std::uint32_t first_pin = 0;   // its pins run up to the next net's first
-  std::uint32_t line : 31 = 0;   // of its header in the report
-  std::uint32_t cut : 1 =
-      0;  // the header filled the report's 255-byte line: its name may be longer
-};
-
 // An array kept in blocks of a fixed size: a board's million pins then take their four bytes
 // each, not the room of a doubled array and, while it grows, of the array before it as well
 // (massif, 100,000 parts: peak heap 35.3 MB -> 33.2 MB with the nets' 12 bytes). An element
@@ -140,6 +85,81 @@ class BlockArray {
   static constexpr std::size_t kMask = kBlockSize - 1;
   std::vector<std::unique_ptr<T[]>> blocks_;
   std::size_t size_ = 0;
+};
+
+// Texts one after another in blocks of 64 KiB, none across two blocks, each found by its start:
+// a board's texts take their bytes and at most a block beside them, never the room of a doubled
+// buffer, nor, while it grows, of the buffer before it.
+class TextBlocks {
+ public:
+  // Adds the next text (numbered from 0). Requires: text.size() < 65,536.
+  void Add(std::string_view text);
+  std::string_view Get(std::size_t i) const {
+    std::uint32_t start = starts_[i];
+    std::uint32_t block = start >> kBlockBits;
+    std::uint32_t end = i + 1 < starts_.size() && (starts_[i + 1] >> kBlockBits) == block
+                            ? starts_[i + 1]
+                            : block << kBlockBits | fill_[block];
+    return std::string_view(blocks_[block].get() + (start & kOffsetMask), end - start);
+  }
+  std::size_t Count() const { return starts_.size(); }
+
+ private:
+  static constexpr unsigned kBlockBits = 16;
+  static constexpr std::uint32_t kOffsetMask = (std::uint32_t{1} << kBlockBits) - 1;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::vector<std::uint32_t> fill_;  // by block, the bytes taken
+  BlockArray<std::uint32_t> starts_;  // by text: its block, then its offset in the block
+};
+
+// The references of the parts, in the order placed, one after another in blocks of text, and a
+// table from a reference to the first part that has it: open addressing over the parts' numbers,
+// which compares a reference with the blocks' text and keeps no copy of its own (100,000 parts:
+// a TextIndex, with the check's own list of views into the records, 5.7 MB -> 2.0 MB).
+class PartReferences {
+ public:
+  // Adds the reference of the next part (numbered from 0); true when no part before had it.
+  bool Add(std::string_view reference);
+  // The first part that has reference, or -1.
+  std::int32_t Find(std::string_view reference) const;
+  // Requires: part < Count().
+  std::string_view Get(std::uint32_t part) const { return texts_.Get(part); }
+  std::uint32_t Count() const { return static_cast<std::uint32_t>(texts_.Count()); }
+
+ private:
+  // The slot that holds the first part of reference, or the free slot where it would go.
+  std::size_t SlotOf(std::string_view reference) const;
+  void Grow();
+
+  TextBlocks texts_;                  // by part
+  std::vector<std::uint32_t> slots_;  // a first part's number + 1; 0 when free
+  std::size_t taken_ = 0;             // slots
+};
+
+// A pin number as a key: equal keys are equal numbers. A number of up to three bytes stands in
+// the key itself; a longer one by its number among the longer ones.
+class PinNumberKeys {
+ public:
+  std::uint32_t Key(std::string_view number);
+  // The text of a key; a short number is spelled into *buffer.
+  std::string_view Text(std::uint32_t key, std::string* buffer) const;
+
+ private:
+  static constexpr std::uint32_t kLong = 0x80000000u;
+  NumberedTexts long_;
+};
+
+// A pin as the run meant to write it.
+struct IntendedPin {
+  std::uint32_t reference;  // a part's number (its first part), or past the parts, see below
+  std::uint32_t number;     // its key in PinNumberKeys
+};
+
+struct IntendedNet {
+  std::uint32_t first_pin = 0;   // its pins run up to the next net's first
+  std::uint32_t line : 31 = 0;   // of its header in the report
+  std::uint32_t cut : 1 =
+      0;  // the header filled the report's 255-byte line: its name may be longer
 };
 
 using IntendedNets = BlockArray<IntendedNet>;
@@ -266,10 +286,7 @@ class IntendedScript {
   const PinNumberKeys& Numbers() const { return numbers_; }
 
   const IntendedNets& Nets() const { return nets_; }
-  std::string_view NetName(std::size_t net) const {
-    std::size_t end = net + 1 < nets_.size() ? nets_[net + 1].name_start : names_.size();
-    return std::string_view(names_).substr(nets_[net].name_start, end - nets_[net].name_start);
-  }
+  std::string_view NetName(std::size_t net) const { return names_.Get(net); }
   // The pins [FirstPin(k), FirstPin(k + 1)) of net k; k may be Nets().size().
   std::size_t FirstPin(std::size_t net) const {
     return net < nets_.size() ? nets_[net].first_pin : pins_.size();
@@ -289,7 +306,7 @@ class IntendedScript {
   std::vector<bool> first_of_reference_;  // by part
   NumberedTexts unlisted_;    // references of pins that no part has
   PinNumberKeys numbers_;
-  std::string names_;
+  TextBlocks names_;  // by net
   IntendedNets nets_;
   IntendedPins pins_;
   PinLines pin_lines_;

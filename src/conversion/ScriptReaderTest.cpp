@@ -237,6 +237,21 @@ TEST(PinLines, GivesBackEveryLineInAnyOrder) {
   EXPECT_EQ(lines.Get(299), added[299]);
 }
 
+TEST(TextBlocks, KeepsEveryTextWholeAcrossItsBlocks) {
+  TextBlocks texts;
+  std::vector<std::string> added;
+  // Some 40 blocks of 64 KiB: texts of 0 to 255 bytes, empty ones at the blocks' ends too.
+  for (int i = 0; i < 20000; ++i) {
+    std::size_t size = static_cast<std::size_t>(i * 37 % 256);
+    if (i % 13 == 0) size = 0;
+    added.push_back(std::string(size, static_cast<char>('a' + i % 26)) + std::to_string(i));
+    if (size == 0) added.back().clear();
+    texts.Add(added.back());
+  }
+  ASSERT_EQ(texts.Count(), added.size());
+  for (std::size_t i = 0; i < added.size(); ++i) ASSERT_EQ(texts.Get(i), added[i]) << i;
+}
+
 TEST(PartReferences, FindsTheFirstPartOfEachReference) {
   PartReferences references;
   std::vector<std::string> texts;
