@@ -28,8 +28,10 @@ namespace {
 
 class Check {
  public:
-  Check(IntendedScript* intended, const StringChain& records, ScriptReader* script)
-      : intended_(intended),
+  // use_up: what only the placements need is let go of once they are compared.
+  Check(IntendedScript* intended, const StringChain& records, ScriptReader* script, bool use_up)
+      : use_up_(use_up),
+        intended_(intended),
         script_(script),
         parts_(intended, records, &warnings_),
         pins_(intended, &parts_, &warnings_) {}
@@ -42,6 +44,7 @@ class Check {
     }
     bool more = Placements();
     parts_.Finish();
+    if (use_up_) intended_->ReleaseParts();
     std::size_t k = 0;
     for (; more; ++k) more = ReadNet(k);
     const IntendedNets& meant = intended_->Nets();
@@ -267,6 +270,7 @@ class Check {
                   [&] { return sentence::SinglePinNets(single_, single_names_); });
   }
 
+  bool use_up_;
   IntendedScript* intended_;
   ScriptReader* script_;
   CheckWarnings warnings_;
@@ -286,10 +290,13 @@ class Check {
 
 }  // namespace
 
-bool CheckScript(IntendedScript* intended, const StringChain& records, ScriptReader* script,
-                 std::vector<CheckWarning>* warnings, ScriptCounts* counts, std::string* reason) {
+namespace {
+
+bool Checked(IntendedScript* intended, const StringChain& records, ScriptReader* script,
+             bool use_up, std::vector<CheckWarning>* warnings, ScriptCounts* counts,
+             std::string* reason) {
   ScriptCounts held;
-  std::vector<CheckWarning> found = Check(intended, records, script).Run(&held);
+  std::vector<CheckWarning> found = Check(intended, records, script, use_up).Run(&held);
   if (script->Failed()) {
     *reason = "could not be read back to be checked";
     return false;
@@ -297,6 +304,13 @@ bool CheckScript(IntendedScript* intended, const StringChain& records, ScriptRea
   *warnings = std::move(found);
   if (counts != nullptr) *counts = held;
   return true;
+}
+
+}  // namespace
+
+bool CheckScript(IntendedScript* intended, const StringChain& records, ScriptReader* script,
+                 std::vector<CheckWarning>* warnings, ScriptCounts* counts, std::string* reason) {
+  return Checked(intended, records, script, false, warnings, counts, reason);
 }
 
 std::string ReportLineText(const std::string& path, std::int32_t number) {
@@ -341,8 +355,8 @@ bool CheckWrittenScript(ConversionState& state, const Replacement& written, std:
     return false;
   }
   ScriptReader script(&file, SectionsOf(state));
-  return CheckScript(&state.Intended, state.PartsDb, &script, &state.Warnings, &state.Counts,
-                     reason);
+  return Checked(&state.Intended, state.PartsDb, &script, true, &state.Warnings, &state.Counts,
+                 reason);
 }
 
 }  // namespace skelvane

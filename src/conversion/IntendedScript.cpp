@@ -1,7 +1,6 @@
 #include "conversion/IntendedScript.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 
 namespace skelvane {
@@ -124,39 +123,49 @@ void IntendedPins::Set(std::size_t p, IntendedPin pin) {
 }
 
 void PinLines::Add(std::int32_t line) {
-  std::size_t pin = steps_.size();
-  if (pin % kEvery == 0) whole_.push_back(line);
-  std::int64_t step = static_cast<std::int64_t>(line) - last_;
-  if (pin % kEvery != 0 && (step < 0 || step >= kWide)) {
-    wide_.emplace_back(pin, line);
-    steps_.push_back(kWide);
+  std::size_t pin = count_++;
+  if (pin % 32 == 0) codes_.push_back(0);
+  std::uint64_t code = 0;
+  if (pin % kEvery == 0) {
+    blocks_.push_back({line, static_cast<std::uint32_t>(wide_.size())});
   } else {
-    steps_.push_back(pin % kEvery == 0 ? 0 : static_cast<std::uint8_t>(step));
+    std::int64_t step = static_cast<std::int64_t>(line) - last_;
+    code = step == 1 ? 0 : step == 0 ? 1 : step == 3 ? 2 : kBeside;
+    if (code == kBeside) wide_.push_back(line);
   }
+  codes_.back() |= code << (2 * (pin % 32));
   last_ = line;
 }
 
 std::int32_t PinLines::Get(std::size_t pin) const {
+  const Block& block = blocks_[pin / kEvery];
   std::size_t from = pin / kEvery * kEvery;
-  std::int32_t line = whole_[pin / kEvery];
+  std::int32_t line = block.line;
+  std::size_t wide = block.first_wide;
   if (asked_line_ >= 0 && asked_ <= pin && asked_ >= from) {
     from = asked_;
     line = asked_line_;
+    wide = asked_wide_;
   }
+  static constexpr std::int32_t kSteps[] = {1, 0, 3};
   for (std::size_t p = from + 1; p <= pin; ++p) {
-    if (steps_[p] != kWide) {
-      line += steps_[p];
-      continue;
-    }
-    auto wide = std::lower_bound(wide_.begin(), wide_.end(), std::make_pair(p, INT32_MIN));
-    line = wide->second;
+    std::uint64_t code = Code(p);
+    line = code == kBeside ? wide_[wide++] : line + kSteps[code];
   }
   asked_ = pin;
   asked_line_ = line;
+  asked_wide_ = wide;
   return line;
 }
 
 void IntendedScript::Clear() { *this = IntendedScript(); }
+
+void IntendedScript::ReleaseParts() {
+  std::vector<std::int32_t>().swap(component_lines_);
+  std::vector<std::int32_t>().swap(report_index_);
+  std::vector<std::int32_t>().swap(records_);
+  std::vector<bool>().swap(first_of_reference_);
+}
 
 std::int32_t IntendedScript::PartLine(std::size_t part) const {
   std::size_t index =

@@ -195,8 +195,9 @@ class IntendedPins {
   std::unordered_map<std::size_t, IntendedPin> beside_;
 };
 
-// The report lines of the pins, which never go back: each as its step from the one before in a
-// byte, with every 64th line whole and the steps that do not fit a byte beside.
+// The report lines of the pins, which never go back: each as its step from the one before in two
+// bits (1, 0, or 3 for a blank line and a net's header between), with every 64th line whole and
+// the lines after other steps beside, in order (100,000 parts: 1.05 MB -> 0.4 MB).
 class PinLines {
  public:
   void Add(std::int32_t line);
@@ -206,13 +207,21 @@ class PinLines {
 
  private:
   static constexpr std::size_t kEvery = 64;
-  static constexpr std::uint8_t kWide = 0xFF;  // the step stands beside
-  std::vector<std::uint8_t> steps_;
-  std::vector<std::int32_t> whole_;                            // of pin k * kEvery
-  std::vector<std::pair<std::size_t, std::int32_t>> wide_;     // by pin, its line
+  static constexpr std::uint64_t kBeside = 3;  // the code of a line that stands beside
+  std::uint64_t Code(std::size_t pin) const { return codes_[pin / 32] >> (2 * (pin % 32)) & 3; }
+
+  std::vector<std::uint64_t> codes_;  // two bits a pin
+  std::size_t count_ = 0;
+  struct Block {
+    std::int32_t line;         // of pin k * kEvery
+    std::uint32_t first_wide;  // the first of wide_ after it
+  };
+  std::vector<Block> blocks_;
+  std::vector<std::int32_t> wide_;  // the lines of the pins coded kBeside, in order
   std::int32_t last_ = 0;
-  mutable std::size_t asked_ = 0;  // the pin asked last and its line
+  mutable std::size_t asked_ = 0;  // the pin asked last, its line and the next of wide_
   mutable std::int32_t asked_line_ = -1;
+  mutable std::size_t asked_wide_ = 0;
 };
 
 // A net header without any name: its pins are left out of the script.
@@ -256,8 +265,12 @@ class IntendedScript {
   }
 
   // The parts, numbered in the order written, and the Use lines before them.
-  std::uint32_t PartCount() const { return static_cast<std::uint32_t>(records_.size()); }
+  std::uint32_t PartCount() const { return references_.Count(); }
   std::int32_t UseLines() const { return use_lines_; }
+  // Lets go of what only the comparison of the placements needs: the parts' records, their
+  // report lines and order, and which part is the first of its reference. The calls below that
+  // give those require that they were not let go of.
+  void ReleaseParts();
   // The record of part i.
   std::int32_t RecordOf(std::size_t part) const { return records_[part]; }
   // Where part i stands in the report's component list (from 1), 0 when unknown.

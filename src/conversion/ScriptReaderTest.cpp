@@ -227,7 +227,7 @@ TEST(PinLines, GivesBackEveryLineInAnyOrder) {
   std::vector<std::int32_t> added;
   std::int32_t line = 7;
   for (int i = 0; i < 300; ++i) {
-    line += i % 7 == 0 ? 0 : i % 50 == 0 ? 1000 + i : i % 3;  // steps of 0, small, and wide
+    line += i % 7 == 0 ? 0 : i % 50 == 0 ? 1000 + i : i % 5;  // steps of 0, small, and wide
     added.push_back(line);
     lines.Add(line);
   }
