@@ -167,12 +167,18 @@ std::vector<std::int32_t> GreedyOrder(const BoardNets& nets, const PartNets& of_
 // when that shrinks the half perimeters of the bounding boxes of the nets of both, summed; nets
 // of more than kLargeNetParts parts are left out. The half perimeter is the airwire length of a
 // net of two or three parts and close to it for the others, and costs one pass over the net.
-// After the first round only the parts beside a change are offered cells again.
+// After the first round only the parts beside a change are offered cells again. The swaps stop
+// when they no longer pay: when, over kSwapCheckWork visits, they shorten the boxes of the nets
+// of the parts offered cells by less than 1 / kSwapMinShare, as on a board of random nets, whose
+// parts gain next to nothing wherever they go (the swaps of a real report of some hundred parts
+// are done long before the first look). A net's box is measured when a swap first needs it.
 void ImproveBySwaps(const BoardNets& nets, const PartNets& of_part, const GridCells& cells,
                     std::vector<std::int32_t>* order) {
   constexpr int kRounds = 3;
   constexpr std::int64_t kSwapWork = 256;
   constexpr std::int64_t kSwapWorkLimit = 16'000'000;
+  constexpr std::int64_t kSwapCheckWork = 1 << 20;
+  constexpr std::int64_t kSwapMinShare = 1000;
   const std::int32_t n = nets.part_count;
   const std::int32_t width = cells.row_width;
   // The cell of each part, its column and row side by side: one look-up reads both.
@@ -197,14 +203,20 @@ void ImproveBySwaps(const BoardNets& nets, const PartNets& of_part, const GridCe
            static_cast<std::int64_t>(r1 - r0) * cells.step_y;
   };
   auto swap = [&](std::int32_t a, std::int32_t b) { std::swap(at[a], at[b]); };
-  std::vector<std::int64_t> net_box(nets.NetCount(), 0);
+  std::vector<std::int64_t> net_box(nets.NetCount(), -1);  // -1: not yet measured
+  auto known_box = [&](std::int32_t net) {
+    if (net_box[net] < 0) net_box[net] = box(net);
+    return net_box[net];
+  };
   std::int64_t work_left = 0;
   for (std::int32_t net = 0; net < nets.NetCount(); ++net) {
-    if (!small(net)) continue;
-    net_box[net] = box(net);
-    work_left += kSwapWork * nets.NetSize(net);
+    if (small(net)) work_left += kSwapWork * nets.NetSize(net);
   }
   work_left = std::min(work_left, kSwapWorkLimit);
+  // What was left of the work at the last look at what the swaps gain; since then, the boxes of
+  // the nets of the parts offered cells and what the swaps took off them.
+  std::int64_t work_checked = work_left;
+  std::int64_t looked_at = 0, gained = 0;
   // Calls f(net) for each small net of a or b that not both are on: a swap leaves those as they
   // are.
   auto each_changed = [&](std::int32_t a, std::int32_t b, auto f) {
@@ -224,10 +236,11 @@ void ImproveBySwaps(const BoardNets& nets, const PartNets& of_part, const GridCe
   // How much the boxes shrink when a and b change places.
   auto gain_of = [&](std::int32_t a, std::int32_t b) {
     std::int64_t gain = 0;
+    each_changed(a, b, [&](std::int32_t net) { gain += known_box(net); });
     swap(a, b);
     each_changed(a, b, [&](std::int32_t net) {
       work_left -= nets.NetSize(net);
-      gain += net_box[net] - box(net);
+      gain -= box(net);
     });
     swap(a, b);
     return gain;
@@ -251,6 +264,14 @@ void ImproveBySwaps(const BoardNets& nets, const PartNets& of_part, const GridCe
         }
       }
       if (columns.empty()) continue;
+      if (work_checked - work_left >= kSwapCheckWork) {
+        if (gained * kSwapMinShare < looked_at) return;
+        work_checked = work_left;
+        looked_at = gained = 0;
+      }
+      for (std::int32_t i = of_part.start[part]; i < of_part.start[part + 1]; ++i) {
+        if (small(of_part.nets[i])) looked_at += known_box(of_part.nets[i]);
+      }
       auto middle = columns.begin() + (columns.size() - 1) / 2;
       std::nth_element(columns.begin(), middle, columns.end());
       std::int32_t column = *middle;
@@ -273,6 +294,7 @@ void ImproveBySwaps(const BoardNets& nets, const PartNets& of_part, const GridCe
         }
       }
       if (best < 0) continue;
+      gained += best_gain;
       swap(part, best);
       (*order)[static_cast<std::int64_t>(at[part].row) * width + at[part].column] = part;
       (*order)[static_cast<std::int64_t>(at[best].row) * width + at[best].column] = best;
