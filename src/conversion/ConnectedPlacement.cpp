@@ -13,10 +13,15 @@ namespace {
 // highest key first, and in a bucket the part raised last first (it lies beside the part placed
 // last). A raise only appends the part to its new bucket; the entry left in the old one is
 // stale and skipped when it comes up. So a raise costs O(1), where a heap would cost O(log n).
+// It also knows which parts are placed, in the same look-up as their keys.
 class TiedParts {
  public:
   explicit TiedParts(std::int32_t n) : key_(n, 0) {}
 
+  bool Placed(std::int32_t part) const { return key_[part] < 0; }
+  void Place(std::int32_t part) { key_[part] = kPlaced; }
+
+  // Requires: part is not placed.
   void Raise(std::int32_t part, std::int32_t by) {
     key_[part] += by;
     std::size_t key = static_cast<std::size_t>(key_[part]);
@@ -25,14 +30,14 @@ class TiedParts {
     top_ = std::max(top_, key);
   }
 
-  // Takes the most tied part that placed does not mark, or -1 when none is tied at all.
-  std::int32_t Take(const std::vector<std::uint8_t>& placed) {
+  // Takes the most tied part not placed, or -1 when none is tied at all.
+  std::int32_t Take() {
     while (top_ > 0) {
       std::vector<std::int32_t>& bucket = buckets_[top_];
       while (!bucket.empty()) {
         std::int32_t part = bucket.back();
         bucket.pop_back();
-        if (!placed[part] && static_cast<std::size_t>(key_[part]) == top_) return part;
+        if (static_cast<std::size_t>(key_[part]) == top_) return part;
       }
       --top_;
     }
@@ -40,7 +45,8 @@ class TiedParts {
   }
 
  private:
-  std::vector<std::int32_t> key_;
+  static constexpr std::int32_t kPlaced = -1;
+  std::vector<std::int32_t> key_;  // kPlaced once placed
   std::vector<std::vector<std::int32_t>> buckets_{1};
   std::size_t top_ = 0;
 };
@@ -87,13 +93,14 @@ std::vector<std::int32_t> GreedyOrder(const BoardNets& nets, const PartNets& of_
   struct NetSum {
     std::int64_t columns = 0, rows = 0;
     std::int32_t placed = 0;
+    std::int32_t size = 0;
   };
   std::vector<NetSum> net_sum(nets.NetCount());
+  for (std::int32_t net = 0; net < nets.NetCount(); ++net) net_sum[net].size = nets.NetSize(net);
 
   // A placed neighbour on a small net ties a part far more than a large net does.
   constexpr std::int32_t kSmallTie = 16;
   std::vector<std::int32_t> large_ties(n, 0);
-  std::vector<std::uint8_t> placed(n, 0);  // bytes: read once per pin of every net placed
   TiedParts tied(n);
 
   // Seeds, for the first part and for each part that nothing placed connects to.
@@ -105,9 +112,9 @@ std::vector<std::int32_t> GreedyOrder(const BoardNets& nets, const PartNets& of_
 
   FreeCells free(cells);
   for (std::int32_t done = 0; done < n; ++done) {
-    std::int32_t part = tied.Take(placed);
+    std::int32_t part = tied.Take();
     while (part < 0) {
-      if (!placed[seeds[next_seed]]) part = seeds[next_seed];
+      if (!tied.Placed(seeds[next_seed])) part = seeds[next_seed];
       ++next_seed;
     }
 
@@ -116,7 +123,7 @@ std::vector<std::int32_t> GreedyOrder(const BoardNets& nets, const PartNets& of_
     for (int pass = 0; pass < 2 && count == 0; ++pass) {
       for (std::int32_t i = net_start[part]; i < net_start[part + 1]; ++i) {
         std::int32_t net = part_nets[i];
-        bool large = nets.NetSize(net) > kLargeNetParts;
+        bool large = net_sum[net].size > kLargeNetParts;
         if (large != (pass == 1)) continue;
         columns += net_sum[net].columns;
         rows_sum += net_sum[net].rows;
@@ -132,24 +139,24 @@ std::vector<std::int32_t> GreedyOrder(const BoardNets& nets, const PartNets& of_
     std::int32_t cell = free.Nearest(column, row);
     free.Take(cell);
     order[cell] = part;
-    placed[part] = 1;
+    tied.Place(part);
 
     std::int32_t cell_column = cell % width;
     std::int32_t cell_row = cell / width;
     for (std::int32_t i = net_start[part]; i < net_start[part + 1]; ++i) {
       std::int32_t net = part_nets[i];
-      bool large = nets.NetSize(net) > kLargeNetParts;
       NetSum& sum = net_sum[net];
+      bool large = sum.size > kLargeNetParts;
       bool first = sum.placed == 0;
       ++sum.placed;
       sum.columns += cell_column;
       sum.rows += cell_row;
       // A large net raises its parts once, when its first part is placed: so it costs its size
       // once, not once per part. A net whose parts are all placed has none left to raise.
-      if ((large && !first) || sum.placed == nets.NetSize(net)) continue;
+      if ((large && !first) || sum.placed == sum.size) continue;
       for (std::int32_t k = nets.start[net]; k < nets.start[net + 1]; ++k) {
         std::int32_t other = nets.parts[k];
-        if (placed[other]) continue;
+        if (tied.Placed(other)) continue;
         if (!large) {
           tied.Raise(other, kSmallTie);
         } else if (++large_ties[other] < kSmallTie) {
