@@ -118,14 +118,18 @@ std::vector<std::int32_t> GreedyOrder(const BoardNets& nets, const PartNets& of_
                    [&pins](std::int32_t a, std::int32_t b) { return pins(a) > pins(b); });
   std::size_t next_seed = 0;
 
-  FreeCells free(cells);
-  for (std::int32_t done = 0; done < n; ++done) {
+  auto take_next = [&] {
     std::int32_t part = tied.Take();
     while (part < 0) {
       if (!tied.Placed(seeds[next_seed])) part = seeds[next_seed];
       ++next_seed;
     }
+    return part;
+  };
 
+  FreeCells free(cells);
+  std::int32_t part = take_next();
+  for (std::int32_t done = 0; done < n; ++done) {
     // The mean cell of its placed neighbours on small nets, else on large ones, else the middle.
     std::int64_t columns = 0, rows_sum = 0, count = 0;
     for (int pass = 0; pass < 2 && count == 0; ++pass) {
@@ -144,21 +148,16 @@ std::vector<std::int32_t> GreedyOrder(const BoardNets& nets, const PartNets& of_
       column = static_cast<std::int32_t>((2 * columns + count) / (2 * count));
       row = static_cast<std::int32_t>((2 * rows_sum + count) / (2 * count));
     }
-    std::int32_t cell = free.Nearest(column, row, kNearestRows);
-    free.Take(cell);
-    order[cell] = part;
-    tied.Place(part);
 
-    std::int32_t cell_column = cell % width;
-    std::int32_t cell_row = cell / width;
+    // The part is placed, and the unplaced parts of its nets raised, before its cell is known:
+    // the cell changes nothing there.
+    tied.Place(part);
     for (std::int32_t i = net_start[part]; i < net_start[part + 1]; ++i) {
       std::int32_t net = part_nets[i];
       NetSum& sum = net_sum[net];
       bool large = sum.size > kLargeNetParts;
       bool first = sum.placed == 0;
       ++sum.placed;
-      sum.columns += cell_column;
-      sum.rows += cell_row;
       // A large net raises its parts once, when its first part is placed: so it costs its size
       // once, not once per part. A net whose parts are all placed has none left to raise.
       if ((large && !first) || sum.placed == sum.size) continue;
@@ -172,6 +171,26 @@ std::vector<std::int32_t> GreedyOrder(const BoardNets& nets, const PartNets& of_
         }
       }
     }
+    // So the next part is known already, and the sums and parts of its nets, each a miss of the
+    // cache on a big board, are fetched while the search for this part's cell runs.
+    std::int32_t next = done + 1 < n ? take_next() : -1;
+    if (next >= 0) {
+      for (std::int32_t i = net_start[next]; i < net_start[next + 1]; ++i) {
+        __builtin_prefetch(&net_sum[part_nets[i]]);
+        __builtin_prefetch(nets.parts.data() + nets.start[part_nets[i]]);
+      }
+    }
+
+    std::int32_t cell = free.Nearest(column, row, kNearestRows);
+    free.Take(cell);
+    order[cell] = part;
+    std::int32_t cell_column = cell % width;
+    std::int32_t cell_row = cell / width;
+    for (std::int32_t i = net_start[part]; i < net_start[part + 1]; ++i) {
+      net_sum[part_nets[i]].columns += cell_column;
+      net_sum[part_nets[i]].rows += cell_row;
+    }
+    part = next;
   }
   return order;
 }
