@@ -205,7 +205,8 @@ std::vector<std::int32_t> GreedyOrder(const BoardNets& nets, const PartNets& of_
 // when they no longer pay: when, over kSwapCheckWork visits, they shorten the boxes of the nets
 // of the parts offered cells by less than 1 / kSwapMinShare, as on a board of random nets, whose
 // parts gain next to nothing wherever they go (the swaps of the largest real report, 282 parts,
-// are done after 135,000 visits, before the first look). A net's box is measured when a swap first needs it.
+// are done after 135,000 visits, before the first look). A net's box is measured when a swap
+// first needs it.
 void ImproveBySwaps(const BoardNets& nets, const PartNets& of_part, const GridCells& cells,
                     std::vector<std::int32_t>* order) {
   constexpr int kRounds = 3;
