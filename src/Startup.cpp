@@ -18,13 +18,17 @@
 #ifndef SKELVANE_DOC_FROM_BIN
 #define SKELVANE_DOC_FROM_BIN "../share/doc/skelvane"
 #endif
+// What the platform's executables end with: ".exe" on Windows, nothing elsewhere.
+#ifndef SKELVANE_EXECUTABLE_SUFFIX
+#define SKELVANE_EXECUTABLE_SUFFIX ""
+#endif
 
 namespace skelvane {
 
 namespace {
 
 constexpr const char kSettingsName[] = "SKELVANE.INI";
-constexpr const char kWindowName[] = "skelvane-window";
+constexpr const char kWindowName[] = "skelvane-window" SKELVANE_EXECUTABLE_SUFFIX;
 
 // The first of the candidates that is a regular file; the last one when none is, so that a
 // message can say where it was looked for.

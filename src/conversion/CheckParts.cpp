@@ -57,6 +57,35 @@ std::uint32_t FoldedHash(std::string_view text) {
   return static_cast<std::uint32_t>(HashBytes(upper, size) >> 32);
 }
 
+void SortByFoldedHash(std::vector<FoldedEntry>* entries) {
+  std::vector<FoldedEntry>& e = *entries;
+  // Below a few thousand entries the counts of the digits would cost more than the sort.
+  if (e.size() < 4096) {
+    std::sort(e.begin(), e.end(), [](const FoldedEntry& a, const FoldedEntry& b) {
+      return a.hash != b.hash ? a.hash < b.hash : a.id < b.id;
+    });
+    return;
+  }
+  constexpr unsigned kBits = 11;
+  constexpr std::size_t kDigits = std::size_t{1} << kBits;
+  std::vector<FoldedEntry> other(e.size());
+  std::vector<std::size_t> start(kDigits);
+  for (unsigned shift = 0; shift < 32; shift += kBits) {
+    std::fill(start.begin(), start.end(), 0);
+    for (const FoldedEntry& entry : e) ++start[(entry.hash >> shift) & (kDigits - 1)];
+    std::size_t sum = 0;
+    for (std::size_t& s : start) {
+      std::size_t count = s;
+      s = sum;
+      sum += count;
+    }
+    for (const FoldedEntry& entry : e) {
+      other[start[(entry.hash >> shift) & (kDigits - 1)]++] = entry;
+    }
+    e.swap(other);
+  }
+}
+
 PartsCheck::PartsCheck(IntendedScript* intended, const StringChain& records,
                        CheckWarnings* warnings)
     : intended_(intended),

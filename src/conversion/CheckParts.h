@@ -33,14 +33,17 @@ struct FoldedEntry {
   std::uint32_t id;
 };
 
-// Sorts entries by hash, and those of one hash as before(id, id) says. The entries are first
-// sorted as plain 64-bit numbers, hash and id, and only runs of one hash compare their texts.
+// Sorts entries by hash, then by id. Requires: the entries come in the order of their ids. A
+// larger set is sorted by its hash alone, eleven bits at a time, keeping the order of equal
+// digits, which keeps the ids in order within a hash.
+void SortByFoldedHash(std::vector<FoldedEntry>* entries);
+
+// Sorts entries by hash, and those of one hash as before(id, id) says. Requires: the entries
+// come in the order of their ids. Only runs of one hash compare their texts.
 template <typename Before>
 void SortFoldedEntries(std::vector<FoldedEntry>* entries, Before before) {
+  SortByFoldedHash(entries);
   std::vector<FoldedEntry>& e = *entries;
-  std::sort(e.begin(), e.end(), [](const FoldedEntry& a, const FoldedEntry& b) {
-    return a.hash != b.hash ? a.hash < b.hash : a.id < b.id;
-  });
   for (std::size_t g = 0; g < e.size();) {
     std::size_t h = g + 1;
     while (h < e.size() && e[h].hash == e[g].hash) ++h;

@@ -59,9 +59,24 @@ PinsCheck::PinFacts PinsCheck::Facts(std::size_t place) const {
   return {net, at_header ? static_cast<std::int32_t>(nets[net].line) : intended_->PinLine(place)};
 }
 
-std::uint32_t& PinsCheck::ReferenceAt(std::size_t place) {
+IntendedPin PinsCheck::PinAt(std::size_t place) const {
+  std::size_t meant = intended_->Pins().size();
+  if (place < meant) return intended_->Pins()[place];
+  return {extra_[place - meant].reference, extra_[place - meant].number};
+}
+
+std::uint32_t PinsCheck::ReferenceAt(std::size_t place) const {
   std::size_t meant = intended_->Pins().size();
   return place < meant ? intended_->Pins()[place].reference : extra_[place - meant].reference;
+}
+
+void PinsCheck::SetReferenceAt(std::size_t place, std::uint32_t reference) {
+  std::size_t meant = intended_->Pins().size();
+  if (place < meant) {
+    intended_->Pins().Set(place, {reference, intended_->Pins()[place].number});
+  } else {
+    extra_[place - meant].reference = reference;
+  }
 }
 
 std::uint32_t PinsCheck::NumberAt(std::size_t place) const {
@@ -127,7 +142,8 @@ void PinsCheck::Shorts(const NetText& net_text) {
   unsigned shift = 64 - 6;
   while ((std::uint64_t{1} << (64 - shift)) < 8 * count) --shift;
   auto bucket = [this, shift](std::size_t place) {
-    std::uint64_t key = std::uint64_t{ReferenceAt(place)} << 32 | NumberAt(place);
+    IntendedPin pin = PinAt(place);
+    std::uint64_t key = std::uint64_t{pin.reference} << 32 | pin.number;
     return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> shift);
   };
   std::vector<std::uint64_t> twice;
@@ -146,7 +162,8 @@ void PinsCheck::Shorts(const NetText& net_text) {
     return (twice[b >> 6] & (std::uint64_t{1} << (b & 63))) != 0;
   };
   // The pins of buckets marked twice are chained reference by reference through the field that
-  // held their reference: each such pin's field then names the next of the same reference.
+  // held their reference: each such pin's field then names the next of the same reference, the
+  // last its own place (a small number, which a pin keeps in its word).
   std::size_t references = parts_->ReferenceCount();
   std::vector<std::uint32_t> head(references, kEnd);
   {
@@ -157,15 +174,23 @@ void PinsCheck::Shorts(const NetText& net_text) {
       if (tail[reference] == kEnd) {
         head[reference] = static_cast<std::uint32_t>(place);
       } else {
-        ReferenceAt(tail[reference]) = static_cast<std::uint32_t>(place);
+        SetReferenceAt(tail[reference], static_cast<std::uint32_t>(place));
       }
       tail[reference] = static_cast<std::uint32_t>(place);
     });
     for (std::uint32_t last : tail) {
-      if (last != kEnd) ReferenceAt(last) = kEnd;
+      if (last != kEnd) SetReferenceAt(last, last);
     }
   }
   std::vector<std::uint64_t>().swap(twice);
+  auto each_in_chain = [this](std::uint32_t place, auto visit) {
+    for (;;) {
+      visit(place);
+      std::uint32_t next = ReferenceAt(place);
+      if (next == place) return;
+      place = next;
+    }
+  };
 
   // The places of one reference's pins of one number, in the order written.
   struct Pin {
@@ -189,9 +214,8 @@ void PinsCheck::Shorts(const NetText& net_text) {
   for (std::uint32_t r = 0; r < references; ++r) {
     if (head[r] == kEnd) continue;
     pins.clear();
-    for (std::uint32_t place = head[r]; place != kEnd; place = ReferenceAt(place)) {
-      pins.push_back({NumberAt(place), place, 0});
-    }
+    each_in_chain(head[r],
+                  [&](std::uint32_t place) { pins.push_back({NumberAt(place), place, 0}); });
     if (pins.size() < 2) continue;
     std::sort(pins.begin(), pins.end(), [](const Pin& a, const Pin& b) {
       return a.number != b.number ? a.number < b.number : a.place < b.place;
@@ -241,9 +265,9 @@ void PinsCheck::Shorts(const NetText& net_text) {
   for (const Found& f : found) {
     warnings_->Add(CheckPhase::kShort, "short", f.line, [&] {
       group.clear();
-      for (std::uint32_t place = head[f.reference]; place != kEnd; place = ReferenceAt(place)) {
+      each_in_chain(head[f.reference], [&](std::uint32_t place) {
         if (NumberAt(place) == f.number) group.push_back({f.number, place, 0});
-      }
+      });
       written_order(&group);
       std::vector<std::string> nets;
       std::size_t count = 0;

@@ -32,7 +32,7 @@ class PinsCheck {
   void Net(std::size_t kept, bool at_header);
   // A written pin in the place of intended pin p.
   void Keep(std::size_t p, std::uint32_t reference, std::uint32_t number) {
-    intended_->Pins()[p] = {reference, number};
+    intended_->Pins().Set(p, {reference, number});
   }
   // A written pin of the net being read that has no place among the pins meant.
   void Extra(std::uint32_t reference, std::uint32_t number, std::int32_t line) {
@@ -53,7 +53,9 @@ class PinsCheck {
     std::int32_t line;
   };
   PinFacts Facts(std::size_t place) const;
-  std::uint32_t& ReferenceAt(std::size_t place);
+  IntendedPin PinAt(std::size_t place) const;
+  std::uint32_t ReferenceAt(std::size_t place) const;
+  void SetReferenceAt(std::size_t place, std::uint32_t reference);
   std::uint32_t NumberAt(std::size_t place) const;
   // Calls visit(place) for each written pin, in the order written.
   template <typename Visit>

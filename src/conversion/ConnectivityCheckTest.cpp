@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "conversion/CheckParts.h"
 #include "conversion/Conversion.h"
 #include "conversion/ConversionFixture.h"
 #include "support/LineReader.h"
@@ -247,16 +248,17 @@ TEST_F(ConnectivityCheckTest, NamesThatDifferInCaseAreFoundAmongMany) {
   WriteSettings({});
   WriteLibraryMap({MapLine("DIP14", "TTL")});
   std::vector<std::string> components, wires;
-  for (int i = 0; i < 700; ++i) {
+  // Enough nets that their hashes are sorted by digits rather than compared.
+  for (int i = 0; i < 5000; ++i) {
     std::string n = std::to_string(i);
     components.push_back(ComponentLine("74LS00", "Ref_" + n, "DIP14"));
     wires.insert(wires.end(), {"[" + n + "] Net_" + n, PinLine("Ref_" + n, "1", "A"),
                                PinLine("Ref_" + n, "2", "A")});
   }
   components.push_back(ComponentLine("74LS00", "REF_650", "DIP14"));
-  wires.insert(wires.end(), {"[800] NET_5", PinLine("REF_650", "1", "A"),
-                             PinLine("ref_7", "1", "A"), "[801] Net_5x", PinLine("REF_650", "2", "A"),
-                             PinLine("REF_650", "3", "A")});
+  wires.insert(wires.end(), {"[9000] NET_5", PinLine("REF_650", "1", "A"),
+                             PinLine("ref_7", "1", "A"), "[9001] Net_5x",
+                             PinLine("REF_650", "2", "A"), PinLine("REF_650", "3", "A")});
   WriteReport(Report(components, wires));
   ASSERT_EQ(Convert(), RunResult::kDone);
   EXPECT_EQ(Texts(state.Warnings),
@@ -267,6 +269,28 @@ TEST_F(ConnectivityCheckTest, NamesThatDifferInCaseAreFoundAmongMany) {
                 "ref_7 is wired (pin ref_7.1 in net NET_5), but the component list has no ref_7 "
                 "(it has Ref_7)",
             }));
+}
+
+// The sort by hash, by digits for a large set and by comparison for a small one: hash, then id.
+TEST(SortByFoldedHash, OrdersByHashThenId) {
+  for (std::size_t size : {std::size_t{50}, std::size_t{20000}}) {
+    std::vector<FoldedEntry> entries;
+    std::uint32_t x = 12345;
+    for (std::uint32_t id = 0; id < size; ++id) {
+      x = x * 1103515245u + 12345u;
+      // Few distinct hashes in the high bits as well as in the low ones.
+      entries.push_back({id % 5 == 0 ? (x & 0xFFC00003u) : x, id});
+    }
+    std::vector<FoldedEntry> expected = entries;
+    std::sort(expected.begin(), expected.end(), [](const FoldedEntry& a, const FoldedEntry& b) {
+      return a.hash != b.hash ? a.hash < b.hash : a.id < b.id;
+    });
+    SortByFoldedHash(&entries);
+    for (std::size_t i = 0; i < size; ++i) {
+      ASSERT_EQ(entries[i].hash, expected[i].hash) << size << " " << i;
+      ASSERT_EQ(entries[i].id, expected[i].id) << size << " " << i;
+    }
+  }
 }
 
 // Clean runs with the shipped LongNames=1 and a package longer than the narrow column: the

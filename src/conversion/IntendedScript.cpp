@@ -41,6 +41,39 @@ std::string_view PinNumberKeys::Text(std::uint32_t key, std::string* buffer) con
   return *buffer;
 }
 
+std::uint32_t IntendedPins::Word(IntendedPin pin) {
+  constexpr std::uint32_t kBesideWord = kBeside << kReferenceBits;
+  if (pin.reference > kReferenceMask) return kBesideWord;
+  std::size_t slot = (pin.number * 0x9E3779B1u) >> 23;  // 9 bits: kSlots
+  for (;; slot = (slot + 1) & (kSlots - 1)) {
+    if (slot_numbers_[slot] == 0) break;
+    if (slot_keys_[slot] == pin.number) {
+      return std::uint32_t{slot_numbers_[slot] - 1u} << kReferenceBits | pin.reference;
+    }
+  }
+  if (keys_.size() == kBeside) return kBesideWord;
+  std::uint32_t number = static_cast<std::uint32_t>(keys_.size());
+  keys_.push_back(pin.number);
+  slot_keys_[slot] = pin.number;
+  slot_numbers_[slot] = static_cast<std::uint8_t>(number + 1);
+  return number << kReferenceBits | pin.reference;
+}
+
+IntendedPin IntendedPins::Beside(std::size_t p) const { return beside_.at(p); }
+
+void IntendedPins::push_back(IntendedPin pin) {
+  std::uint32_t word = Word(pin);
+  if ((word >> kReferenceBits) == kBeside) beside_.emplace(words_.size(), pin);
+  words_.push_back(word);
+}
+
+void IntendedPins::Set(std::size_t p, IntendedPin pin) {
+  std::uint32_t word = Word(pin);
+  if ((words_[p] >> kReferenceBits) == kBeside) beside_.erase(p);
+  if ((word >> kReferenceBits) == kBeside) beside_[p] = pin;
+  words_[p] = word;
+}
+
 void PinLines::Add(std::int32_t line) {
   std::size_t pin = steps_.size();
   if (pin % kEvery == 0) whole_.push_back(line);

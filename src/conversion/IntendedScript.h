@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -61,7 +62,7 @@ struct IntendedNet {
       0;  // the header filled the report's 255-byte line: its name may be longer
 };
 
-// An array kept in blocks of a fixed size: a board's million pins then take their eight bytes
+// An array kept in blocks of a fixed size: a board's million pins then take their four bytes
 // each, not the room of a doubled array and, while it grows, of the array before it as well
 // (massif, 100,000 parts: peak heap 35.3 MB -> 33.2 MB with the nets' 12 bytes). An element
 // stays where it is. std::deque does the same, but its index costs the check 230 M more
@@ -90,8 +91,38 @@ class BlockArray {
   std::size_t size_ = 0;
 };
 
-using IntendedPins = BlockArray<IntendedPin>;
 using IntendedNets = BlockArray<IntendedNet>;
+
+// The pins, each in one word: its reference's number in the low 24 bits and, in the high 8, a
+// dense number of its pin number's key, given in the order the keys first come. A pin whose
+// reference or key does not fit (past 16,777,215 references, or past the first 255 keys of a
+// board) keeps its word's high byte at kBeside and stands whole beside, by its place.
+class IntendedPins {
+ public:
+  std::size_t size() const { return words_.size(); }
+  IntendedPin operator[](std::size_t p) const {
+    std::uint32_t word = words_[p];
+    if ((word >> kReferenceBits) == kBeside) [[unlikely]] return Beside(p);
+    return {word & kReferenceMask, keys_[word >> kReferenceBits]};
+  }
+  void push_back(IntendedPin pin);
+  void Set(std::size_t p, IntendedPin pin);
+
+ private:
+  static constexpr unsigned kReferenceBits = 24;
+  static constexpr std::uint32_t kReferenceMask = (std::uint32_t{1} << kReferenceBits) - 1;
+  static constexpr std::uint32_t kBeside = 0xFF;
+  static constexpr std::size_t kSlots = 512;  // of the keys' table: at most half of them taken
+  // The word of pin, or kBeside in the high byte when it does not fit.
+  std::uint32_t Word(IntendedPin pin);
+  IntendedPin Beside(std::size_t p) const;
+
+  BlockArray<std::uint32_t> words_;
+  std::vector<std::uint32_t> keys_;             // by dense number, the key
+  std::uint32_t slot_keys_[kSlots] = {};        // open addressing: key -> its dense number
+  std::uint8_t slot_numbers_[kSlots] = {};      // the dense number + 1, 0 for a free slot
+  std::unordered_map<std::size_t, IntendedPin> beside_;
+};
 
 // The report lines of the pins, which never go back: each as its step from the one before in a
 // byte, with every 64th line whole and the steps that do not fit a byte beside.

@@ -237,6 +237,28 @@ TEST(PinLines, GivesBackEveryLineInAnyOrder) {
   EXPECT_EQ(lines.Get(299), added[299]);
 }
 
+TEST(IntendedPins, KeepsEveryPinWhetherItsWordHoldsItOrItStandsBeside) {
+  IntendedPins pins;
+  std::vector<IntendedPin> added;
+  // 300 keys, more than a word numbers; references past the 24 bits of a word among them.
+  for (std::uint32_t i = 0; i < 3000; ++i) {
+    std::uint32_t reference = i % 11 == 0 ? (std::uint32_t{1} << 24) + i : i;
+    added.push_back({reference, (i * 7919u) % 300u + 5u});
+    pins.push_back(added.back());
+  }
+  // Set moves pins into their word and out of it.
+  for (std::size_t p = 0; p < added.size(); p += 3) {
+    added[p] = {added[p].reference % 2 == 0 ? static_cast<std::uint32_t>(p) : 0xFFFFFFF0u,
+                added[(p + 1) % added.size()].number};
+    pins.Set(p, added[p]);
+  }
+  ASSERT_EQ(pins.size(), added.size());
+  for (std::size_t p = 0; p < added.size(); ++p) {
+    ASSERT_EQ(pins[p].reference, added[p].reference) << p;
+    ASSERT_EQ(pins[p].number, added[p].number) << p;
+  }
+}
+
 TEST(PinNumberKeys, EqualKeysAreEqualNumbers) {
   PinNumberKeys keys;
   std::string buffer;

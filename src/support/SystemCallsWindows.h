@@ -1,6 +1,7 @@
 // What the Windows files of the file layer share: the program's texts as the system's UTF-16
 // names and back (code page 1252), errno from the system's error, a path opened or its attributes
-// read, and the C run-time's descriptors over the system's handles. Only those files use it.
+// read, and the C run-time's descriptors over the system's handles. Only those files and the
+// window's launcher use it.
 #pragma once
 
 #include <windows.h>
@@ -18,6 +19,8 @@ int SetErrnoFromSystem();
 [[nodiscard]] bool Wide(const std::string& text, std::wstring* wide);
 // The code page 1252 form of a name the system gave; false when a character has none there.
 [[nodiscard]] bool Narrow(const std::wstring& wide, std::string* text);
+// The same, a character without a form there given as '?'.
+std::string NarrowReplacing(const std::wstring& wide);
 
 // The Windows handle under a descriptor.
 HANDLE SystemHandle(int handle);

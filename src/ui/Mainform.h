@@ -176,6 +176,9 @@ class TMainFrm : public QMainWindow, public UserServices, public RunFront {
   void EnableCommands();
   // What the status bar and the log say at the end of a run.
   void ShowRunEnd(RunResult result);
+  // Shows the board of run in the Placement dock; when that opens the dock, the window widens
+  // for it where the screen has room, so that the log keeps its width.
+  void ShowPlacement(const ConversionState& run);
 
   std::vector<std::string> arguments_;
   std::string home_;

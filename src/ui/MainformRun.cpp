@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@
 #include "ui/LineListModel.h"
 #include "ui/Mainform.h"
 #include "ui/PlacementDock.h"
+#include "ui/PlacementView.h"
 #include "ui/RunStatus.h"
 #include "ui/SheetDialog.h"
 #include "ui/TextBridge.h"
@@ -113,7 +115,7 @@ void TMainFrm::RunFinished(RunResult result) {
 void TMainFrm::ShowRunEnd(RunResult result) {
   open_script_folder_->setEnabled(result == RunResult::kDone);
   warnings_->ShowWarnings(state_.Warnings, state_.InputFileName);
-  placement_->ShowRun(state_);
+  ShowPlacement(state_);
   // The list of warnings takes a third of the window at most: the log stays readable.
   if (warnings_->isVisible() && !warnings_->isFloating()) {
     resizeDocks({warnings_}, {std::max(height() / 3, 4 * log_->LineHeight())}, Qt::Vertical);
@@ -288,6 +290,19 @@ bool TMainFrm::KeepAnswers(std::int32_t answers) {
   return box.clickedButton() != discard;
 }
 
+void TMainFrm::ShowPlacement(const ConversionState& run) {
+  if (!placement_->ShowRun(run) || isMaximized() || isFullScreen() || placement_->isFloating()) {
+    return;
+  }
+  const int wanted = placement_->View()->sizeHint().width();
+  const QScreen* shown_on = screen();
+  const int room = shown_on != nullptr ? shown_on->availableGeometry().right() - x() - width() : 0;
+  const int grow = std::clamp(room, 0, wanted);
+  resize(width() + grow, height());
+  // Where the screen has too little room, the dock takes up to half of the window.
+  resizeDocks({placement_}, {std::min(wanted, std::max(grow, width() / 2))}, Qt::Horizontal);
+}
+
 bool TMainFrm::CheckReport(ConversionState* check, std::vector<SheetRow>* rows) {
   InitConversionState(*check, home_);
   check->InputFileName = state_.InputFileName;
@@ -295,7 +310,7 @@ bool TMainFrm::CheckReport(ConversionState* check, std::vector<SheetRow>* rows) 
   check->MeasureBoard = true;
   std::string failure;
   if (CheckConversion(*check, rows, &failure)) {
-    placement_->ShowRun(*check);  // the board before anything is written
+    ShowPlacement(*check);  // the board before anything is written
     return true;
   }
   ShowNote(ToQString(failure), /*failure=*/true);

@@ -1,5 +1,6 @@
 #include "ui/PlacementDock.h"
 
+#include <QAction>
 #include <QListWidget>
 
 #include "conversion/ConversionState.h"
@@ -15,9 +16,16 @@ PlacementDock::PlacementDock(QWidget* parent)
   setWidget(view_);
   toggleViewAction()->setObjectName("MiPlacement");
   toggleViewAction()->setText(tr("Place&ment"));
+  connect(toggleViewAction(), &QAction::triggered, this, [this] { chosen_ = true; });
 }
 
-void PlacementDock::ShowRun(const ConversionState& state) { view_->ShowBoard(state); }
+bool PlacementDock::ShowRun(const ConversionState& state) {
+  view_->ShowBoard(state);
+  if (chosen_ || view_->Picture().parts.empty()) return false;
+  chosen_ = true;
+  show();
+  return true;
+}
 
 void PlacementDock::Restore() { view_->Restore(); }
 

@@ -21,7 +21,9 @@ class PlacementDock : public QDockWidget {
   PlacementView* View() const { return view_; }
 
   // Shows the board of the run of state, as placed; when the run placed none the view is empty.
-  void ShowRun(const ConversionState& state);
+  // The first board that has parts opens the dock, unless it was opened or closed before; true
+  // when this call opened it.
+  bool ShowRun(const ConversionState& state);
   // Shows again the board last given to ShowRun, laid out as that run did.
   void Restore();
 
@@ -31,6 +33,7 @@ class PlacementDock : public QDockWidget {
 
  private:
   PlacementView* view_;
+  bool chosen_ = false;  // the dock was shown once, by a board or by the user
 };
 
 }  // namespace skelvane

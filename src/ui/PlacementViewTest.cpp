@@ -97,7 +97,7 @@ class TestPlacementView : public QObject {
     QCOMPARE(form.LogLines().Line(form.LogLines().Count() - 1), std::string_view("Done."));
     // The chip between its capacitors: two steps of 10.
     QVERIFY2(form.StatusNote().contains("; airwire length 20;"), qPrintable(form.StatusNote()));
-    form.findChild<QAction*>("MiPlacement")->trigger();
+    // The first board opens the dock by itself.
     PlacementView& view = *form.Placement().View();
     QVERIFY(view.isVisible());
     QCOMPARE(view.Picture().parts.size(), std::size_t{3});
@@ -132,6 +132,13 @@ class TestPlacementView : public QObject {
     QVERIFY(view.transform().m11() < fitted);
     QTest::keyClick(view.viewport(), Qt::Key_0);
     QCOMPARE(view.transform().m11(), fitted);
+
+    // Closed by the user, the dock stays closed after the next run, which it still shows.
+    form.findChild<QAction*>("MiPlacement")->trigger();
+    QVERIFY(!view.isVisible());
+    QVERIFY(RunToTheEnd(form));
+    QVERIFY(!view.isVisible());
+    QCOMPARE(view.Picture().parts.size(), std::size_t{3});
   }
 
   void PanningDrawsWhatAFreshDrawingDraws() {
@@ -142,12 +149,15 @@ class TestPlacementView : public QObject {
     form.show();
     form.FormActivate();
     QVERIFY(RunToTheEnd(form));
-    form.findChild<QAction*>("MiPlacement")->trigger();
     PlacementView& view = *form.Placement().View();
     QCOMPARE(view.Picture().parts.size(), std::size_t{40});
-    // Near enough for the labels, and moved across and down in steps, each drawn at once: only
-    // what comes into sight is drawn anew.
-    while (view.PartBox(0).height() * view.transform().m22() < 40) view.Zoom(1.25);
+    // Near enough for the labels and larger than the view, and moved across and down in steps,
+    // each drawn at once: only what comes into sight is drawn anew.
+    QApplication::processEvents();  // the dock laid out at its size
+    while (view.PartBox(0).height() * view.transform().m22() < 40 ||
+           view.horizontalScrollBar()->maximum() < 50 || view.verticalScrollBar()->maximum() < 50) {
+      view.Zoom(1.25);
+    }
     for (int step = 0; step < 6; ++step) {
       view.horizontalScrollBar()->setValue(view.horizontalScrollBar()->value() + 7);
       view.verticalScrollBar()->setValue(view.verticalScrollBar()->value() + 5);
