@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root=$PWD
 
-packages=(mingw-w64 g++-mingw-w64-x86-64-posix wine64 googletest cmake ninja-build)
+packages=(mingw-w64 g++-mingw-w64-x86-64-posix wine64 googletest cmake ninja-build locales)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

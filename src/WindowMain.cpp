@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QIcon>
@@ -23,6 +24,11 @@
 namespace {
 
 int Run(int argc, char** argv) {
+  // Read before Qt takes its own options out of argv: the parser knows them too.
+  std::vector<std::string> arguments = skelvane::ProgramArguments(argc, argv);
+  std::vector<char*> pointers;
+  for (std::string& argument : arguments) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
   QApplication app(argc, argv);
   QApplication::setApplicationName("skelvane");
   QApplication::setApplicationVersion(SKELVANE_VERSION);
@@ -30,15 +36,15 @@ int Run(int argc, char** argv) {
   QApplication::setWindowIcon(QIcon::fromTheme("skelvane"));
   skelvane::CommandLine line;
   std::string problem;
-  if (!skelvane::ParseCommandLine(argc, argv, &line, &problem)) {
+  if (!skelvane::ParseCommandLine(static_cast<int>(arguments.size()), pointers.data(), &line,
+                                  &problem)) {
     std::fprintf(stderr, "skelvane: %s\nTry 'skelvane --help' for more information.\n",
                  problem.c_str());
     return 2;
   }
   // The home and the installed files are found from the program that started this one.
-  const char* variable = std::getenv(skelvane::kLauncherVariable);
-  const std::string launcher =
-      variable != nullptr ? std::string(variable) : skelvane::ExecutablePath();
+  const std::string variable = skelvane::EnvironmentText(skelvane::kLauncherVariable);
+  const std::string launcher = !variable.empty() ? variable : skelvane::ExecutablePath();
   skelvane::Startup startup = skelvane::PrepareStartup(line.home, launcher);
   if (!startup.refusal.empty()) {
     std::fprintf(stderr, "skelvane: %s\n", startup.refusal.c_str());

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The start of the window on Windows: bash WindowsLaunchTest.sh SKELVANE.EXE STAND-IN.EXE
+# The arguments on Windows: bash WindowsLaunchTest.sh SKELVANE.EXE STAND-IN.EXE REPORT
 #
 # Run through SKELVANE_RUNNER (scripts/wine-run.sh). Without --batch the program starts
 # skelvane-window.exe beside it, here a stand-in that writes down the arguments it was given:
 # each must reach it as typed, blanks, quotes and backslashes included, with the launcher named.
+# A report named in code page 1252 opens on a system whose own code page lacks its letters.
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/TestSupport.sh"
 
@@ -29,4 +30,17 @@ got=$(sed '$d' "$output_unix")
 tail -n 1 "$output_unix" | grep -q '^launcher .*My Programs\\skelvane.exe$' ||
   fail "launcher: $(tail -n 1 "$output_unix")"
 passed "the window gets the arguments as typed"
+
+# A Cyrillic system: its code page, 1251, has no Ü. The locale is made here, for Wine alone.
+cp "$3" "$work/Über.NET"
+localedef -i ru_RU -f UTF-8 "$work/ru_RU.UTF-8" >/dev/null 2>&1 ||
+  fail "no ru_RU locale could be made (Debian package locales)"
+# The check of a report that opens, with a home that knows nothing: 4, a sheet with rows.
+(cd "$work" && LOCPATH=$work LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 \
+  $runner "My Programs/skelvane.exe" --check --home home "Über.NET" </dev/null >check.out \
+  2>check.err)
+status=$?
+[[ $status == 4 && $(head -n 1 "$work/check.out") == kind$'\t'* ]] ||
+  fail "Über.NET under code page 1251: exit status $status: $(tail -n 1 "$work/check.err")"
+passed "a report named in code page 1252 opens under another system code page"
 ((failures == 0))

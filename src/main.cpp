@@ -8,6 +8,7 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "BatchMode.h"
 #include "CommandLine.h"
@@ -134,7 +135,11 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
   try {
-    return Run(argc, argv);
+    std::vector<std::string> arguments = skelvane::ProgramArguments(argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    return Run(static_cast<int>(arguments.size()), pointers.data());
   } catch (const std::bad_alloc&) {
     // The files a run began and had not committed are discarded on the way here.
     std::fflush(stdout);

@@ -53,6 +53,16 @@ std::string_view EntryText(std::string_view type, std::string_view form,
   return std::string_view(buffer, static_cast<std::size_t>(at - buffer));
 }
 
+// The look-up text of a pin name under the beginning that EntryText gives a key (a kind's
+// entry_key).
+std::string_view EntryTextOfKey(std::string_view entry_key, std::string_view pin_name,
+                                EntryBuffer& buffer) {
+  std::memcpy(buffer, entry_key.data(), entry_key.size());
+  char* at = buffer + entry_key.size();
+  AppendUpper(pin_name, &at, at + kMaxTextLength);
+  return std::string_view(buffer, static_cast<std::size_t>(at - buffer));
+}
+
 // The key of a type and form: Trim(type) + "~" + Trim(form), upper-cased, as a ShortText holds it.
 ShortText PartKey(std::string_view type, std::string_view form) {
   return UpperCase((Trim(type) + "~" + TrimView(form)).view());
@@ -123,7 +133,9 @@ void IndexParts(const StringChain& parts, const IntendedScript& intended,
     std::int32_t kind = pins.kind_of_text.Find(text);
     if (kind < 0) {
       kind = static_cast<std::int32_t>(pins.kinds.size());
-      pins.kinds.push_back({std::string(type), std::string(form)});
+      EntryBuffer buffer;
+      pins.kinds.push_back(
+          {std::string(type), std::string(form), std::string(EntryText(type, form, {}, buffer))});
       pins.kind_of_text.Add(text, kind);
     }
     pins.first_part.Add(UpperCase(RecordReference(record)), kind);
@@ -326,7 +338,13 @@ bool GetPin(ConversionState& state, UserServices& services, PinDefinitionState& 
     entry.Add("\"  Type=\"");
     entry.Add(type);
     entry.Add("\"  ");
-    std::string_view found = FindPinNumber(pins, type, form, pin_name_field);
+    // A part of no kind is looked up under the key of an empty type and form.
+    static constexpr char kNoKind[] = {1, '~'};
+    std::string_view entry_key =
+        kind == nullptr ? std::string_view(kNoKind, sizeof kNoKind) : kind->entry_key;
+    EntryBuffer buffer;
+    std::int32_t first = pins.first_entry.Find(EntryTextOfKey(entry_key, pin_name_field, buffer));
+    std::string_view found = first < 0 ? std::string_view() : pins.PinNumbers.View(first);
     ReportLayout layout = state.Format.wide() ? ReportLayout::kWide : ReportLayout::kNarrow;
     if (!found.empty()) {
       if (state.Format.wide() && IsPadAnswer(found)) {

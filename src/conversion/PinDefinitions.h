@@ -36,6 +36,9 @@ struct PinDefinitionState {
   struct PartKind {
     std::string type;
     std::string form;
+    // How the look-up text of its entries begins: the size of the key in a byte and the key,
+    // Trim(type) + "~" + Trim(form) upper-cased, made once for the kind rather than per pin.
+    std::string entry_key;
   };
   std::vector<PartKind> kinds;
   TextIndex kind_of_text;  // type and form -> kind

@@ -182,6 +182,9 @@ bool ScriptWriter::AddFits(std::string_view form, std::string_view reference,
 
 bool ScriptWriter::PinFits(std::string_view reference, std::string_view number) {
   constexpr std::size_t kQuotes = 8;  // "   '", "' '" and "'"
+  // Any real pin fits even with every apostrophe doubled, and its fields are not counted.
+  std::size_t size = reference.size() + number.size();
+  if (kQuotes + 2 * size <= kMaxTextLength) return true;
   return kQuotes + DoubledSize(reference) + DoubledSize(number) <= kMaxTextLength;
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace skelvane {
 
@@ -17,6 +18,10 @@ bool FileExists(const std::string& path);
 std::string PathText(const std::filesystem::path& path);
 // The full path of the running executable, or the empty text when the platform does not say.
 std::string ExecutablePath();
+// The program's arguments, argv[0] first, as the program's texts spell them: on Windows read from
+// the system's own command line into code page 1252 (the C run-time's argv follows the system's
+// code page, which may be another), a character that code page lacks as '?'; elsewhere argv.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
 // The value of the environment variable name, as the program's texts spell it (code page 1252
 // on Windows); empty when it is unset or cannot be spelled so.
 std::string EnvironmentText(const char* name);

@@ -314,6 +314,10 @@ bool LockHandle(int handle, bool wait, std::string* reason, bool* busy) {
 
 std::string ExecutablePath() { return OwnPath(); }
 
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
+
 std::string PathText(const std::filesystem::path& path) { return path.string(); }
 
 std::string EnvironmentText(const char* name) {

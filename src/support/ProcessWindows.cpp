@@ -5,6 +5,8 @@
 #include <io.h>
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <mutex>
 #include <string>
 
@@ -82,6 +84,16 @@ std::string ExecutablePath() {
   std::string path;
   if (!Narrow(buffer, &path)) return {};
   return path;
+}
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) return std::vector<std::string>(argv, argv + argc);
+  std::vector<std::string> arguments;
+  for (int i = 0; i < count; ++i) arguments.push_back(NarrowReplacing(wide[i]));
+  LocalFree(wide);
+  return arguments;
 }
 
 std::string EnvironmentText(const char* name) {

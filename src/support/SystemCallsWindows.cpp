@@ -111,6 +111,18 @@ bool Narrow(const std::wstring& wide, std::string* text) {
   return true;
 }
 
+std::string NarrowReplacing(const std::wstring& wide) {
+  std::string text;
+  if (wide.empty()) return text;
+  int n = WideCharToMultiByte(kCodePage, WC_NO_BEST_FIT_CHARS, wide.data(),
+                              static_cast<int>(wide.size()), nullptr, 0, "?", nullptr);
+  if (n <= 0) return text;
+  text.resize(static_cast<std::size_t>(n));
+  WideCharToMultiByte(kCodePage, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
+                      text.data(), n, "?", nullptr);
+  return text;
+}
+
 HANDLE SystemHandle(int handle) { return reinterpret_cast<HANDLE>(_get_osfhandle(handle)); }
 
 int Descriptor(HANDLE file, int flags) {

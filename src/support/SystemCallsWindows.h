@@ -19,6 +19,8 @@ int SetErrnoFromSystem();
 [[nodiscard]] bool Wide(const std::string& text, std::wstring* wide);
 // The code page 1252 form of a name the system gave; false when a character has none there.
 [[nodiscard]] bool Narrow(const std::wstring& wide, std::string* text);
+// The same, a character without a form there given as '?'.
+std::string NarrowReplacing(const std::wstring& wide);
 
 // The Windows handle under a descriptor.
 HANDLE SystemHandle(int handle);

@@ -1,6 +1,6 @@
 // TextIndex, a hash index from text to a number, and the hash it is built on. The passes look a
 // text up for every line of a big report, so the index is one flat table of slots beside one
-// buffer of keys: a look-up touches a slot and the key it names, and makes nothing.
+// buffer of the longer keys: a look-up touches a slot (and a long key), and makes nothing.
 #pragma once
 
 #include <cstddef>
@@ -64,21 +64,26 @@ class TextIndex {
   void Clear();
 
  private:
-  // A slot holds 16 bits of its key's hash (others than those that choose the slot), where the
-  // key lies in keys_ and its value; the slot is free when size_plus_one is 0. A look-up reads
-  // one slot and the key it names. Twelve bytes a slot and at most three of four slots used keep
-  // the index of a pin-definition file of millions of lines small beside the file.
+  // A key of up to kInSlot bytes stands in its slot itself; a longer one lies in keys_. A slot
+  // holds the short key's bytes (zeros after them) or where the long key starts in keys_, its
+  // value, 16 bits of its key's hash (others than those that choose the slot) and its size plus
+  // one; it is free when size_plus_one is 0. A look-up of a short key, as most references are,
+  // reads one slot of 16 bytes, in one cache line, and nothing else; a long one reads the key
+  // too. At most three of four slots are used.
+  static constexpr std::size_t kInSlot = 8;
   struct Slot {
+    std::uint64_t key;
+    std::int32_t value;
     std::uint16_t tag;
     std::uint16_t size_plus_one;
-    std::uint32_t offset;
-    std::int32_t value;
   };
   // The slot that holds text, or the free slot where it would go. Requires: a free slot.
   std::size_t SlotOf(std::string_view text, std::uint64_t hash) const;
   void Grow();
 
-  std::string keys_;
+  static_assert(sizeof(Slot) == 16, "four slots to a cache line");
+
+  std::string keys_;  // the keys longer than kInSlot bytes
   std::size_t count_ = 0;
   std::vector<Slot> slots_;
 };
