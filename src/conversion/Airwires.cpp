@@ -155,29 +155,27 @@ std::vector<BoardPoint> NetPoints(const BoardNets& nets, std::int32_t net,
 
 namespace {
 
-// The length of the tree over a few points, by Prim's scan, without building its edges.
-// Requires: 2 <= count <= kPrimLimit.
-std::int64_t SmallTreeLength(const BoardPoint* points, std::size_t count) {
-  std::int64_t best[kPrimLimit];
-  bool in[kPrimLimit] = {};
+// The length of the tree over a few points, by Prim's scan, without building its edges. The
+// points not yet joined are kept after those joined (points is reordered), so that each step
+// scans only them: k * (k - 1) / 2 distances for k points. Requires: 2 <= count <= kPrimLimit.
+std::int64_t SmallTreeLength(BoardPoint* points, std::size_t count) {
+  std::int64_t best[kPrimLimit];  // of each point not joined: its distance to the tree
   for (std::size_t j = 0; j < count; ++j) best[j] = INT64_MAX;
-  std::size_t current = 0;
-  in[0] = true;
   std::int64_t length = 0;
-  for (std::size_t added = 1; added < count; ++added) {
-    std::size_t next = 0;
+  for (std::size_t joined = 1; joined < count; ++joined) {
+    const BoardPoint last = points[joined - 1];
+    std::size_t next = joined;
     std::int64_t next_best = INT64_MAX;
-    for (std::size_t j = 0; j < count; ++j) {
-      if (in[j]) continue;
-      best[j] = std::min(best[j], ManhattanDistance(points[current], points[j]));
+    for (std::size_t j = joined; j < count; ++j) {
+      best[j] = std::min(best[j], ManhattanDistance(last, points[j]));
       if (best[j] < next_best) {
         next_best = best[j];
         next = j;
       }
     }
-    in[next] = true;
     length += next_best;
-    current = next;
+    std::swap(points[joined], points[next]);
+    std::swap(best[joined], best[next]);
   }
   return length;
 }

@@ -13,10 +13,15 @@ namespace {
 // highest key first, and in a bucket the part raised last first (it lies beside the part placed
 // last). A raise only appends the part to its new bucket; the entry left in the old one is
 // stale and skipped when it comes up. So a raise costs O(1), where a heap would cost O(log n).
+// It also knows which parts are placed, in the same look-up as their keys.
 class TiedParts {
  public:
   explicit TiedParts(std::int32_t n) : key_(n, 0) {}
 
+  bool Placed(std::int32_t part) const { return key_[part] < 0; }
+  void Place(std::int32_t part) { key_[part] = kPlaced; }
+
+  // Requires: part is not placed.
   void Raise(std::int32_t part, std::int32_t by) {
     key_[part] += by;
     std::size_t key = static_cast<std::size_t>(key_[part]);
@@ -25,14 +30,14 @@ class TiedParts {
     top_ = std::max(top_, key);
   }
 
-  // Takes the most tied part that placed does not mark, or -1 when none is tied at all.
-  std::int32_t Take(const std::vector<std::uint8_t>& placed) {
+  // Takes the most tied part not placed, or -1 when none is tied at all.
+  std::int32_t Take() {
     while (top_ > 0) {
       std::vector<std::int32_t>& bucket = buckets_[top_];
       while (!bucket.empty()) {
         std::int32_t part = bucket.back();
         bucket.pop_back();
-        if (!placed[part] && static_cast<std::size_t>(key_[part]) == top_) return part;
+        if (static_cast<std::size_t>(key_[part]) == top_) return part;
       }
       --top_;
     }
@@ -40,7 +45,8 @@ class TiedParts {
   }
 
  private:
-  std::vector<std::int32_t> key_;
+  static constexpr std::int32_t kPlaced = -1;
+  std::vector<std::int32_t> key_;  // kPlaced once placed
   std::vector<std::vector<std::int32_t>> buckets_{1};
   std::size_t top_ = 0;
 };
@@ -66,6 +72,14 @@ PartNets NetsOfParts(const BoardNets& nets) {
   return of_part;
 }
 
+// The search for a part's free cell asks at most this many rows that have a free cell, nearest
+// first. On a board whose nets tie each part to parts all over the placed area, the cell nearest
+// to the mean of its neighbours lies far out on the edge of the placed area, and the search would
+// ask every row along that edge: some 2r rows on a placed diamond of radius r, so O(n sqrt n) in
+// all, and on the generated board of 100,000 parts some 60 rows a part. A cell of these rows is
+// as near to within a percent or so there; the real reports never ask as many.
+constexpr std::int32_t kNearestRows = 16;
+
 // The greedy growth of ConnectedOrder: each part placed once, in the free cell nearest its
 // placed neighbours.
 std::vector<std::int32_t> GreedyOrder(const BoardNets& nets, const PartNets& of_part,
@@ -87,13 +101,14 @@ std::vector<std::int32_t> GreedyOrder(const BoardNets& nets, const PartNets& of_
   struct NetSum {
     std::int64_t columns = 0, rows = 0;
     std::int32_t placed = 0;
+    std::int32_t size = 0;
   };
   std::vector<NetSum> net_sum(nets.NetCount());
+  for (std::int32_t net = 0; net < nets.NetCount(); ++net) net_sum[net].size = nets.NetSize(net);
 
   // A placed neighbour on a small net ties a part far more than a large net does.
   constexpr std::int32_t kSmallTie = 16;
   std::vector<std::int32_t> large_ties(n, 0);
-  std::vector<std::uint8_t> placed(n, 0);  // bytes: read once per pin of every net placed
   TiedParts tied(n);
 
   // Seeds, for the first part and for each part that nothing placed connects to.
@@ -103,20 +118,24 @@ std::vector<std::int32_t> GreedyOrder(const BoardNets& nets, const PartNets& of_
                    [&pins](std::int32_t a, std::int32_t b) { return pins(a) > pins(b); });
   std::size_t next_seed = 0;
 
-  FreeCells free(cells);
-  for (std::int32_t done = 0; done < n; ++done) {
-    std::int32_t part = tied.Take(placed);
+  auto take_next = [&] {
+    std::int32_t part = tied.Take();
     while (part < 0) {
-      if (!placed[seeds[next_seed]]) part = seeds[next_seed];
+      if (!tied.Placed(seeds[next_seed])) part = seeds[next_seed];
       ++next_seed;
     }
+    return part;
+  };
 
+  FreeCells free(cells);
+  std::int32_t part = take_next();
+  for (std::int32_t done = 0; done < n; ++done) {
     // The mean cell of its placed neighbours on small nets, else on large ones, else the middle.
     std::int64_t columns = 0, rows_sum = 0, count = 0;
     for (int pass = 0; pass < 2 && count == 0; ++pass) {
       for (std::int32_t i = net_start[part]; i < net_start[part + 1]; ++i) {
         std::int32_t net = part_nets[i];
-        bool large = nets.NetSize(net) > kLargeNetParts;
+        bool large = net_sum[net].size > kLargeNetParts;
         if (large != (pass == 1)) continue;
         columns += net_sum[net].columns;
         rows_sum += net_sum[net].rows;
@@ -129,27 +148,22 @@ std::vector<std::int32_t> GreedyOrder(const BoardNets& nets, const PartNets& of_
       column = static_cast<std::int32_t>((2 * columns + count) / (2 * count));
       row = static_cast<std::int32_t>((2 * rows_sum + count) / (2 * count));
     }
-    std::int32_t cell = free.Nearest(column, row);
-    free.Take(cell);
-    order[cell] = part;
-    placed[part] = 1;
 
-    std::int32_t cell_column = cell % width;
-    std::int32_t cell_row = cell / width;
+    // The part is placed, and the unplaced parts of its nets raised, before its cell is known:
+    // the cell changes nothing there.
+    tied.Place(part);
     for (std::int32_t i = net_start[part]; i < net_start[part + 1]; ++i) {
       std::int32_t net = part_nets[i];
-      bool large = nets.NetSize(net) > kLargeNetParts;
       NetSum& sum = net_sum[net];
+      bool large = sum.size > kLargeNetParts;
       bool first = sum.placed == 0;
       ++sum.placed;
-      sum.columns += cell_column;
-      sum.rows += cell_row;
       // A large net raises its parts once, when its first part is placed: so it costs its size
       // once, not once per part. A net whose parts are all placed has none left to raise.
-      if ((large && !first) || sum.placed == nets.NetSize(net)) continue;
+      if ((large && !first) || sum.placed == sum.size) continue;
       for (std::int32_t k = nets.start[net]; k < nets.start[net + 1]; ++k) {
         std::int32_t other = nets.parts[k];
-        if (placed[other]) continue;
+        if (tied.Placed(other)) continue;
         if (!large) {
           tied.Raise(other, kSmallTie);
         } else if (++large_ties[other] < kSmallTie) {
@@ -157,6 +171,26 @@ std::vector<std::int32_t> GreedyOrder(const BoardNets& nets, const PartNets& of_
         }
       }
     }
+    // So the next part is known already, and the sums and parts of its nets, each a miss of the
+    // cache on a big board, are fetched while the search for this part's cell runs.
+    std::int32_t next = done + 1 < n ? take_next() : -1;
+    if (next >= 0) {
+      for (std::int32_t i = net_start[next]; i < net_start[next + 1]; ++i) {
+        __builtin_prefetch(&net_sum[part_nets[i]]);
+        __builtin_prefetch(nets.parts.data() + nets.start[part_nets[i]]);
+      }
+    }
+
+    std::int32_t cell = free.Nearest(column, row, kNearestRows);
+    free.Take(cell);
+    order[cell] = part;
+    std::int32_t cell_column = cell % width;
+    std::int32_t cell_row = cell / width;
+    for (std::int32_t i = net_start[part]; i < net_start[part + 1]; ++i) {
+      net_sum[part_nets[i]].columns += cell_column;
+      net_sum[part_nets[i]].rows += cell_row;
+    }
+    part = next;
   }
   return order;
 }
@@ -167,12 +201,19 @@ std::vector<std::int32_t> GreedyOrder(const BoardNets& nets, const PartNets& of_
 // when that shrinks the half perimeters of the bounding boxes of the nets of both, summed; nets
 // of more than kLargeNetParts parts are left out. The half perimeter is the airwire length of a
 // net of two or three parts and close to it for the others, and costs one pass over the net.
-// After the first round only the parts beside a change are offered cells again.
+// After the first round only the parts beside a change are offered cells again. The swaps stop
+// when they no longer pay: when, over kSwapCheckWork visits, they shorten the boxes of the nets
+// of the parts offered cells by less than 1 / kSwapMinShare, as on a board of random nets, whose
+// parts gain next to nothing wherever they go (the swaps of the largest real report, 282 parts,
+// are done after 135,000 visits, before the first look). A net's box is measured when a swap
+// first needs it.
 void ImproveBySwaps(const BoardNets& nets, const PartNets& of_part, const GridCells& cells,
                     std::vector<std::int32_t>* order) {
   constexpr int kRounds = 3;
   constexpr std::int64_t kSwapWork = 256;
   constexpr std::int64_t kSwapWorkLimit = 16'000'000;
+  constexpr std::int64_t kSwapCheckWork = 1 << 18;
+  constexpr std::int64_t kSwapMinShare = 1000;
   const std::int32_t n = nets.part_count;
   const std::int32_t width = cells.row_width;
   // The cell of each part, its column and row side by side: one look-up reads both.
@@ -197,14 +238,20 @@ void ImproveBySwaps(const BoardNets& nets, const PartNets& of_part, const GridCe
            static_cast<std::int64_t>(r1 - r0) * cells.step_y;
   };
   auto swap = [&](std::int32_t a, std::int32_t b) { std::swap(at[a], at[b]); };
-  std::vector<std::int64_t> net_box(nets.NetCount(), 0);
+  std::vector<std::int64_t> net_box(nets.NetCount(), -1);  // -1: not yet measured
+  auto known_box = [&](std::int32_t net) {
+    if (net_box[net] < 0) net_box[net] = box(net);
+    return net_box[net];
+  };
   std::int64_t work_left = 0;
   for (std::int32_t net = 0; net < nets.NetCount(); ++net) {
-    if (!small(net)) continue;
-    net_box[net] = box(net);
-    work_left += kSwapWork * nets.NetSize(net);
+    if (small(net)) work_left += kSwapWork * nets.NetSize(net);
   }
   work_left = std::min(work_left, kSwapWorkLimit);
+  // What was left of the work at the last look at what the swaps gain; since then, the boxes of
+  // the nets of the parts offered cells and what the swaps took off them.
+  std::int64_t work_checked = work_left;
+  std::int64_t looked_at = 0, gained = 0;
   // Calls f(net) for each small net of a or b that not both are on: a swap leaves those as they
   // are.
   auto each_changed = [&](std::int32_t a, std::int32_t b, auto f) {
@@ -224,10 +271,11 @@ void ImproveBySwaps(const BoardNets& nets, const PartNets& of_part, const GridCe
   // How much the boxes shrink when a and b change places.
   auto gain_of = [&](std::int32_t a, std::int32_t b) {
     std::int64_t gain = 0;
+    each_changed(a, b, [&](std::int32_t net) { gain += known_box(net); });
     swap(a, b);
     each_changed(a, b, [&](std::int32_t net) {
       work_left -= nets.NetSize(net);
-      gain += net_box[net] - box(net);
+      gain -= box(net);
     });
     swap(a, b);
     return gain;
@@ -251,6 +299,14 @@ void ImproveBySwaps(const BoardNets& nets, const PartNets& of_part, const GridCe
         }
       }
       if (columns.empty()) continue;
+      if (work_checked - work_left >= kSwapCheckWork) {
+        if (gained * kSwapMinShare < looked_at) return;
+        work_checked = work_left;
+        looked_at = gained = 0;
+      }
+      for (std::int32_t i = of_part.start[part]; i < of_part.start[part + 1]; ++i) {
+        if (small(of_part.nets[i])) looked_at += known_box(of_part.nets[i]);
+      }
       auto middle = columns.begin() + (columns.size() - 1) / 2;
       std::nth_element(columns.begin(), middle, columns.end());
       std::int32_t column = *middle;
@@ -273,6 +329,7 @@ void ImproveBySwaps(const BoardNets& nets, const PartNets& of_part, const GridCe
         }
       }
       if (best < 0) continue;
+      gained += best_gain;
       swap(part, best);
       (*order)[static_cast<std::int64_t>(at[part].row) * width + at[part].column] = part;
       (*order)[static_cast<std::int64_t>(at[best].row) * width + at[best].column] = best;

@@ -18,9 +18,10 @@ inline constexpr std::int32_t kLargeNetParts = 20;
 // The part of most pins goes first, in the middle of the grid; then, again and again, the
 // unplaced part with the most connections to placed parts (through nets of at most
 // kLargeNetParts parts; those of larger nets only break ties) goes in the free cell nearest
-// the mean cell of its placed neighbours. A part without placed neighbours starts a new group
-// at the free cell nearest the middle. The same nets and cells always give the same order; time
-// O(n log n) plus the pins. Requires: cells.positions.size() == nets.part_count.
+// the mean cell of its placed neighbours (of the few rows nearest it that have a free cell). A
+// part without placed neighbours starts a new group at the free cell nearest the middle. The
+// same nets and cells always give the same order; time O(n log n) plus the pins. Requires:
+// cells.positions.size() == nets.part_count.
 std::vector<std::int32_t> ConnectedOrder(const BoardNets& nets, const GridCells& cells);
 
 }  // namespace skelvane

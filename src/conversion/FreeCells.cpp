@@ -31,9 +31,9 @@ void SkipLinks::Remove(std::int32_t i) {
 
 // The nearest free cell of a row is the first free one at or after the column asked for, or the
 // last at or before it. The search asks the rows with a free cell, nearest row first, and stops
-// at the first whose distance alone exceeds the best cell found. Full rows are skipped whole, so
-// a part placed deep inside the placed area costs the rows along its edge, not the rows or cells
-// between.
+// at the first whose distance alone exceeds the best cell found, or after most_rows rows. Full
+// rows are skipped whole, so a part placed deep inside the placed area costs the rows along its
+// edge, not the rows or cells between.
 
 FreeCells::FreeCells(const GridCells& cells)
     : count_(static_cast<std::int32_t>(cells.positions.size())),
@@ -49,14 +49,14 @@ FreeCells::FreeCells(const GridCells& cells)
   }
 }
 
-std::int32_t FreeCells::Nearest(std::int32_t column, std::int32_t row) {
+std::int32_t FreeCells::Nearest(std::int32_t column, std::int32_t row, std::int32_t most_rows) {
   best_distance_ = INT64_MAX;
   best_cell_ = -1;
   if (count_ == 0) return -1;
   const std::int32_t start = std::clamp(row, 0, rows_ - 1);
   std::int32_t up = open_rows_.Previous(start);
   std::int32_t down = open_rows_.Next(start + 1);
-  while (up >= 0 || down < rows_) {
+  for (std::int32_t asked = 0; asked < most_rows && (up >= 0 || down < rows_); ++asked) {
     std::int64_t up_distance =
         up >= 0 ? std::abs(static_cast<std::int64_t>(row) - up) * step_y_ : INT64_MAX;
     std::int64_t down_distance =

@@ -36,8 +36,9 @@ class FreeCells {
   explicit FreeCells(const GridCells& cells);
 
   // The free cell nearest to (column, row), and of equally near ones the first; -1 when none is
-  // free. (column, row) need not be a cell of the grid.
-  std::int32_t Nearest(std::int32_t column, std::int32_t row);
+  // free. (column, row) need not be a cell of the grid. With most_rows, the nearest of the cells
+  // in the most_rows rows with a free cell nearest to row (of two equally near, the upper).
+  std::int32_t Nearest(std::int32_t column, std::int32_t row, std::int32_t most_rows = INT32_MAX);
 
   // Marks cell as taken. Requires: cell is free.
   void Take(std::int32_t cell);

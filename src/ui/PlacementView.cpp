@@ -1,5 +1,6 @@
 #include "ui/PlacementView.h"
 
+#include <QFontMetricsF>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QKeyEvent>
@@ -135,6 +136,7 @@ class BoardItem : public QGraphicsItem {
     reference_font.setPixelSize(34);
     QFont value_font = reference_font;
     value_font.setPixelSize(20);
+    PrepareLabels(reference_font, value_font, unit);
     for (std::size_t i = 0; i < boxes_.size(); ++i) {
       if (!exposed.intersects(boxes_[i])) continue;
       painter->save();
@@ -142,10 +144,58 @@ class BoardItem : public QGraphicsItem {
       painter->scale(unit, unit);
       const QRectF box(0, 0, boxes_[i].width() / unit, 100);
       painter->setFont(reference_font);
-      painter->drawText(box.adjusted(2, 8, -2, -45), Qt::AlignCenter, picture_.parts[i].reference);
+      DrawLabel(painter, box.adjusted(2, 8, -2, -45), labels_[i].reference);
       painter->setFont(value_font);
-      painter->drawText(box.adjusted(2, 58, -2, -6), Qt::AlignCenter, picture_.parts[i].value);
+      DrawLabel(painter, box.adjusted(2, 58, -2, -6), labels_[i].value);
       painter->restore();
+    }
+  }
+
+  // A label as drawn: its text, and the scale that makes it fit the width of its box.
+  struct FittedText {
+    QString text;
+    double scale = 1;
+  };
+  struct Label {
+    FittedText reference;
+    FittedText value;
+  };
+
+  static void DrawLabel(QPainter* painter, const QRectF& room, const FittedText& label) {
+    if (label.scale == 1) {
+      painter->drawText(room, Qt::AlignCenter, label.text);
+      return;
+    }
+    painter->save();
+    painter->translate(room.center());
+    painter->scale(label.scale, label.scale);
+    const QSizeF size = room.size() / label.scale;
+    painter->drawText(QRectF(QPointF(-size.width() / 2, -size.height() / 2), size),
+                      Qt::AlignCenter, label.text);
+    painter->restore();
+  }
+
+  // A text too wide for width is drawn smaller, down to half its size, and what still does not
+  // fit is cut with an ellipsis: it would otherwise run over the boxes beside.
+  static FittedText Fitted(const QFontMetricsF& metrics, const QString& text, double width) {
+    constexpr double kSmallest = 0.5;
+    const double natural = metrics.horizontalAdvance(text);
+    if (natural <= width) return {text, 1};
+    const double scale = std::max(width / natural, kSmallest);
+    return {metrics.elidedText(text, Qt::ElideRight, width / scale), scale};
+  }
+
+  // The labels of all parts, made once, at the first drawing that shows them.
+  void PrepareLabels(const QFont& reference_font, const QFont& value_font, double unit) {
+    if (!labels_.empty()) return;
+    const QFontMetricsF reference_metrics(reference_font);
+    const QFontMetricsF value_metrics(value_font);
+    labels_.reserve(boxes_.size());
+    for (std::size_t i = 0; i < boxes_.size(); ++i) {
+      // A tenth to spare: drawn small on the screen, the hinted glyphs may come out wider.
+      const double width = (boxes_[i].width() / unit - 4) * 0.9;
+      labels_.push_back({Fitted(reference_metrics, picture_.parts[i].reference, width),
+                         Fitted(value_metrics, picture_.parts[i].value, width)});
     }
   }
 
@@ -185,6 +235,7 @@ class BoardItem : public QGraphicsItem {
   QRectF bounds_;
   std::vector<QRectF> boxes_;
   std::vector<QColor> colours_;
+  std::vector<Label> labels_;  // by part, once labels are drawn
   QVector<QLineF> wires_, faint_, highlight_;
   std::vector<int> highlight_parts_;
 };
