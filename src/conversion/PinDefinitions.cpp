@@ -82,11 +82,21 @@ void AddEntry(PinDefinitionState& pins, const ShortText& key, const ShortText& p
 
 }  // namespace
 
+namespace {
+
+// The kind of the first part of an upper-cased reference, -1 for none.
+std::int32_t KindOfReference(const PinDefinitionState& pins, std::string_view upper_reference) {
+  std::int32_t record = pins.first_part.Find(upper_reference);
+  return record < 0 ? -1 : pins.kind_of_record[static_cast<std::size_t>(record)];
+}
+
+}  // namespace
+
 const PinDefinitionState::PartKind* FindPart(const PinDefinitionState& pins,
                                              std::string_view reference) {
   if (pins.last_reference.empty() || pins.last_reference != reference) {
     pins.last_reference = reference;
-    pins.last_kind = pins.first_part.Find(reference);
+    pins.last_kind = KindOfReference(pins, reference);
   }
   std::int32_t kind = pins.last_kind;
   return kind < 0 ? nullptr : &pins.kinds[static_cast<std::size_t>(kind)];
@@ -100,7 +110,7 @@ const PinDefinitionState::PartKind* KindOfPart(PinDefinitionState& pins, std::si
                                                std::string_view reference) {
   std::int32_t& kind = pins.kind_of_part[part];
   if (kind == PinDefinitionState::kKindNotLooked) {
-    kind = pins.first_part.Find(UpperCase(TrimView(reference)));
+    kind = KindOfReference(pins, UpperCase(TrimView(reference)));
   }
   return kind < 0 ? nullptr : &pins.kinds[static_cast<std::size_t>(kind)];
 }
@@ -108,22 +118,29 @@ const PinDefinitionState::PartKind* KindOfPart(PinDefinitionState& pins, std::si
 // Indexes, for each upper-cased reference, its first part in the report's component list: which
 // part answers for a reference listed twice does not follow how the libraries sort the records,
 // so that a dry run with placeholder libraries asks what the real run will. The parts do not
-// change during the wire pass, so this is done once, when the definitions are loaded.
+// change during the wire pass, so this is done once, when the definitions are loaded. The
+// records are read in the order they are kept, one after another: read in report order, each
+// was a miss of the cache on a big board (1,000,000 parts: some 0.25 s).
 void IndexParts(const StringChain& parts, const IntendedScript& intended,
                 PinDefinitionState& pins) {
   std::size_t count = static_cast<std::size_t>(parts.Count());
-  std::vector<std::int32_t> in_report_order(count, -1);
-  for (std::size_t i = 0; i < count; ++i) {
+  // Where each record stands in the report, or the records' own order when that is not known.
+  std::vector<std::int32_t> place(count);
+  std::vector<bool> taken(count, false);
+  bool known = true;
+  for (std::size_t i = 0; i < count && known; ++i) {
     std::size_t at = static_cast<std::size_t>(intended.ReportIndex(i));
-    if (at >= count || in_report_order[at] >= 0) {  // no order known for these records
-      for (std::size_t k = 0; k < count; ++k) in_report_order[k] = static_cast<std::int32_t>(k);
-      break;
-    }
-    in_report_order[at] = static_cast<std::int32_t>(i);
+    known = at < count && !taken[at];
+    if (known) taken[at] = true;
+    place[i] = static_cast<std::int32_t>(at);
   }
+  if (!known) {
+    for (std::size_t i = 0; i < count; ++i) place[i] = static_cast<std::int32_t>(i);
+  }
+  pins.kind_of_record.resize(count);
   ShortText text;
-  for (std::int32_t i : in_report_order) {
-    std::string_view record = parts.View(i);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string_view record = parts.View(static_cast<std::int32_t>(i));
     std::string_view type = RecordType(record);
     std::string_view form = RecordForm(record);
     text.Clear();
@@ -138,7 +155,13 @@ void IndexParts(const StringChain& parts, const IntendedScript& intended,
           {std::string(type), std::string(form), std::string(EntryText(type, form, {}, buffer))});
       pins.kind_of_text.Add(text, kind);
     }
-    pins.first_part.Add(UpperCase(RecordReference(record)), kind);
+    pins.kind_of_record[i] = kind;
+    ShortText reference = UpperCase(RecordReference(record));
+    std::int32_t value = static_cast<std::int32_t>(i);
+    if (pins.first_part.Add(reference, value)) continue;
+    // A reference listed twice: the part earlier in the report answers for it.
+    std::int32_t held = pins.first_part.Find(reference);
+    if (place[i] < place[static_cast<std::size_t>(held)]) pins.first_part.Set(reference, value);
   }
 }
 

@@ -42,7 +42,8 @@ struct PinDefinitionState {
   };
   std::vector<PartKind> kinds;
   TextIndex kind_of_text;  // type and form -> kind
-  TextIndex first_part;    // upper-cased reference -> the kind of its first part
+  TextIndex first_part;    // upper-cased reference -> the record of its first part
+  std::vector<std::int32_t> kind_of_record;  // by record of the parts
   TextIndex first_entry;   // key and pin name, upper-cased -> the first entry with a number
   // By part written (the first of its exact reference): the kind that its upper-cased reference
   // leads to, -1 for none, kKindNotLooked before the first named pin of that part looks it up.

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -293,8 +296,9 @@ TEST_F(PinDefinitionsTest, ReferenceMissingFromTheComponentsGivesAnEmptyKey) {
   EXPECT_EQ(PinDefinitions(), CrLf({line}));
 }
 
-// The first component of each upper-cased reference wins. Checked against a plain map on a board
-// whose references are of every shape, some of them given again later in another case.
+// The first component in the report of each upper-cased reference wins, however the records are
+// sorted. Checked against a plain map on a board whose references are of every shape, some of
+// them given again later in another case.
 TEST_F(PinDefinitionsTest, EveryReferenceFindsItsFirstComponent) {
   std::vector<std::string> references;
   for (int n = 0; n < 400; ++n) references.push_back("R" + std::to_string(n));
@@ -310,12 +314,22 @@ TEST_F(PinDefinitionsTest, EveryReferenceFindsItsFirstComponent) {
   // References that come again later, far apart.
   for (int n = 0; n < 9000; ++n) references.push_back("Z" + std::to_string(n % 4500));
 
-  std::map<std::string, std::string> first_type;
+  // The records stand in another order than the report's, as the libraries sort them: record i
+  // is the component at report_index[i].
+  std::vector<std::int32_t> report_index(references.size());
+  std::iota(report_index.begin(), report_index.end(), 0);
+  std::shuffle(report_index.begin(), report_index.end(), std::mt19937(7));
+  std::vector<std::size_t> in_report_order(references.size());
   for (std::size_t i = 0; i < references.size(); ++i) {
     const std::string type = "T" + std::to_string(i);
     state.PartsDb.Add(ShortText(Pad("LIB", 10) + Pad(references[i], 10) + Pad(type, 30) +
                                 Pad("F" + std::to_string(i % 5), 20)));
-    first_type.emplace(UpperCase(references[i]).str(), type);
+    in_report_order[static_cast<std::size_t>(report_index[i])] = i;
+  }
+  state.Intended.Sorted(report_index);
+  std::map<std::string, std::string> first_type;
+  for (std::size_t i : in_report_order) {
+    first_type.emplace(UpperCase(references[i]).str(), "T" + std::to_string(i));
   }
   {
     PinDefinitionState pins;

@@ -101,6 +101,11 @@ bool TextIndex::Add(std::string_view text, std::int32_t value) {
   return true;
 }
 
+void TextIndex::Set(std::string_view text, std::int32_t value) {
+  if (Add(text, value)) return;
+  slots_[SlotOf(text, HashBytes(text.data(), text.size()))].value = value;
+}
+
 std::int32_t TextIndex::Find(std::string_view text) const {
   if (slots_.empty()) return -1;
   const Slot& slot = slots_[SlotOf(text, HashBytes(text.data(), text.size()))];

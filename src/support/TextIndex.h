@@ -58,6 +58,8 @@ class TextIndex {
   // Adds text with value unless text is there already. Returns false when it was.
   // Requires: text is shorter than 65535 bytes.
   bool Add(std::string_view text, std::int32_t value);
+  // Gives text the value, adding text when it is not there. Requires: as Add.
+  void Set(std::string_view text, std::int32_t value);
   // The value of text, or -1 when it is not there.
   std::int32_t Find(std::string_view text) const;
   std::size_t Count() const { return count_; }
