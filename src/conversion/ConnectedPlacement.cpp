@@ -111,11 +111,15 @@ std::vector<std::int32_t> GreedyOrder(const BoardNets& nets, const PartNets& of_
   std::vector<std::int32_t> large_ties(n, 0);
   TiedParts tied(n);
 
-  // Seeds, for the first part and for each part that nothing placed connects to.
+  // Seeds, for the first part and for each part that nothing placed connects to: the parts by
+  // their pins, most first, in the order of their numbers among equals (sorted by counting).
+  std::int32_t most_pins = 0;
+  for (std::int32_t part = 0; part < n; ++part) most_pins = std::max(most_pins, pins(part));
+  std::vector<std::int32_t> seed_start(static_cast<std::size_t>(most_pins) + 2, 0);
+  for (std::int32_t part = 0; part < n; ++part) ++seed_start[most_pins - pins(part) + 1];
+  std::partial_sum(seed_start.begin(), seed_start.end(), seed_start.begin());
   std::vector<std::int32_t> seeds(n);
-  std::iota(seeds.begin(), seeds.end(), 0);
-  std::stable_sort(seeds.begin(), seeds.end(),
-                   [&pins](std::int32_t a, std::int32_t b) { return pins(a) > pins(b); });
+  for (std::int32_t part = 0; part < n; ++part) seeds[seed_start[most_pins - pins(part)]++] = part;
   std::size_t next_seed = 0;
 
   auto take_next = [&] {
