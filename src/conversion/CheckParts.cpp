@@ -96,10 +96,6 @@ PartsCheck::PartsCheck(IntendedScript* intended, const StringChain& records,
   // is not counted.
   libraries_.Add("");
   library_counted_.assign(1, true);
-  meant_references_.reserve(meant_count_);
-  for (std::size_t i = 0; i < meant_count_; ++i) {
-    meant_references_.push_back(RecordReference(Record(i)));
-  }
 }
 
 std::string_view PartsCheck::Record(std::size_t part) const {
@@ -112,7 +108,7 @@ PartsCheck::Fields PartsCheck::Meant(std::size_t part) const {
 }
 
 std::string_view PartsCheck::MeantReference(std::uint32_t id) const {
-  return id < meant_count_ ? meant_references_[id] : intended_->UnlistedReference(id);
+  return id < meant_count_ ? intended_->PartReference(id) : intended_->UnlistedReference(id);
 }
 
 void PartsCheck::Command(const ScriptCommand& command) {
@@ -273,34 +269,38 @@ void PartsCheck::Match() {
   }
 }
 
-template <typename Get>
-void PartsCheck::SortFolded(std::size_t count, Get get) {
-  by_folded_.clear();
-  for (std::size_t i = 0; i < count; ++i) {
-    auto part = get(i);
-    if (part.first) {
-      by_folded_.push_back({FoldedHash(part.fields.reference), static_cast<std::uint32_t>(i)});
-    }
-  }
-  SortFoldedEntries(&by_folded_, [this](std::uint32_t a, std::uint32_t b) {
-    int c = CompareFolded(ReferenceText(a), ReferenceText(b));
-    return c != 0 ? c < 0 : a < b;
-  });
+bool PartsCheck::CompareFoldedParts(std::uint32_t a, std::uint32_t b) const {
+  int c = CompareFolded(ReferenceText(a), ReferenceText(b));
+  return c != 0 ? c < 0 : a < b;
 }
 
 template <typename Get>
 void PartsCheck::Hazards(std::size_t count, Get get) {
-  SortFolded(count, get);
+  first_of_reference_.assign(count, false);
+  // Of the parts that are the first of their reference, those whose folded texts may be equal,
+  // in the order of their folded texts: the first of a group is the one the others differ from
+  // only in case.
+  std::vector<FoldedEntry> shared = SharedFoldedEntries(
+      count,
+      [&](std::uint32_t i, std::uint32_t* hash) {
+        auto part = get(i);
+        if (!part.first) return false;
+        first_of_reference_[i] = true;
+        *hash = FoldedHash(part.fields.reference);
+        return true;
+      },
+      [this](std::uint32_t a, std::uint32_t b) { return CompareFoldedParts(a, b); });
   // The first part of each group of references that differ only in case, by part.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> twins;
-  for (std::size_t g = 0; g < by_folded_.size();) {
+  for (std::size_t g = 0; g < shared.size();) {
     std::size_t h = g + 1;
-    while (h < by_folded_.size() && by_folded_[h].hash == by_folded_[g].hash &&
-           CompareFolded(ReferenceText(by_folded_[g].id), ReferenceText(by_folded_[h].id)) == 0) {
-      twins.emplace_back(by_folded_[h++].id, by_folded_[g].id);
+    while (h < shared.size() && shared[h].hash == shared[g].hash &&
+           CompareFolded(ReferenceText(shared[g].id), ReferenceText(shared[h].id)) == 0) {
+      twins.emplace_back(shared[h++].id, shared[g].id);
     }
     g = h;
   }
+  std::vector<FoldedEntry>().swap(shared);
   std::sort(twins.begin(), twins.end());
   std::size_t next_twin = 0;
   for (std::size_t i = 0; i < count; ++i) {
@@ -346,7 +346,15 @@ std::uint32_t PartsCheck::ReferenceCount() const {
   return as_meant_ ? intended_->ReferenceCount() : PartCount() + unlisted_.Count();
 }
 
-std::string_view PartsCheck::CaseTwin(std::string_view reference) const {
+std::string_view PartsCheck::CaseTwin(std::string_view reference) {
+  if (!by_folded_made_) {
+    by_folded_made_ = true;
+    for (std::uint32_t i = 0; i < first_of_reference_.size(); ++i) {
+      if (first_of_reference_[i]) by_folded_.push_back({FoldedHash(ReferenceText(i)), i});
+    }
+    SortFoldedEntries(&by_folded_,
+                      [this](std::uint32_t a, std::uint32_t b) { return CompareFoldedParts(a, b); });
+  }
   FoldedEntry key{FoldedHash(reference), 0};
   auto first = std::lower_bound(by_folded_.begin(), by_folded_.end(), key,
                                 [this, reference](const FoldedEntry& e, const FoldedEntry& k) {

@@ -56,6 +56,42 @@ void SortFoldedEntries(std::vector<FoldedEntry>* entries, Before before) {
   }
 }
 
+// The texts among count that may stand in a group of equal folded texts: those whose hash falls
+// in a bucket that another text's hash falls in too (a filter of about eight buckets a text, a
+// bit for seen and one for seen twice), sorted as SortFoldedEntries sorts them. Every group
+// stands among them whole; on a board without such groups about one text in nine does.
+// hash_of(id, &hash) gives a text's folded hash, or false for a text that takes no part.
+template <typename HashOf, typename Before>
+std::vector<FoldedEntry> SharedFoldedEntries(std::size_t count, HashOf hash_of, Before before) {
+  unsigned bits = 6;
+  while (bits < 32 && (std::size_t{1} << bits) < 8 * count) ++bits;
+  auto bucket = [bits](std::uint32_t hash) { return hash >> (32 - bits); };
+  std::vector<FoldedEntry> shared;
+  {
+    std::vector<std::uint32_t> hashes(count);
+    std::vector<bool> takes_part(count);
+    std::vector<std::uint64_t> seen(std::size_t{1} << (bits - 6)), twice(seen.size());
+    for (std::uint32_t id = 0; id < count; ++id) {
+      std::uint32_t hash = 0;
+      if (!hash_of(id, &hash)) continue;
+      takes_part[id] = true;
+      hashes[id] = hash;
+      std::uint32_t b = bucket(hash);
+      std::uint64_t bit = std::uint64_t{1} << (b & 63);
+      if (seen[b >> 6] & bit) twice[b >> 6] |= bit;
+      seen[b >> 6] |= bit;
+    }
+    for (std::uint32_t id = 0; id < count; ++id) {
+      std::uint32_t b = bucket(hashes[id]);
+      if (takes_part[id] && (twice[b >> 6] & (std::uint64_t{1} << (b & 63))) != 0) {
+        shared.push_back({hashes[id], id});
+      }
+    }
+  }
+  SortFoldedEntries(&shared, before);
+  return shared;
+}
+
 class PartsCheck {
  public:
   // records: the parts the run placed, written in the order intended gives; intended: what it
@@ -84,7 +120,7 @@ class PartsCheck {
   std::uint32_t ReferenceCount() const;
   // The reference of the first written part that differs from reference only in case; empty
   // when there is none.
-  std::string_view CaseTwin(std::string_view reference) const;
+  std::string_view CaseTwin(std::string_view reference);
 
  private:
   struct WrittenPart {
@@ -116,15 +152,13 @@ class PartsCheck {
   // The hazards of the written parts.
   template <typename Get>
   void Hazards(std::size_t count, Get get);
-  // Fills by_folded_ with the parts that are the first of their reference.
-  template <typename Get>
-  void SortFolded(std::size_t count, Get get);
+  // Orders the written parts that are the first of their reference by their folded texts.
+  bool CompareFoldedParts(std::uint32_t a, std::uint32_t b) const;
 
   IntendedScript* intended_;
   const StringChain& records_;
   CheckWarnings* warnings_;
   std::size_t meant_count_;
-  std::vector<std::string_view> meant_references_;  // by part, in the records
 
   std::string library_;  // of the last Use line
   NumberedTexts libraries_;
@@ -140,10 +174,11 @@ class PartsCheck {
   std::vector<WrittenPart> written_;  // once not as meant
   std::vector<std::int32_t> matched_;  // by written part: the part meant, or -1
 
-  // The first written part of each reference, in the order of their upper-cased references,
-  // of one such text in the order written: the first of a group is the one the others differ
-  // from only in case.
+  // For CaseTwin, made at its first call: the first written part of each reference, in the
+  // order of their upper-cased references, of one such text in the order written.
   std::vector<FoldedEntry> by_folded_;
+  bool by_folded_made_ = false;
+  std::vector<bool> first_of_reference_;  // by written part
   std::unordered_map<std::string_view, std::uint32_t> first_written_;  // once not as meant
   NumberedTexts unlisted_;  // once not as meant: references no written part has
 };

@@ -28,8 +28,10 @@ namespace {
 
 class Check {
  public:
-  Check(IntendedScript* intended, const StringChain& records, ScriptReader* script)
-      : intended_(intended),
+  // use_up: what only the placements need is let go of once they are compared.
+  Check(IntendedScript* intended, const StringChain& records, ScriptReader* script, bool use_up)
+      : use_up_(use_up),
+        intended_(intended),
         script_(script),
         parts_(intended, records, &warnings_),
         pins_(intended, &parts_, &warnings_) {}
@@ -42,6 +44,7 @@ class Check {
     }
     bool more = Placements();
     parts_.Finish();
+    if (use_up_) intended_->ReleaseParts();
     std::size_t k = 0;
     for (; more; ++k) more = ReadNet(k);
     const IntendedNets& meant = intended_->Nets();
@@ -158,7 +161,7 @@ class Check {
     while (below_next_ < below.size() && below[below_next_].pin < p) ++below_next_;
     bool below_one = below_next_ < below.size() && below[below_next_].pin == p;
     // The pin's report line is decoded only for a warning.
-    if (meant_reference != reference || key != meant.number) {
+    if (key != meant.number || !SameText(meant_reference, reference)) {
       warnings_.Save();
       warnings_.Add(CheckPhase::kNet, "changed-pin", intended_->PinLine(p), [&] {
         std::string buffer;
@@ -183,18 +186,23 @@ class Check {
 
   std::int32_t NetLine(std::size_t k) const { return Meant(k) != nullptr ? Meant(k)->line : 0; }
 
-  // Names that stand twice and names that differ only in case. The written nets are sorted by
-  // their upper-cased names, then their names, then their order: in each group of one
-  // upper-cased name the first net is the one the others differ from only in case, and in each
-  // group of one name the first is the one the others repeat.
+  // Names that stand twice and names that differ only in case. The written nets whose
+  // upper-cased names may be equal are sorted by their upper-cased names, then their names, then
+  // their order: in each group of one upper-cased name the first net is the one the others
+  // differ from only in case, and in each group of one name the first is the one the others
+  // repeat.
   void NameHazards() {
-    std::vector<FoldedEntry> sorted(written_nets_);
-    for (std::uint32_t k = 0; k < sorted.size(); ++k) sorted[k] = {FoldedHash(NetText(k)), k};
-    SortFoldedEntries(&sorted, [this](std::uint32_t a, std::uint32_t b) {
-      int c = CompareFolded(NetText(a), NetText(b));
-      if (c == 0) c = NetText(a).compare(NetText(b));
-      return c != 0 ? c < 0 : a < b;
-    });
+    std::vector<FoldedEntry> sorted = SharedFoldedEntries(
+        written_nets_,
+        [this](std::uint32_t k, std::uint32_t* hash) {
+          *hash = FoldedHash(NetText(k));
+          return true;
+        },
+        [this](std::uint32_t a, std::uint32_t b) {
+          int c = CompareFolded(NetText(a), NetText(b));
+          if (c == 0) c = NetText(a).compare(NetText(b));
+          return c != 0 ? c < 0 : a < b;
+        });
     auto id = [&sorted](std::size_t i) { return sorted[i].id; };
     // By net: the earlier net of its name (repeated) or of its upper-cased name (case).
     struct Earlier {
@@ -262,6 +270,7 @@ class Check {
                   [&] { return sentence::SinglePinNets(single_, single_names_); });
   }
 
+  bool use_up_;
   IntendedScript* intended_;
   ScriptReader* script_;
   CheckWarnings warnings_;
@@ -281,10 +290,13 @@ class Check {
 
 }  // namespace
 
-bool CheckScript(IntendedScript* intended, const StringChain& records, ScriptReader* script,
-                 std::vector<CheckWarning>* warnings, ScriptCounts* counts, std::string* reason) {
+namespace {
+
+bool Checked(IntendedScript* intended, const StringChain& records, ScriptReader* script,
+             bool use_up, std::vector<CheckWarning>* warnings, ScriptCounts* counts,
+             std::string* reason) {
   ScriptCounts held;
-  std::vector<CheckWarning> found = Check(intended, records, script).Run(&held);
+  std::vector<CheckWarning> found = Check(intended, records, script, use_up).Run(&held);
   if (script->Failed()) {
     *reason = "could not be read back to be checked";
     return false;
@@ -292,6 +304,13 @@ bool CheckScript(IntendedScript* intended, const StringChain& records, ScriptRea
   *warnings = std::move(found);
   if (counts != nullptr) *counts = held;
   return true;
+}
+
+}  // namespace
+
+bool CheckScript(IntendedScript* intended, const StringChain& records, ScriptReader* script,
+                 std::vector<CheckWarning>* warnings, ScriptCounts* counts, std::string* reason) {
+  return Checked(intended, records, script, false, warnings, counts, reason);
 }
 
 std::string ReportLineText(const std::string& path, std::int32_t number) {
@@ -336,8 +355,8 @@ bool CheckWrittenScript(ConversionState& state, const Replacement& written, std:
     return false;
   }
   ScriptReader script(&file, SectionsOf(state));
-  return CheckScript(&state.Intended, state.PartsDb, &script, &state.Warnings, &state.Counts,
-                     reason);
+  return Checked(&state.Intended, state.PartsDb, &script, true, &state.Warnings, &state.Counts,
+                 reason);
 }
 
 }  // namespace skelvane

@@ -1,7 +1,7 @@
 #include "conversion/IntendedScript.h"
 
 #include <algorithm>
-#include <climits>
+#include <cstring>
 
 namespace skelvane {
 
@@ -13,6 +13,54 @@ std::uint32_t NumberedTexts::Add(std::string_view text) {
   bytes_ += text;
   ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
   return number;
+}
+
+void TextBlocks::Add(std::string_view text) {
+  constexpr std::uint32_t kBlockSize = std::uint32_t{1} << kBlockBits;
+  // A block holds up to kBlockSize - 1 bytes, so that every start has an offset in its block.
+  if (blocks_.empty() || fill_.back() + text.size() >= kBlockSize) {
+    blocks_.emplace_back(new char[kBlockSize]);
+    fill_.push_back(0);
+  }
+  std::uint32_t block = static_cast<std::uint32_t>(blocks_.size() - 1);
+  if (!text.empty()) std::memcpy(blocks_.back().get() + fill_.back(), text.data(), text.size());
+  starts_.push_back(block << kBlockBits | fill_.back());
+  fill_.back() += static_cast<std::uint32_t>(text.size());
+}
+
+bool PartReferences::Add(std::string_view reference) {
+  if (2 * (taken_ + 1) > slots_.size()) Grow();
+  std::size_t slot = SlotOf(reference);
+  bool first = slots_[slot] == 0;
+  if (first) {
+    slots_[slot] = Count() + 1;
+    ++taken_;
+  }
+  texts_.Add(reference);
+  return first;
+}
+
+std::int32_t PartReferences::Find(std::string_view reference) const {
+  if (slots_.empty()) return -1;
+  return static_cast<std::int32_t>(slots_[SlotOf(reference)]) - 1;
+}
+
+std::size_t PartReferences::SlotOf(std::string_view reference) const {
+  std::size_t mask = slots_.size() - 1;
+  std::size_t slot = static_cast<std::size_t>(HashBytes(reference.data(), reference.size())) & mask;
+  for (;; slot = (slot + 1) & mask) {
+    std::uint32_t part = slots_[slot];
+    if (part == 0 || SameText(Get(part - 1), reference)) return slot;
+  }
+}
+
+void PartReferences::Grow() {
+  std::vector<std::uint32_t> old;
+  old.swap(slots_);
+  slots_.assign(old.empty() ? 1024 : 2 * old.size(), 0);
+  for (std::uint32_t part : old) {
+    if (part != 0) slots_[SlotOf(Get(part - 1))] = part;
+  }
 }
 
 namespace {
@@ -75,39 +123,49 @@ void IntendedPins::Set(std::size_t p, IntendedPin pin) {
 }
 
 void PinLines::Add(std::int32_t line) {
-  std::size_t pin = steps_.size();
-  if (pin % kEvery == 0) whole_.push_back(line);
-  std::int64_t step = static_cast<std::int64_t>(line) - last_;
-  if (pin % kEvery != 0 && (step < 0 || step >= kWide)) {
-    wide_.emplace_back(pin, line);
-    steps_.push_back(kWide);
+  std::size_t pin = count_++;
+  if (pin % 32 == 0) codes_.push_back(0);
+  std::uint64_t code = 0;
+  if (pin % kEvery == 0) {
+    blocks_.push_back({line, static_cast<std::uint32_t>(wide_.size())});
   } else {
-    steps_.push_back(pin % kEvery == 0 ? 0 : static_cast<std::uint8_t>(step));
+    std::int64_t step = static_cast<std::int64_t>(line) - last_;
+    code = step == 1 ? 0 : step == 0 ? 1 : step == 3 ? 2 : kBeside;
+    if (code == kBeside) wide_.push_back(line);
   }
+  codes_.back() |= code << (2 * (pin % 32));
   last_ = line;
 }
 
 std::int32_t PinLines::Get(std::size_t pin) const {
+  const Block& block = blocks_[pin / kEvery];
   std::size_t from = pin / kEvery * kEvery;
-  std::int32_t line = whole_[pin / kEvery];
+  std::int32_t line = block.line;
+  std::size_t wide = block.first_wide;
   if (asked_line_ >= 0 && asked_ <= pin && asked_ >= from) {
     from = asked_;
     line = asked_line_;
+    wide = asked_wide_;
   }
+  static constexpr std::int32_t kSteps[] = {1, 0, 3};
   for (std::size_t p = from + 1; p <= pin; ++p) {
-    if (steps_[p] != kWide) {
-      line += steps_[p];
-      continue;
-    }
-    auto wide = std::lower_bound(wide_.begin(), wide_.end(), std::make_pair(p, INT32_MIN));
-    line = wide->second;
+    std::uint64_t code = Code(p);
+    line = code == kBeside ? wide_[wide++] : line + kSteps[code];
   }
   asked_ = pin;
   asked_line_ = line;
+  asked_wide_ = wide;
   return line;
 }
 
 void IntendedScript::Clear() { *this = IntendedScript(); }
+
+void IntendedScript::ReleaseParts() {
+  std::vector<std::int32_t>().swap(component_lines_);
+  std::vector<std::int32_t>().swap(report_index_);
+  std::vector<std::int32_t>().swap(records_);
+  std::vector<bool>().swap(first_of_reference_);
+}
 
 std::int32_t IntendedScript::PartLine(std::size_t part) const {
   std::size_t index =
@@ -116,18 +174,17 @@ std::int32_t IntendedScript::PartLine(std::size_t part) const {
 }
 
 void IntendedScript::Placed(std::string_view reference, std::int32_t record) {
-  bool first = first_part_.Add(reference, static_cast<std::int32_t>(records_.size()));
+  bool first = references_.Add(reference);
   first_of_reference_.push_back(first);
   records_.push_back(record);
 }
 
 void IntendedScript::Net(std::string_view name, std::int32_t line, bool header_cut) {
   IntendedNet net;
-  net.name_start = static_cast<std::uint32_t>(names_.size());
   net.first_pin = static_cast<std::uint32_t>(pins_.size());
   net.line = static_cast<std::uint32_t>(std::max(line, 0)) & 0x7FFFFFFFu;
   net.cut = header_cut ? 1 : 0;
-  names_ += name;
+  names_.Add(name);
   nets_.push_back(net);
 }
 
@@ -142,7 +199,7 @@ void IntendedScript::Pin(std::uint32_t reference, std::string_view number,
 }
 
 std::uint32_t IntendedScript::ReferenceOf(std::string_view reference) {
-  std::int32_t part = first_part_.Find(reference);
+  std::int32_t part = references_.Find(reference);
   if (part >= 0) return static_cast<std::uint32_t>(part);
   return PartCount() + unlisted_.Add(reference);
 }

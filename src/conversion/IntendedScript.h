@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,6 +17,28 @@
 #include "support/TextIndex.h"
 
 namespace skelvane {
+
+// a == b for short texts such as references, without a call: the bytes compared a word at a
+// time, the last partial word read as the word that ends the text.
+inline bool SameText(std::string_view a, std::string_view b) {
+  std::size_t size = a.size();
+  if (size != b.size()) return false;
+  const char* x = a.data();
+  const char* y = b.data();
+  if (size >= 8) {
+    for (std::size_t i = 0; i + 8 < size; i += 8) {
+      if (std::memcmp(x + i, y + i, 8) != 0) return false;
+    }
+    return std::memcmp(x + size - 8, y + size - 8, 8) == 0;
+  }
+  if (size >= 4) {
+    return std::memcmp(x, y, 4) == 0 && std::memcmp(x + size - 4, y + size - 4, 4) == 0;
+  }
+  for (std::size_t i = 0; i < size; ++i) {
+    if (x[i] != y[i]) return false;
+  }
+  return true;
+}
 
 // Texts numbered from 0 in the order first added, each kept once.
 class NumberedTexts {
@@ -33,33 +56,6 @@ class NumberedTexts {
   TextIndex index_;
   std::string bytes_;
   std::vector<std::uint32_t> ends_;  // text i ends at ends_[i]
-};
-
-// A pin number as a key: equal keys are equal numbers. A number of up to three bytes stands in
-// the key itself; a longer one by its number among the longer ones.
-class PinNumberKeys {
- public:
-  std::uint32_t Key(std::string_view number);
-  // The text of a key; a short number is spelled into *buffer.
-  std::string_view Text(std::uint32_t key, std::string* buffer) const;
-
- private:
-  static constexpr std::uint32_t kLong = 0x80000000u;
-  NumberedTexts long_;
-};
-
-// A pin as the run meant to write it.
-struct IntendedPin {
-  std::uint32_t reference;  // a part's number (its first part), or past the parts, see below
-  std::uint32_t number;     // its key in PinNumberKeys
-};
-
-struct IntendedNet {
-  std::uint32_t name_start = 0;  // in the names' bytes, up to the next net's
-  std::uint32_t first_pin = 0;   // its pins run up to the next net's first
-  std::uint32_t line : 31 = 0;   // of its header in the report
-  std::uint32_t cut : 1 =
-      0;  // the header filled the report's 255-byte line: its name may be longer
 };
 
 // An array kept in blocks of a fixed size: a board's million pins then take their four bytes
@@ -89,6 +85,81 @@ class BlockArray {
   static constexpr std::size_t kMask = kBlockSize - 1;
   std::vector<std::unique_ptr<T[]>> blocks_;
   std::size_t size_ = 0;
+};
+
+// Texts one after another in blocks of 64 KiB, none across two blocks, each found by its start:
+// a board's texts take their bytes and at most a block beside them, never the room of a doubled
+// buffer, nor, while it grows, of the buffer before it.
+class TextBlocks {
+ public:
+  // Adds the next text (numbered from 0). Requires: text.size() < 65,536.
+  void Add(std::string_view text);
+  std::string_view Get(std::size_t i) const {
+    std::uint32_t start = starts_[i];
+    std::uint32_t block = start >> kBlockBits;
+    std::uint32_t end = i + 1 < starts_.size() && (starts_[i + 1] >> kBlockBits) == block
+                            ? starts_[i + 1]
+                            : block << kBlockBits | fill_[block];
+    return std::string_view(blocks_[block].get() + (start & kOffsetMask), end - start);
+  }
+  std::size_t Count() const { return starts_.size(); }
+
+ private:
+  static constexpr unsigned kBlockBits = 16;
+  static constexpr std::uint32_t kOffsetMask = (std::uint32_t{1} << kBlockBits) - 1;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::vector<std::uint32_t> fill_;  // by block, the bytes taken
+  BlockArray<std::uint32_t> starts_;  // by text: its block, then its offset in the block
+};
+
+// The references of the parts, in the order placed, one after another in blocks of text, and a
+// table from a reference to the first part that has it: open addressing over the parts' numbers,
+// which compares a reference with the blocks' text and keeps no copy of its own (100,000 parts:
+// a TextIndex, with the check's own list of views into the records, 5.7 MB -> 2.0 MB).
+class PartReferences {
+ public:
+  // Adds the reference of the next part (numbered from 0); true when no part before had it.
+  bool Add(std::string_view reference);
+  // The first part that has reference, or -1.
+  std::int32_t Find(std::string_view reference) const;
+  // Requires: part < Count().
+  std::string_view Get(std::uint32_t part) const { return texts_.Get(part); }
+  std::uint32_t Count() const { return static_cast<std::uint32_t>(texts_.Count()); }
+
+ private:
+  // The slot that holds the first part of reference, or the free slot where it would go.
+  std::size_t SlotOf(std::string_view reference) const;
+  void Grow();
+
+  TextBlocks texts_;                  // by part
+  std::vector<std::uint32_t> slots_;  // a first part's number + 1; 0 when free
+  std::size_t taken_ = 0;             // slots
+};
+
+// A pin number as a key: equal keys are equal numbers. A number of up to three bytes stands in
+// the key itself; a longer one by its number among the longer ones.
+class PinNumberKeys {
+ public:
+  std::uint32_t Key(std::string_view number);
+  // The text of a key; a short number is spelled into *buffer.
+  std::string_view Text(std::uint32_t key, std::string* buffer) const;
+
+ private:
+  static constexpr std::uint32_t kLong = 0x80000000u;
+  NumberedTexts long_;
+};
+
+// A pin as the run meant to write it.
+struct IntendedPin {
+  std::uint32_t reference;  // a part's number (its first part), or past the parts, see below
+  std::uint32_t number;     // its key in PinNumberKeys
+};
+
+struct IntendedNet {
+  std::uint32_t first_pin = 0;   // its pins run up to the next net's first
+  std::uint32_t line : 31 = 0;   // of its header in the report
+  std::uint32_t cut : 1 =
+      0;  // the header filled the report's 255-byte line: its name may be longer
 };
 
 using IntendedNets = BlockArray<IntendedNet>;
@@ -124,8 +195,9 @@ class IntendedPins {
   std::unordered_map<std::size_t, IntendedPin> beside_;
 };
 
-// The report lines of the pins, which never go back: each as its step from the one before in a
-// byte, with every 64th line whole and the steps that do not fit a byte beside.
+// The report lines of the pins, which never go back: each as its step from the one before in two
+// bits (1, 0, or 3 for a blank line and a net's header between), with every 64th line whole and
+// the lines after other steps beside, in order (100,000 parts: 1.05 MB -> 0.4 MB).
 class PinLines {
  public:
   void Add(std::int32_t line);
@@ -135,13 +207,21 @@ class PinLines {
 
  private:
   static constexpr std::size_t kEvery = 64;
-  static constexpr std::uint8_t kWide = 0xFF;  // the step stands beside
-  std::vector<std::uint8_t> steps_;
-  std::vector<std::int32_t> whole_;                            // of pin k * kEvery
-  std::vector<std::pair<std::size_t, std::int32_t>> wide_;     // by pin, its line
+  static constexpr std::uint64_t kBeside = 3;  // the code of a line that stands beside
+  std::uint64_t Code(std::size_t pin) const { return codes_[pin / 32] >> (2 * (pin % 32)) & 3; }
+
+  std::vector<std::uint64_t> codes_;  // two bits a pin
+  std::size_t count_ = 0;
+  struct Block {
+    std::int32_t line;         // of pin k * kEvery
+    std::uint32_t first_wide;  // the first of wide_ after it
+  };
+  std::vector<Block> blocks_;
+  std::vector<std::int32_t> wide_;  // the lines of the pins coded kBeside, in order
   std::int32_t last_ = 0;
-  mutable std::size_t asked_ = 0;  // the pin asked last and its line
+  mutable std::size_t asked_ = 0;  // the pin asked last, its line and the next of wide_
   mutable std::int32_t asked_line_ = -1;
+  mutable std::size_t asked_wide_ = 0;
 };
 
 // A net header without any name: its pins are left out of the script.
@@ -185,8 +265,12 @@ class IntendedScript {
   }
 
   // The parts, numbered in the order written, and the Use lines before them.
-  std::uint32_t PartCount() const { return static_cast<std::uint32_t>(records_.size()); }
+  std::uint32_t PartCount() const { return references_.Count(); }
   std::int32_t UseLines() const { return use_lines_; }
+  // Lets go of what only the comparison of the placements needs: the parts' records, their
+  // report lines and order, and which part is the first of its reference. The calls below that
+  // give those require that they were not let go of.
+  void ReleaseParts();
   // The record of part i.
   std::int32_t RecordOf(std::size_t part) const { return records_[part]; }
   // Where part i stands in the report's component list (from 1), 0 when unknown.
@@ -197,7 +281,9 @@ class IntendedScript {
                                          : static_cast<std::int32_t>(record);
   }
   // The first part of a reference, or -1.
-  std::int32_t FirstPart(std::string_view reference) const { return first_part_.Find(reference); }
+  std::int32_t FirstPart(std::string_view reference) const { return references_.Find(reference); }
+  // The reference of part i.
+  std::string_view PartReference(std::uint32_t part) const { return references_.Get(part); }
   // Part i is the first of its reference, without a look-up.
   bool FirstOfReference(std::size_t part) const { return first_of_reference_[part]; }
 
@@ -213,10 +299,7 @@ class IntendedScript {
   const PinNumberKeys& Numbers() const { return numbers_; }
 
   const IntendedNets& Nets() const { return nets_; }
-  std::string_view NetName(std::size_t net) const {
-    std::size_t end = net + 1 < nets_.size() ? nets_[net + 1].name_start : names_.size();
-    return std::string_view(names_).substr(nets_[net].name_start, end - nets_[net].name_start);
-  }
+  std::string_view NetName(std::size_t net) const { return names_.Get(net); }
   // The pins [FirstPin(k), FirstPin(k + 1)) of net k; k may be Nets().size().
   std::size_t FirstPin(std::size_t net) const {
     return net < nets_.size() ? nets_[net].first_pin : pins_.size();
@@ -232,11 +315,11 @@ class IntendedScript {
   std::vector<std::int32_t> report_index_;     // by record
   std::vector<std::int32_t> records_;          // by part: its record
   std::int32_t use_lines_ = 0;
-  TextIndex first_part_;      // reference -> its first part
+  PartReferences references_;  // by part, and each reference's first part
   std::vector<bool> first_of_reference_;  // by part
   NumberedTexts unlisted_;    // references of pins that no part has
   PinNumberKeys numbers_;
-  std::string names_;
+  TextBlocks names_;  // by net
   IntendedNets nets_;
   IntendedPins pins_;
   PinLines pin_lines_;

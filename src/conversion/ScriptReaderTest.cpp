@@ -227,7 +227,7 @@ TEST(PinLines, GivesBackEveryLineInAnyOrder) {
   std::vector<std::int32_t> added;
   std::int32_t line = 7;
   for (int i = 0; i < 300; ++i) {
-    line += i % 7 == 0 ? 0 : i % 50 == 0 ? 1000 + i : i % 3;  // steps of 0, small, and wide
+    line += i % 7 == 0 ? 0 : i % 50 == 0 ? 1000 + i : i % 5;  // steps of 0, small, and wide
     added.push_back(line);
     lines.Add(line);
   }
@@ -235,6 +235,50 @@ TEST(PinLines, GivesBackEveryLineInAnyOrder) {
   for (std::size_t i = added.size(); i-- > 0;) ASSERT_EQ(lines.Get(i), added[i]) << i;
   EXPECT_EQ(lines.Get(64), added[64]);
   EXPECT_EQ(lines.Get(299), added[299]);
+}
+
+TEST(TextBlocks, KeepsEveryTextWholeAcrossItsBlocks) {
+  TextBlocks texts;
+  std::vector<std::string> added;
+  // Some 40 blocks of 64 KiB: texts of 0 to 255 bytes, empty ones at the blocks' ends too.
+  for (int i = 0; i < 20000; ++i) {
+    std::size_t size = static_cast<std::size_t>(i * 37 % 256);
+    if (i % 13 == 0) size = 0;
+    added.push_back(std::string(size, static_cast<char>('a' + i % 26)) + std::to_string(i));
+    if (size == 0) added.back().clear();
+    texts.Add(added.back());
+  }
+  ASSERT_EQ(texts.Count(), added.size());
+  for (std::size_t i = 0; i < added.size(); ++i) ASSERT_EQ(texts.Get(i), added[i]) << i;
+}
+
+TEST(PartReferences, FindsTheFirstPartOfEachReference) {
+  PartReferences references;
+  std::vector<std::string> texts;
+  // Lengths from 0 to 23, texts that differ only in one middle byte, each reference twice.
+  for (int i = 0; i < 3000; ++i) {
+    std::string text(static_cast<std::size_t>(i % 24), 'R');
+    if (!text.empty()) text[text.size() / 2] = static_cast<char>('A' + i / 24 % 26);
+    if (text.size() > 1) text[0] = static_cast<char>('a' + i / 624);
+    texts.push_back(text);
+  }
+  std::vector<std::int32_t> first;
+  for (std::size_t round = 0; round < 2; ++round) {
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      std::uint32_t part = references.Count();
+      bool is_first = references.Add(texts[i]);
+      if (round == 0 && is_first) first.push_back(static_cast<std::int32_t>(part));
+      else if (round == 0) first.push_back(references.Find(texts[i]));
+      ASSERT_EQ(is_first, round == 0 && first.back() == static_cast<std::int32_t>(part)) << i;
+      ASSERT_EQ(references.Get(part), texts[i]);
+    }
+  }
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    ASSERT_EQ(references.Find(texts[i]), first[i]) << i;
+  }
+  EXPECT_EQ(references.Find("not a part"), -1);
+  EXPECT_EQ(references.Find("RRRRRRRRRRRRRRRRRRRRRRRRR"), -1);
+  EXPECT_EQ(PartReferences().Find("R1"), -1);
 }
 
 TEST(IntendedPins, KeepsEveryPinWhetherItsWordHoldsItOrItStandsBeside) {
