@@ -39,6 +39,15 @@ PinsCheck::PinFacts PinsCheck::Facts(std::size_t place) const {
     const ExtraPin& e = extra_[place - meant];
     return {e.net, e.line};
   }
+  std::uint32_t net = NetAt(place);
+  bool at_header = net < at_header_.size() && at_header_[net];
+  return {net, at_header ? static_cast<std::int32_t>(intended_->Nets()[net].line)
+                         : intended_->PinLine(place)};
+}
+
+std::uint32_t PinsCheck::NetAt(std::size_t place) const {
+  std::size_t meant = intended_->Pins().size();
+  if (place >= meant) return extra_[place - meant].net;
   const IntendedNets& nets = intended_->Nets();
   // The last net whose first pin is at place or before it: its block, then its place there.
   std::size_t low = 0, high = nets.Blocks();
@@ -53,10 +62,7 @@ PinsCheck::PinFacts PinsCheck::Facts(std::size_t place) const {
   const IntendedNet* after = std::upper_bound(
       block, block + in_block, place,
       [](std::size_t p, const IntendedNet& n) { return p < n.first_pin; });
-  std::uint32_t net =
-      static_cast<std::uint32_t>(low * IntendedNets::kBlockSize + (after - block) - 1);
-  bool at_header = net < at_header_.size() && at_header_[net];
-  return {net, at_header ? static_cast<std::int32_t>(nets[net].line) : intended_->PinLine(place)};
+  return static_cast<std::uint32_t>(low * IntendedNets::kBlockSize + (after - block) - 1);
 }
 
 IntendedPin PinsCheck::PinAt(std::size_t place) const {
@@ -67,13 +73,13 @@ IntendedPin PinsCheck::PinAt(std::size_t place) const {
 
 std::uint32_t PinsCheck::ReferenceAt(std::size_t place) const {
   std::size_t meant = intended_->Pins().size();
-  return place < meant ? intended_->Pins()[place].reference : extra_[place - meant].reference;
+  return place < meant ? intended_->Pins().Reference(place) : extra_[place - meant].reference;
 }
 
 void PinsCheck::SetReferenceAt(std::size_t place, std::uint32_t reference) {
   std::size_t meant = intended_->Pins().size();
   if (place < meant) {
-    intended_->Pins().Set(place, {reference, intended_->Pins()[place].number});
+    intended_->Pins().SetReference(place, reference);
   } else {
     extra_[place - meant].reference = reference;
   }
@@ -199,7 +205,7 @@ void PinsCheck::Shorts(const NetText& net_text) {
     std::uint32_t net;
   };
   auto written_order = [this](std::vector<Pin>* group) {
-    for (Pin& pin : *group) pin.net = Facts(pin.place).net;
+    for (Pin& pin : *group) pin.net = NetAt(pin.place);
     std::sort(group->begin(), group->end(), [](const Pin& a, const Pin& b) {
       return a.net != b.net ? a.net < b.net : a.place < b.place;
     });

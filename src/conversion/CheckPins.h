@@ -53,6 +53,8 @@ class PinsCheck {
     std::int32_t line;
   };
   PinFacts Facts(std::size_t place) const;
+  // The written net of a pin's place, without its report line.
+  std::uint32_t NetAt(std::size_t place) const;
   IntendedPin PinAt(std::size_t place) const;
   std::uint32_t ReferenceAt(std::size_t place) const;
   void SetReferenceAt(std::size_t place, std::uint32_t reference);

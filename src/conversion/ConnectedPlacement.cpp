@@ -11,33 +11,39 @@ namespace {
 
 // The unplaced parts by how strongly they are tied to the placed ones: a bucket per key, the
 // highest key first, and in a bucket the part raised last first (it lies beside the part placed
-// last). A raise only appends the part to its new bucket; the entry left in the old one is
-// stale and skipped when it comes up. So a raise costs O(1), where a heap would cost O(log n).
-// It also knows which parts are placed, in the same look-up as their keys.
+// last). A bucket is a list linked through the parts' entries, so a raise moves the part from
+// its old bucket to the front of its new one in O(1), where a heap would cost O(log n), and the
+// room stays a fixed 12 bytes a part (buckets that kept each raise as an entry of its own, the
+// old ones skipped when they came up, grew to millions of entries on a big board). It also knows
+// which parts are placed, in the same look-up as their keys.
 class TiedParts {
  public:
-  explicit TiedParts(std::int32_t n) : key_(n, 0) {}
+  explicit TiedParts(std::int32_t n) : entry_(n) {}
 
-  bool Placed(std::int32_t part) const { return key_[part] < 0; }
-  void Place(std::int32_t part) { key_[part] = kPlaced; }
+  bool Placed(std::int32_t part) const { return entry_[part].key < 0; }
+  void Place(std::int32_t part) { entry_[part].key = kPlaced; }
 
   // Requires: part is not placed.
   void Raise(std::int32_t part, std::int32_t by) {
-    key_[part] += by;
-    std::size_t key = static_cast<std::size_t>(key_[part]);
-    if (key >= buckets_.size()) buckets_.resize(key + 1);
-    buckets_[key].push_back(part);
+    Entry& e = entry_[part];
+    if (e.key > 0) Unlink(part);
+    e.key += by;
+    std::size_t key = static_cast<std::size_t>(e.key);
+    if (key >= head_.size()) head_.resize(key + 1, -1);
+    e.previous = -1;
+    e.next = head_[key];
+    if (e.next >= 0) entry_[e.next].previous = part;
+    head_[key] = part;
     top_ = std::max(top_, key);
   }
 
   // Takes the most tied part not placed, or -1 when none is tied at all.
   std::int32_t Take() {
     while (top_ > 0) {
-      std::vector<std::int32_t>& bucket = buckets_[top_];
-      while (!bucket.empty()) {
-        std::int32_t part = bucket.back();
-        bucket.pop_back();
-        if (static_cast<std::size_t>(key_[part]) == top_) return part;
+      std::int32_t part = head_[top_];
+      if (part >= 0) {
+        Unlink(part);
+        return part;
       }
       --top_;
     }
@@ -46,8 +52,21 @@ class TiedParts {
 
  private:
   static constexpr std::int32_t kPlaced = -1;
-  std::vector<std::int32_t> key_;  // kPlaced once placed
-  std::vector<std::vector<std::int32_t>> buckets_{1};
+  struct Entry {
+    std::int32_t key = 0;  // kPlaced once placed
+    std::int32_t previous = -1, next = -1;
+  };
+  void Unlink(std::int32_t part) {
+    const Entry& e = entry_[part];
+    if (e.previous >= 0) {
+      entry_[e.previous].next = e.next;
+    } else {
+      head_[e.key] = e.next;
+    }
+    if (e.next >= 0) entry_[e.next].previous = e.previous;
+  }
+  std::vector<Entry> entry_;
+  std::vector<std::int32_t> head_{-1};
   std::size_t top_ = 0;
 };
 
@@ -111,11 +130,15 @@ std::vector<std::int32_t> GreedyOrder(const BoardNets& nets, const PartNets& of_
   std::vector<std::int32_t> large_ties(n, 0);
   TiedParts tied(n);
 
-  // Seeds, for the first part and for each part that nothing placed connects to.
+  // Seeds, for the first part and for each part that nothing placed connects to: the parts by
+  // their pins, most first, in the order of their numbers among equals (sorted by counting).
+  std::int32_t most_pins = 0;
+  for (std::int32_t part = 0; part < n; ++part) most_pins = std::max(most_pins, pins(part));
+  std::vector<std::int32_t> seed_start(static_cast<std::size_t>(most_pins) + 2, 0);
+  for (std::int32_t part = 0; part < n; ++part) ++seed_start[most_pins - pins(part) + 1];
+  std::partial_sum(seed_start.begin(), seed_start.end(), seed_start.begin());
   std::vector<std::int32_t> seeds(n);
-  std::iota(seeds.begin(), seeds.end(), 0);
-  std::stable_sort(seeds.begin(), seeds.end(),
-                   [&pins](std::int32_t a, std::int32_t b) { return pins(a) > pins(b); });
+  for (std::int32_t part = 0; part < n; ++part) seeds[seed_start[most_pins - pins(part)]++] = part;
   std::size_t next_seed = 0;
 
   auto take_next = [&] {

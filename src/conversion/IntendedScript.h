@@ -176,8 +176,23 @@ class IntendedPins {
     if ((word >> kReferenceBits) == kBeside) [[unlikely]] return Beside(p);
     return {word & kReferenceMask, keys_[word >> kReferenceBits]};
   }
+  // The reference of pin p alone, without its key.
+  std::uint32_t Reference(std::size_t p) const {
+    std::uint32_t word = words_[p];
+    if ((word >> kReferenceBits) == kBeside) [[unlikely]] return Beside(p).reference;
+    return word & kReferenceMask;
+  }
   void push_back(IntendedPin pin);
   void Set(std::size_t p, IntendedPin pin);
+  // Pin p's reference becomes reference; its key stays.
+  void SetReference(std::size_t p, std::uint32_t reference) {
+    std::uint32_t& word = words_[p];
+    if ((word >> kReferenceBits) == kBeside || reference > kReferenceMask) [[unlikely]] {
+      Set(p, {reference, (*this)[p].number});
+      return;
+    }
+    word = (word & ~kReferenceMask) | reference;
+  }
 
  private:
   static constexpr unsigned kReferenceBits = 24;

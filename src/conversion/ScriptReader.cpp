@@ -67,7 +67,12 @@ class FieldReader {
 }  // namespace
 
 ScriptReader::ScriptReader(TextReader* file, const ScriptSections& sections)
-    : file_(file), sections_(sections) {
+    : file_(file),
+      sections_(sections),
+      placements_from_(sections.header0),
+      footer0_from_(placements_from_ + sections.placements),
+      signals_from_(footer0_from_ + sections.footer0),
+      signals_end_(sections.signal_lines >= 0 ? signals_from_ + sections.signal_lines : -1) {
   std::int32_t held = sections.header1 + sections.footer1;
   if (held <= 0 || sections.signal_lines >= 0) return;
   held_.resize(static_cast<std::size_t>(held) + 1);
@@ -126,11 +131,10 @@ bool ScriptReader::NextLine(std::string_view* line, std::int32_t* number) {
 }
 
 bool ScriptReader::Next(ScriptCommand* command) {
-  const std::int32_t placements_from = sections_.header0;
-  const std::int32_t footer0_from = placements_from + sections_.placements;
-  const std::int32_t signals_from = footer0_from + sections_.footer0;
-  const std::int32_t signals_end =
-      sections_.signal_lines >= 0 ? signals_from + sections_.signal_lines : -1;
+  const std::int32_t placements_from = placements_from_;
+  const std::int32_t footer0_from = footer0_from_;
+  const std::int32_t signals_from = signals_from_;
+  const std::int32_t signals_end = signals_end_;
   std::string_view line;
   std::int32_t number = 0;
   for (;;) {

@@ -73,6 +73,9 @@ class ScriptReader {
   TextReader* file_ = nullptr;
   std::string_view text_;
   ScriptSections sections_;
+  // The last line before the placements, before footer0, before the signal commands, and the
+  // last line of the signal commands (-1 when the caller does not know it).
+  std::int32_t placements_from_, footer0_from_, signals_from_, signals_end_;
   std::int32_t line_count_ = 0;  // the lines read so far
   // A line is given once it is known not to be one of the last header1 + footer1 lines, which
   // are template lines: those are held back in a ring of one slot more until then, so that the
