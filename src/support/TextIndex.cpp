@@ -8,17 +8,22 @@ namespace skelvane {
 namespace {
 
 constexpr std::size_t kFirstSlots = 16;
+constexpr std::uint64_t kShortKind = 0x80, kLongKind = 0x40;
 
-// The upper half of the hash chooses the slot, the lowest 16 bits tell keys in it apart.
+// The upper half of the hash chooses the slot, its lowest byte tells long keys in it apart.
 std::size_t StartOf(std::uint64_t hash) { return static_cast<std::size_t>(hash >> 32); }
-std::uint16_t TagOf(std::uint64_t hash) { return static_cast<std::uint16_t>(hash); }
+std::uint64_t TagOf(std::uint64_t hash) { return hash & 0xFF; }
+std::uint64_t KindOf(std::uint64_t word) { return word >> 56; }
+bool IsFree(std::uint64_t word) { return KindOf(word) == 0; }
 
-// The bytes of a key of up to eight bytes as one word, as they lie in memory, zeros after them:
-// two keys of the same size are equal when their words are. On a little-endian processor the
-// word is made of two loads that may overlap (the hash reads the same bytes), without a copy of
-// a variable size.
+// The bytes of a key of up to seven bytes in a word, the first in its lowest byte, zeros after
+// them. On a little-endian processor the word is made of two loads that may overlap (the hash
+// reads the same bytes), without a copy of a variable size.
 std::uint64_t ShortKey(const char* data, std::size_t size) {
-  assert(size <= 8);
+  assert(size <= 7);
+  auto byte = [data](std::size_t i) {
+    return static_cast<std::uint64_t>(static_cast<unsigned char>(data[i])) << (8 * i);
+  };
   if constexpr (std::endian::native == std::endian::little) {
     if (size >= 4) {
       std::uint32_t first, last;
@@ -27,37 +32,40 @@ std::uint64_t ShortKey(const char* data, std::size_t size) {
       return first | static_cast<std::uint64_t>(last) << (8 * (size - 4));
     }
     if (size == 0) return 0;
-    auto byte = [data](std::size_t i) {
-      return static_cast<std::uint64_t>(static_cast<unsigned char>(data[i])) << (8 * i);
-    };
     return byte(0) | byte(size / 2) | byte(size - 1);
   } else {
     std::uint64_t word = 0;
-    if (size > 0) std::memcpy(&word, data, size);
+    for (std::size_t i = 0; i < size; ++i) word |= byte(i);
     return word;
   }
 }
 
 }  // namespace
 
+std::uint64_t TextIndex::WordOf(std::string_view text, std::uint64_t hash, std::size_t offset) {
+  if (text.size() <= kInSlot) {
+    return (kShortKind | text.size()) << 56 | ShortKey(text.data(), text.size());
+  }
+  assert(offset <= 0xFFFFFFFFu);
+  return kLongKind << 56 | TagOf(hash) << 48 | static_cast<std::uint64_t>(text.size()) << 32 |
+         offset;
+}
+
 std::size_t TextIndex::SlotOf(std::string_view text, std::uint64_t hash) const {
   std::size_t mask = slots_.size() - 1;
-  std::size_t size_plus_one = text.size() + 1;
   if (text.size() <= kInSlot) {
-    std::uint64_t key = ShortKey(text.data(), text.size());
+    std::uint64_t word = WordOf(text, hash, 0);
     for (std::size_t i = StartOf(hash) & mask;; i = (i + 1) & mask) {
-      const Slot& slot = slots_[i];
-      if (slot.size_plus_one == 0 || (slot.key == key && slot.size_plus_one == size_plus_one)) {
-        return i;
-      }
+      std::uint64_t at = slots_[i].Word();
+      if (at == word || IsFree(at)) return i;
     }
   }
-  std::uint16_t tag = TagOf(hash);
+  // The upper half of a long key's word: its kind, tag and size.
+  std::uint32_t high = static_cast<std::uint32_t>(WordOf(text, hash, 0) >> 32);
   for (std::size_t i = StartOf(hash) & mask;; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];
-    if (slot.size_plus_one == 0) return i;
-    if (slot.tag == tag && slot.size_plus_one == size_plus_one &&
-        std::memcmp(keys_.data() + slot.key, text.data(), text.size()) == 0) {
+    if (IsFree(slot.Word())) return i;
+    if (slot.high == high && std::memcmp(keys_.data() + slot.low, text.data(), text.size()) == 0) {
       return i;
     }
   }
@@ -68,17 +76,20 @@ void TextIndex::Grow() {
   slots_.assign(old.empty() ? kFirstSlots : 2 * old.size(), Slot{});
   std::size_t mask = slots_.size() - 1;
   for (const Slot& slot : old) {
-    if (slot.size_plus_one == 0) continue;
+    std::uint64_t word = slot.Word();
+    if (IsFree(word)) continue;
     // The slot keeps only part of the hash: the key is hashed again for its new place.
-    std::size_t size = slot.size_plus_one - 1u;
-    char short_key[kInSlot];
-    const char* key = keys_.data() + slot.key;
-    if (size <= kInSlot) {
-      std::memcpy(short_key, &slot.key, kInSlot);
-      key = short_key;
+    std::uint64_t hash;
+    if (KindOf(word) == kLongKind) {
+      hash = HashBytes(keys_.data() + slot.low, (word >> 32) & 0xFFFF);
+    } else {
+      char key[kInSlot];
+      std::size_t size = KindOf(word) & 0x0F;
+      for (std::size_t k = 0; k < size; ++k) key[k] = static_cast<char>(word >> (8 * k));
+      hash = HashBytes(key, size);
     }
-    std::size_t i = StartOf(HashBytes(key, size)) & mask;
-    while (slots_[i].size_plus_one != 0) i = (i + 1) & mask;
+    std::size_t i = StartOf(hash) & mask;
+    while (!IsFree(slots_[i].Word())) i = (i + 1) & mask;
     slots_[i] = slot;
   }
 }
@@ -88,15 +99,11 @@ bool TextIndex::Add(std::string_view text, std::int32_t value) {
   if (4 * (count_ + 1) > 3 * slots_.size()) Grow();
   std::uint64_t hash = HashBytes(text.data(), text.size());
   std::size_t at = SlotOf(text, hash);
-  if (slots_[at].size_plus_one != 0) return false;
-  std::uint64_t key = 0;
-  if (text.size() <= kInSlot) {
-    key = ShortKey(text.data(), text.size());
-  } else {
-    key = keys_.size();
-    keys_ += text;
-  }
-  slots_[at] = Slot{key, value, TagOf(hash), static_cast<std::uint16_t>(text.size() + 1)};
+  if (!IsFree(slots_[at].Word())) return false;
+  std::uint64_t word = WordOf(text, hash, keys_.size());
+  if (text.size() > kInSlot) keys_ += text;
+  slots_[at] = Slot{static_cast<std::uint32_t>(word), static_cast<std::uint32_t>(word >> 32),
+                    value};
   ++count_;
   return true;
 }
@@ -109,7 +116,7 @@ void TextIndex::Set(std::string_view text, std::int32_t value) {
 std::int32_t TextIndex::Find(std::string_view text) const {
   if (slots_.empty()) return -1;
   const Slot& slot = slots_[SlotOf(text, HashBytes(text.data(), text.size()))];
-  return slot.size_plus_one == 0 ? -1 : slot.value;
+  return IsFree(slot.Word()) ? -1 : slot.value;
 }
 
 void TextIndex::Clear() {

@@ -67,23 +67,25 @@ class TextIndex {
 
  private:
   // A key of up to kInSlot bytes stands in its slot itself; a longer one lies in keys_. A slot
-  // holds the short key's bytes (zeros after them) or where the long key starts in keys_, its
-  // value, 16 bits of its key's hash (others than those that choose the slot) and its size plus
-  // one; it is free when size_plus_one is 0. A look-up of a short key, as most references are,
-  // reads one slot of 16 bytes, in one cache line, and nothing else; a long one reads the key
-  // too. At most three of four slots are used.
-  static constexpr std::size_t kInSlot = 8;
+  // is a word and the value. The word's top byte tells its kind: 0 a free slot, 0x80 plus the
+  // size a short key, whose bytes fill the word from its lowest byte (zeros after them); 0x40 a
+  // long key, with 8 bits of its hash (others than those that choose the slot), its size in the
+  // next 16 bits and where it starts in keys_ in the lowest 32. A look-up of a short key, as most
+  // references are, reads one slot of 12 bytes and nothing else; a long one reads the key too.
+  // At most three of four slots are used.
+  static constexpr std::size_t kInSlot = 7;
   struct Slot {
-    std::uint64_t key;
+    std::uint32_t low, high;  // the word, in two halves so that a slot takes 12 bytes
     std::int32_t value;
-    std::uint16_t tag;
-    std::uint16_t size_plus_one;
+    std::uint64_t Word() const { return static_cast<std::uint64_t>(high) << 32 | low; }
   };
   // The slot that holds text, or the free slot where it would go. Requires: a free slot.
   std::size_t SlotOf(std::string_view text, std::uint64_t hash) const;
+  // The word of text, whose long key would start at offset in keys_.
+  static std::uint64_t WordOf(std::string_view text, std::uint64_t hash, std::size_t offset);
   void Grow();
 
-  static_assert(sizeof(Slot) == 16, "four slots to a cache line");
+  static_assert(sizeof(Slot) == 12, "twelve bytes a slot");
 
   std::string keys_;  // the keys longer than kInSlot bytes
   std::size_t count_ = 0;

@@ -17,7 +17,9 @@ TEST(TextIndex, KeepsTheFirstValueOfEveryTextThroughGrowth) {
   std::map<std::string, std::int32_t> model;
   const std::string shapes[] = {
       "",         "a",         "ab",       std::string("a\0", 2), std::string("\0", 1),
-      "abcdefgh", "abcdefghi", "\xFF\xFE", "ABCDEFGH~DIP14"};
+      "abcdefgh", "abcdefghi", "\xFF\xFE", "ABCDEFGH~DIP14",
+      // Six bytes and a number: keys of seven bytes, kept in the slot, and of eight and nine.
+      "abcdef",   "\x80\xFF\x80\xFF\x80\xFF"};
   std::int32_t value = 0;
   for (int round = 0; round < 3; ++round) {  // the second and third rounds add every text again
     for (int n = 0; n < 3000; ++n) {
@@ -32,7 +34,7 @@ TEST(TextIndex, KeepsTheFirstValueOfEveryTextThroughGrowth) {
   }
   EXPECT_EQ(index.Count(), model.size());
   for (const auto& [text, first] : model) EXPECT_EQ(index.Find(text), first) << text;
-  for (const char* missing : {"b", "abcdefg", "abcdefghij", "1000", "\xFF"}) {
+  for (const char* missing : {"b", "abcdefg", "abcdefghij", "1000", "\xFF", "abcdef1000"}) {
     EXPECT_EQ(index.Find(missing), -1) << missing;
   }
 
