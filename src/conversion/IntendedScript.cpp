@@ -29,38 +29,13 @@ void TextBlocks::Add(std::string_view text) {
 }
 
 bool PartReferences::Add(std::string_view reference) {
-  if (2 * (taken_ + 1) > slots_.size()) Grow();
-  std::size_t slot = SlotOf(reference);
-  bool first = slots_[slot] == 0;
-  if (first) {
-    slots_[slot] = Count() + 1;
-    ++taken_;
-  }
+  bool first = first_.Add(reference, static_cast<std::int32_t>(Count()));
   texts_.Add(reference);
   return first;
 }
 
 std::int32_t PartReferences::Find(std::string_view reference) const {
-  if (slots_.empty()) return -1;
-  return static_cast<std::int32_t>(slots_[SlotOf(reference)]) - 1;
-}
-
-std::size_t PartReferences::SlotOf(std::string_view reference) const {
-  std::size_t mask = slots_.size() - 1;
-  std::size_t slot = static_cast<std::size_t>(HashBytes(reference.data(), reference.size())) & mask;
-  for (;; slot = (slot + 1) & mask) {
-    std::uint32_t part = slots_[slot];
-    if (part == 0 || SameText(Get(part - 1), reference)) return slot;
-  }
-}
-
-void PartReferences::Grow() {
-  std::vector<std::uint32_t> old;
-  old.swap(slots_);
-  slots_.assign(old.empty() ? 1024 : 2 * old.size(), 0);
-  for (std::uint32_t part : old) {
-    if (part != 0) slots_[SlotOf(Get(part - 1))] = part;
-  }
+  return first_.Find(reference);
 }
 
 namespace {

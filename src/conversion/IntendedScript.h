@@ -112,10 +112,11 @@ class TextBlocks {
   BlockArray<std::uint32_t> starts_;  // by text: its block, then its offset in the block
 };
 
-// The references of the parts, in the order placed, one after another in blocks of text, and a
-// table from a reference to the first part that has it: open addressing over the parts' numbers,
-// which compares a reference with the blocks' text and keeps no copy of its own (100,000 parts:
-// a TextIndex, with the check's own list of views into the records, 5.7 MB -> 2.0 MB).
+// The references of the parts, in the order placed, one after another in blocks of text, and an
+// index from a reference to the first part that has it. The wire pass asks the index once a pin,
+// in net order: a TextIndex, whose slot holds a short reference itself, answers from one slot,
+// where a table of part numbers compared with the blocks' text missed the cache two or three
+// times a pin (1,000,000 parts: 8.9-11.5 s -> 6.3-7.0 s; 100,000 parts: peak RSS +1 MB).
 class PartReferences {
  public:
   // Adds the reference of the next part (numbered from 0); true when no part before had it.
@@ -127,13 +128,8 @@ class PartReferences {
   std::uint32_t Count() const { return static_cast<std::uint32_t>(texts_.Count()); }
 
  private:
-  // The slot that holds the first part of reference, or the free slot where it would go.
-  std::size_t SlotOf(std::string_view reference) const;
-  void Grow();
-
-  TextBlocks texts_;                  // by part
-  std::vector<std::uint32_t> slots_;  // a first part's number + 1; 0 when free
-  std::size_t taken_ = 0;             // slots
+  TextBlocks texts_;  // by part
+  TextIndex first_;   // reference -> its first part
 };
 
 // A pin number as a key: equal keys are equal numbers. A number of up to three bytes stands in
