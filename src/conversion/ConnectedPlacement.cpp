@@ -91,6 +91,16 @@ PartNets NetsOfParts(const BoardNets& nets) {
   return of_part;
 }
 
+// Asks the processor to fetch address into its cache; nothing where the compiler has no such
+// hint (MSVC).
+inline void Prefetch(const void* address) {
+#if defined(__GNUC__)
+  __builtin_prefetch(address);
+#else
+  (void)address;
+#endif
+}
+
 // The search for a part's free cell asks at most this many rows that have a free cell, nearest
 // first. On a board whose nets tie each part to parts all over the placed area, the cell nearest
 // to the mean of its neighbours lies far out on the edge of the placed area, and the search would
@@ -199,8 +209,8 @@ std::vector<std::int32_t> GreedyOrder(const BoardNets& nets, const PartNets& of_
     std::int32_t next = done + 1 < n ? take_next() : -1;
     if (next >= 0) {
       for (std::int32_t i = net_start[next]; i < net_start[next + 1]; ++i) {
-        __builtin_prefetch(&net_sum[part_nets[i]]);
-        __builtin_prefetch(nets.parts.data() + nets.start[part_nets[i]]);
+        Prefetch(&net_sum[part_nets[i]]);
+        Prefetch(nets.parts.data() + nets.start[part_nets[i]]);
       }
     }
 

@@ -116,7 +116,8 @@ class TextBlocks {
 // index from a reference to the first part that has it. The wire pass asks the index once a pin,
 // in net order: a TextIndex, whose slot holds a short reference itself, answers from one slot,
 // where a table of part numbers compared with the blocks' text missed the cache two or three
-// times a pin (1,000,000 parts: 8.9-11.5 s -> 6.3-7.0 s; 100,000 parts: peak RSS +1 MB).
+// times a pin (a board of a million parts took 8.9 to 11.5 s, now 6.3 to 7.0 s; the peak RSS of
+// 100,000 parts is 1 MB more).
 class PartReferences {
  public:
   // Adds the reference of the next part (numbered from 0); true when no part before had it.
@@ -208,7 +209,7 @@ class IntendedPins {
 
 // The report lines of the pins, which never go back: each as its step from the one before in two
 // bits (1, 0, or 3 for a blank line and a net's header between), with every 64th line whole and
-// the lines after other steps beside, in order (100,000 parts: 1.05 MB -> 0.4 MB).
+// the lines after other steps beside, in order (on 100,000 parts from 1.05 MB to 0.4 MB).
 class PinLines {
  public:
   void Add(std::int32_t line);

@@ -131,10 +131,6 @@ bool ScriptReader::NextLine(std::string_view* line, std::int32_t* number) {
 }
 
 bool ScriptReader::Next(ScriptCommand* command) {
-  const std::int32_t placements_from = placements_from_;
-  const std::int32_t footer0_from = footer0_from_;
-  const std::int32_t signals_from = signals_from_;
-  const std::int32_t signals_end = signals_end_;
   std::string_view line;
   std::int32_t number = 0;
   for (;;) {
@@ -146,15 +142,15 @@ bool ScriptReader::Next(ScriptCommand* command) {
     } else if (!NextLine(&line, &number)) {
       return false;
     }
-    if (number <= placements_from || (number > footer0_from && number <= signals_from)) continue;
+    if (number <= placements_from_ || (number > footer0_from_ && number <= signals_from_)) continue;
     *command = ScriptCommand();
     command->line = number;
-    if (signals_end >= 0 && number > signals_end) {
-      if (number <= signals_end + sections_.header1 + sections_.footer1) continue;
+    if (signals_end_ >= 0 && number > signals_end_) {
+      if (number <= signals_end_ + sections_.header1 + sections_.footer1) continue;
       command->kind = ScriptCommand::Kind::kUnread;
       return true;
     }
-    bool read = number <= footer0_from ? Placement(line, command) : Signal(line, command);
+    bool read = number <= footer0_from_ ? Placement(line, command) : Signal(line, command);
     if (!read) command->kind = ScriptCommand::Kind::kUnread;
     return true;
   }

@@ -232,22 +232,23 @@ bool ReplaceTarget(const std::string& from, const std::string& target, bool dura
   }
 }
 
-// Safe from the console handler's thread: no lock is taken.
-bool RemoveFileNow(const char* name) {
+namespace {
+
+// remove (DeleteFileW or RemoveDirectoryW) of path; false with errno set when it fails.
+bool RemoveNow(const char* path, BOOL(WINAPI* remove)(LPCWSTR)) {
   std::wstring wide;
-  if (!Wide(name, &wide)) return false;
-  if (DeleteFileW(wide.c_str())) return true;
+  if (!Wide(path, &wide)) return false;
+  if (remove(wide.c_str())) return true;
   SetErrnoFromSystem();
   return false;
 }
 
-bool RemoveFolderNow(const char* path) {
-  std::wstring wide;
-  if (!Wide(path, &wide)) return false;
-  if (RemoveDirectoryW(wide.c_str())) return true;
-  SetErrnoFromSystem();
-  return false;
-}
+}  // namespace
+
+// Safe from the console handler's thread: no lock is taken.
+bool RemoveFileNow(const char* name) { return RemoveNow(name, DeleteFileW); }
+
+bool RemoveFolderNow(const char* path) { return RemoveNow(path, RemoveDirectoryW); }
 
 // The lock file is opened whatever else has it open, and never through a link: a reparse point
 // at its name is refused. A lock file that its last holder has just removed may refuse every
