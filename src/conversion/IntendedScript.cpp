@@ -34,10 +34,6 @@ bool PartReferences::Add(std::string_view reference) {
   return first;
 }
 
-std::int32_t PartReferences::Find(std::string_view reference) const {
-  return first_.Find(reference);
-}
-
 namespace {
 
 // The key of a number of up to three bytes: its size and its bytes.
@@ -173,10 +169,10 @@ void IntendedScript::Pin(std::uint32_t reference, std::string_view number,
   pin_lines_.Add(report_line);
 }
 
-std::uint32_t IntendedScript::ReferenceOf(std::string_view reference) {
+std::uint32_t IntendedScript::ReferenceOf(const TextIndex::Hashed& reference) {
   std::int32_t part = references_.Find(reference);
   if (part >= 0) return static_cast<std::uint32_t>(part);
-  return PartCount() + unlisted_.Add(reference);
+  return PartCount() + unlisted_.Add(reference.text);
 }
 
 }  // namespace skelvane
