@@ -333,8 +333,13 @@ int RunBatch(const BatchOptions& given) {
   if (script_to_stdout) {
     state.OutputFolder = streams.Path();
     state.OutputShownAs = given.output;
-    // Standard output by a name is checked as the script's name would be: never another file.
-    if (given.output != "-") state.ExtraFiles.push_back({given.output, "standard output", true});
+    // Standard output is checked as the script's name would be, never another file: by the name
+    // that leads to it, or, for -, by its handle (-o - >>B.NET would add the script to the report).
+    if (given.output != "-") {
+      state.ExtraFiles.push_back({given.output, "standard output", true});
+    } else {
+      state.ExtraFiles.push_back({"standard output", "standard output", true, true});
+    }
   } else {
     state.OutputOverride = options.output;
   }

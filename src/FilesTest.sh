@@ -119,6 +119,17 @@ status=$?
 ((status == 2)) || fail "-o /dev/stdout >>B.NET: status $status, not 2"
 err_has "$dir" "skelvane: /dev/stdout: is also the report (B.NET)" "-o /dev/stdout >>B.NET"
 [[ $(snapshot "$dir") == "$before" ]] || fail "-o /dev/stdout >>B.NET: files changed"
+for output in /dev/stdout -; do
+  for target in B.NET h/SKELVANE.ldf; do
+    before=$(snapshot "$dir")
+    (cd "$dir" && "$prog" -b --home h -o "$output" B.NET) <<<"$answers" >>"$dir/$target" \
+      2>"$dir/run.err"
+    status=$?
+    ((status == 2)) || fail "-o $output >>$target: status $status, not 2"
+    [[ $(snapshot "$dir") == "$before" ]] || fail "-o $output >>$target: files changed"
+  done
+done
+err_has "$dir" "skelvane: standard output: is also the library map (h/SKELVANE.ldf)" "-o - >>ldf"
 mkfifo "$dir/fifo"
 before=$(snapshot "$dir")
 for output in /dev/null fifo; do
@@ -128,7 +139,7 @@ for output in /dev/null fifo; do
     "-o $output"
   [[ $(snapshot "$dir") == "$before" ]] || fail "-o $output: files changed"
 done
-passed "standard output by a name, and outputs that are no regular file"
+passed "standard output by a name or by -, and outputs that are no regular file"
 
 # ---- The home's lock ----------------------------------------------------------------------------
 # what stands at h/.SKELVANE.lock; its reason (status 3, nothing committed)
