@@ -287,9 +287,12 @@ void PrintWarnings(const ConversionState& state, const std::string& report) {
   if (state.Warnings.empty()) return;
   std::fflush(stdout);
   for (const CheckWarning& warning : state.Warnings) {
-    std::string line = "skelvane: warning: " + VisibleText(report) + ":";
+    std::string line = "skelvane: warning: ";
+    line += VisibleText(report);
+    line += ':';
     if (warning.report_line > 0) line += std::to_string(warning.report_line) + ":";
-    line += " " + VisibleText(warning.text);
+    line += ' ';
+    line += VisibleText(warning.text);
     WriteLine(stderr, line);
   }
   std::size_t n = state.Warnings.size();
