@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -238,26 +239,69 @@ int ReadAnswers(const BatchOptions& options, SheetAnswerTable* sheet) {
   return accepted ? 0 : 2;
 }
 
-// Takes an output that leads to standard output itself (/dev/stdout) as "-" is taken: the script
+// Takes an output that leads to standard output itself (/dev/stdout) as "-" is taken: the text
 // goes there once the run is done, and the log to standard error. Refuses, with the problem
-// reported, any other output that exists and is neither a regular file nor a folder (a device, a
+// reported, any other script that exists and is neither a regular file nor a folder (a device, a
 // FIFO): a script is replaced as a whole, which such a file cannot be. Returns false when refused.
-bool TakeOutput(BatchOptions* options) {
-  const std::string& output = options->output;
-  if (output.empty() || output == "-") return true;
-  if (IsStandardOutput(output)) {
-    options->output = "-";
+bool TakeOutput(std::string* output, bool script) {
+  if (output->empty() || *output == "-") return true;
+  if (IsStandardOutput(*output)) {
+    *output = "-";
     return true;
   }
+  if (!script) return true;
   std::error_code ec;
-  const std::filesystem::file_status status = std::filesystem::status(output, ec);
+  const std::filesystem::file_status status = std::filesystem::status(*output, ec);
   if (!std::filesystem::exists(status) || std::filesystem::is_regular_file(status) ||
       std::filesystem::is_directory(status)) {
     return true;
   }
-  WriteError(VisibleText(output) +
+  WriteError(VisibleText(*output) +
              ": not a regular file (-o - writes the script to standard output)");
   return false;
+}
+
+// The outputs of options that may go to standard output (the script, the summary, the picture).
+// Returns 0, or the exit status of a refused command line with the problem reported: 1 for a
+// script that is no regular file, 2 when more than one output would go to standard output.
+int TakeOutputs(BatchOptions* options) {
+  if (!TakeOutput(&options->output, true) || !TakeOutput(&options->summary, false) ||
+      !TakeOutput(&options->preview, false)) {
+    return 1;
+  }
+  if ((options->output == "-") + (options->summary == "-") + (options->preview == "-") > 1) {
+    WriteError("only one of the script, the summary and the preview can go to standard output");
+    return 2;
+  }
+  return 0;
+}
+
+// An output of the run for the check of its files: standard output by its handle, shown as the
+// command line named it (- as "standard output"), any other by its name.
+RunFile OutputFile(const std::string& given, const std::string& taken, const char* role) {
+  if (taken != "-") return {given, role, true};
+  return {given == "-" ? std::string("standard output") : given, role, true, true};
+}
+
+// Writes the text that make gives to standard output, or atomically to path. Returns false with
+// the reason when it cannot.
+bool WriteText(const std::string& path, const std::function<std::string()>& make,
+               std::string* reason) {
+  std::string text;
+  try {
+    text = make();
+  } catch (const std::exception& e) {  // only a lack of memory can end up here
+    *reason = e.what();
+    return false;
+  }
+  if (path != "-") return ReplaceFile(path, text, reason);
+  errno = 0;
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    *reason = errno != 0 ? std::strerror(errno) : "write error";
+    return false;
+  }
+  return true;
 }
 
 // Reads a report named "-" from standard input into folder, and points options at the copy;
@@ -313,11 +357,12 @@ int RunBatch(const BatchOptions& given) {
   EndRunsBySignal();
   BatchOptions options = given;
   TemporaryFolder streams;
-  if (!TakeOutput(&options) || !PrepareStreams(&options, &streams)) {
+  if (int refused = TakeOutputs(&options); refused != 0 || !PrepareStreams(&options, &streams)) {
     std::fflush(stderr);
-    return 1;
+    return refused != 0 ? refused : 1;
   }
   const bool script_to_stdout = options.output == "-";
+  const bool text_to_stdout = script_to_stdout || options.summary == "-" || options.preview == "-";
   SheetAnswerTable sheet;
   if (!options.answers.empty()) {
     int refused = ReadAnswers(options, &sheet);
@@ -326,7 +371,7 @@ int RunBatch(const BatchOptions& given) {
       return refused;
     }
   }
-  TerminalServices terminal(options.verbose, options.quiet, script_to_stdout ? stderr : stdout,
+  TerminalServices terminal(options.verbose, options.quiet, text_to_stdout ? stderr : stdout,
                             given.report != "-");
   SheetAnswers answers(terminal, std::move(sheet));
   QuestionCounter services(options.answers.empty() ? static_cast<UserServices&>(terminal)
@@ -336,21 +381,21 @@ int RunBatch(const BatchOptions& given) {
   if (script_to_stdout) {
     state.OutputFolder = streams.Path();
     state.OutputShownAs = given.output;
-    // Standard output is checked as the script's name would be, never another file: by the name
-    // that leads to it, or, for -, by its handle (-o - >>B.NET would add the script to the report).
-    if (given.output != "-") {
-      state.ExtraFiles.push_back({given.output, "standard output", true});
-    } else {
-      state.ExtraFiles.push_back({"standard output", "standard output", true, true});
-    }
+    // Standard output is checked as the script's name would be, never another file: by its
+    // handle (-o - >>B.NET would add the script to the report).
+    state.ExtraFiles.push_back(OutputFile(given.output, options.output, "standard output"));
   } else {
     state.OutputOverride = options.output;
   }
   state.MeasureBoard = options.verbose || !options.summary.empty() || !options.preview.empty();
   // The files of this front end, which the run checks with its own before it writes anything.
   if (!options.answers.empty()) state.ExtraFiles.push_back({options.answers, "resolution sheet"});
-  if (!options.summary.empty()) state.ExtraFiles.push_back({options.summary, "summary", true});
-  if (!options.preview.empty()) state.ExtraFiles.push_back({options.preview, "preview", true});
+  if (!options.summary.empty()) {
+    state.ExtraFiles.push_back(OutputFile(given.summary, options.summary, "summary"));
+  }
+  if (!options.preview.empty()) {
+    state.ExtraFiles.push_back(OutputFile(given.preview, options.preview, "preview"));
+  }
   if (given.report == "-") state.InputShownAs = given.report;
   if (!SelectInputFile(state, services, options.report)) state.InputFileName = options.report;
   RunResult result = RunConversion(state, services);
@@ -400,8 +445,8 @@ int RunBatch(const BatchOptions& given) {
     status = 1;
   }
   if (!options.preview.empty() && result == RunResult::kDone &&
-      !WritePreview(options.preview, state, &reason)) {
-    WriteError(VisibleText(options.preview) + ": " + reason);
+      !WriteText(options.preview, [&state] { return PreviewSvgText(state); }, &reason)) {
+    WriteError(VisibleText(OutputFile(given.preview, options.preview, "").path) + ": " + reason);
     status = 1;
   }
   if (!options.summary.empty() && !state.FilesClash) {
@@ -412,8 +457,8 @@ int RunBatch(const BatchOptions& given) {
     if (FindFileClash(RunFilesOf(state), &clash, &reason)) {
       WriteError(VisibleText(clash) + ": " + reason);
       status = status == 0 ? 2 : status;
-    } else if (!WriteSummary(options.summary, state, facts, &reason)) {
-      WriteError(VisibleText(options.summary) + ": " + reason);
+    } else if (!WriteText(options.summary, [&] { return SummaryText(state, facts); }, &reason)) {
+      WriteError(VisibleText(OutputFile(given.summary, options.summary, "").path) + ": " + reason);
       status = 1;
     }
   }
