@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "BatchOutputs.h"
 #include "RunSummary.h"
 #include "StreamFiles.h"
 #include "conversion/Conversion.h"
@@ -239,71 +239,6 @@ int ReadAnswers(const BatchOptions& options, SheetAnswerTable* sheet) {
   return accepted ? 0 : 2;
 }
 
-// Takes an output that leads to standard output itself (/dev/stdout) as "-" is taken: the text
-// goes there once the run is done, and the log to standard error. Refuses, with the problem
-// reported, any other script that exists and is neither a regular file nor a folder (a device, a
-// FIFO): a script is replaced as a whole, which such a file cannot be. Returns false when refused.
-bool TakeOutput(std::string* output, bool script) {
-  if (output->empty() || *output == "-") return true;
-  if (IsStandardOutput(*output)) {
-    *output = "-";
-    return true;
-  }
-  if (!script) return true;
-  std::error_code ec;
-  const std::filesystem::file_status status = std::filesystem::status(*output, ec);
-  if (!std::filesystem::exists(status) || std::filesystem::is_regular_file(status) ||
-      std::filesystem::is_directory(status)) {
-    return true;
-  }
-  WriteError(VisibleText(*output) +
-             ": not a regular file (-o - writes the script to standard output)");
-  return false;
-}
-
-// The outputs of options that may go to standard output (the script, the summary, the picture).
-// Returns 0, or the exit status of a refused command line with the problem reported: 1 for a
-// script that is no regular file, 2 when more than one output would go to standard output.
-int TakeOutputs(BatchOptions* options) {
-  if (!TakeOutput(&options->output, true) || !TakeOutput(&options->summary, false) ||
-      !TakeOutput(&options->preview, false)) {
-    return 1;
-  }
-  if ((options->output == "-") + (options->summary == "-") + (options->preview == "-") > 1) {
-    WriteError("only one of the script, the summary and the preview can go to standard output");
-    return 2;
-  }
-  return 0;
-}
-
-// An output of the run for the check of its files: standard output by its handle, shown as the
-// command line named it (- as "standard output"), any other by its name.
-RunFile OutputFile(const std::string& given, const std::string& taken, const char* role) {
-  if (taken != "-") return {given, role, true};
-  return {given == "-" ? std::string("standard output") : given, role, true, true};
-}
-
-// Writes the text that make gives to standard output, or atomically to path. Returns false with
-// the reason when it cannot.
-bool WriteText(const std::string& path, const std::function<std::string()>& make,
-               std::string* reason) {
-  std::string text;
-  try {
-    text = make();
-  } catch (const std::exception& e) {  // only a lack of memory can end up here
-    *reason = e.what();
-    return false;
-  }
-  if (path != "-") return ReplaceFile(path, text, reason);
-  errno = 0;
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    *reason = errno != 0 ? std::strerror(errno) : "write error";
-    return false;
-  }
-  return true;
-}
-
 // Reads a report named "-" from standard input into folder, and points options at the copy;
 // an output named "-" becomes the folder for the script, which goes to standard output once
 // the run is done. Returns false with the problem reported when that cannot be done.
@@ -357,9 +292,15 @@ int RunBatch(const BatchOptions& given) {
   EndRunsBySignal();
   BatchOptions options = given;
   TemporaryFolder streams;
-  if (int refused = TakeOutputs(&options); refused != 0 || !PrepareStreams(&options, &streams)) {
+  std::string problem;
+  if (int refused = TakeOutputs(&options, &problem); refused != 0) {
+    WriteError(problem);
     std::fflush(stderr);
-    return refused != 0 ? refused : 1;
+    return refused;
+  }
+  if (!PrepareStreams(&options, &streams)) {
+    std::fflush(stderr);
+    return 1;
   }
   const bool script_to_stdout = options.output == "-";
   const bool text_to_stdout = script_to_stdout || options.summary == "-" || options.preview == "-";
