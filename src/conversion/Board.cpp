@@ -66,6 +66,9 @@ void PlaceBoard(ConversionState& state) {
   }
   ReadBoardNets(state, &board.nets);
   LayOutBoard(&board, state.PosIncX, state.PosIncY, state.PosMaxX, state.Placement);
+  // The placements are written, and read back for the check, in the order of the cells: the
+  // records laid out in it are read one after another, not each a miss of the cache.
+  if (!board.order.empty()) state.PartsDb.LayOutInOrder(board.order);
 }
 
 void LayOutBoard(PlacedBoard* board, std::int32_t pos_inc_x, std::int32_t pos_inc_y,
