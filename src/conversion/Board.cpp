@@ -15,6 +15,19 @@
 
 namespace skelvane {
 
+namespace {
+
+// True when reference is its own upper case, as most references are: it is looked up as it
+// stands, without a copy.
+bool IsUpperCase(std::string_view reference) {
+  for (char c : reference) {
+    if (UpCaseChar(c) != c) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void ReadBoardNets(ConversionState& state, BoardNets* nets) {
   *nets = BoardNets();
   const std::int32_t n = state.PartsDb.Count();
@@ -35,7 +48,7 @@ void ReadBoardNets(ConversionState& state, BoardNets* nets) {
   report.EndComponents();
   WireLine line;
   bool open = false;
-  while (report.NextWireLine(&line)) {
+  while (report.NextWireReference(&line)) {
     if (line.kind == WireLine::kNet) {
       open = !line.name.empty();
       if (open) {
@@ -45,7 +58,9 @@ void ReadBoardNets(ConversionState& state, BoardNets* nets) {
       continue;
     }
     if (!open) continue;
-    std::int32_t part = part_of.Find(UpperCase(line.pin.reference).view());
+    std::string_view reference = line.pin.reference;
+    std::int32_t part = IsUpperCase(reference) ? part_of.Find(reference)
+                                               : part_of.Find(UpperCase(reference).view());
     if (part < 0) continue;
     ++nets->pins[part];
     std::int32_t net = nets->NetCount() - 1;
