@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "BatchOutputs.h"
 #include "RunSummary.h"
 #include "StreamFiles.h"
 #include "conversion/Conversion.h"
@@ -238,28 +239,6 @@ int ReadAnswers(const BatchOptions& options, SheetAnswerTable* sheet) {
   return accepted ? 0 : 2;
 }
 
-// Takes an output that leads to standard output itself (/dev/stdout) as "-" is taken: the script
-// goes there once the run is done, and the log to standard error. Refuses, with the problem
-// reported, any other output that exists and is neither a regular file nor a folder (a device, a
-// FIFO): a script is replaced as a whole, which such a file cannot be. Returns false when refused.
-bool TakeOutput(BatchOptions* options) {
-  const std::string& output = options->output;
-  if (output.empty() || output == "-") return true;
-  if (IsStandardOutput(output)) {
-    options->output = "-";
-    return true;
-  }
-  std::error_code ec;
-  const std::filesystem::file_status status = std::filesystem::status(output, ec);
-  if (!std::filesystem::exists(status) || std::filesystem::is_regular_file(status) ||
-      std::filesystem::is_directory(status)) {
-    return true;
-  }
-  WriteError(VisibleText(output) +
-             ": not a regular file (-o - writes the script to standard output)");
-  return false;
-}
-
 // Reads a report named "-" from standard input into folder, and points options at the copy;
 // an output named "-" becomes the folder for the script, which goes to standard output once
 // the run is done. Returns false with the problem reported when that cannot be done.
@@ -287,9 +266,12 @@ void PrintWarnings(const ConversionState& state, const std::string& report) {
   if (state.Warnings.empty()) return;
   std::fflush(stdout);
   for (const CheckWarning& warning : state.Warnings) {
-    std::string line = "skelvane: warning: " + VisibleText(report) + ":";
+    std::string line = "skelvane: warning: ";
+    line += VisibleText(report);
+    line += ':';
     if (warning.report_line > 0) line += std::to_string(warning.report_line) + ":";
-    line += " " + VisibleText(warning.text);
+    line += ' ';
+    line += VisibleText(warning.text);
     WriteLine(stderr, line);
   }
   std::size_t n = state.Warnings.size();
@@ -310,11 +292,18 @@ int RunBatch(const BatchOptions& given) {
   EndRunsBySignal();
   BatchOptions options = given;
   TemporaryFolder streams;
-  if (!TakeOutput(&options) || !PrepareStreams(&options, &streams)) {
+  std::string problem;
+  if (int refused = TakeOutputs(&options, &problem); refused != 0) {
+    WriteError(problem);
+    std::fflush(stderr);
+    return refused;
+  }
+  if (!PrepareStreams(&options, &streams)) {
     std::fflush(stderr);
     return 1;
   }
   const bool script_to_stdout = options.output == "-";
+  const bool text_to_stdout = script_to_stdout || options.summary == "-" || options.preview == "-";
   SheetAnswerTable sheet;
   if (!options.answers.empty()) {
     int refused = ReadAnswers(options, &sheet);
@@ -323,7 +312,7 @@ int RunBatch(const BatchOptions& given) {
       return refused;
     }
   }
-  TerminalServices terminal(options.verbose, options.quiet, script_to_stdout ? stderr : stdout,
+  TerminalServices terminal(options.verbose, options.quiet, text_to_stdout ? stderr : stdout,
                             given.report != "-");
   SheetAnswers answers(terminal, std::move(sheet));
   QuestionCounter services(options.answers.empty() ? static_cast<UserServices&>(terminal)
@@ -333,16 +322,21 @@ int RunBatch(const BatchOptions& given) {
   if (script_to_stdout) {
     state.OutputFolder = streams.Path();
     state.OutputShownAs = given.output;
-    // Standard output by a name is checked as the script's name would be: never another file.
-    if (given.output != "-") state.ExtraFiles.push_back({given.output, "standard output", true});
+    // Standard output is checked as the script's name would be, never another file: by its
+    // handle (-o - >>B.NET would add the script to the report).
+    state.ExtraFiles.push_back(OutputFile(given.output, options.output, "standard output"));
   } else {
     state.OutputOverride = options.output;
   }
   state.MeasureBoard = options.verbose || !options.summary.empty() || !options.preview.empty();
   // The files of this front end, which the run checks with its own before it writes anything.
   if (!options.answers.empty()) state.ExtraFiles.push_back({options.answers, "resolution sheet"});
-  if (!options.summary.empty()) state.ExtraFiles.push_back({options.summary, "summary", true});
-  if (!options.preview.empty()) state.ExtraFiles.push_back({options.preview, "preview", true});
+  if (!options.summary.empty()) {
+    state.ExtraFiles.push_back(OutputFile(given.summary, options.summary, "summary"));
+  }
+  if (!options.preview.empty()) {
+    state.ExtraFiles.push_back(OutputFile(given.preview, options.preview, "preview"));
+  }
   if (given.report == "-") state.InputShownAs = given.report;
   if (!SelectInputFile(state, services, options.report)) state.InputFileName = options.report;
   RunResult result = RunConversion(state, services);
@@ -392,8 +386,8 @@ int RunBatch(const BatchOptions& given) {
     status = 1;
   }
   if (!options.preview.empty() && result == RunResult::kDone &&
-      !WritePreview(options.preview, state, &reason)) {
-    WriteError(VisibleText(options.preview) + ": " + reason);
+      !WriteText(options.preview, [&state] { return PreviewSvgText(state); }, &reason)) {
+    WriteError(VisibleText(OutputFile(given.preview, options.preview, "").path) + ": " + reason);
     status = 1;
   }
   if (!options.summary.empty() && !state.FilesClash) {
@@ -404,8 +398,8 @@ int RunBatch(const BatchOptions& given) {
     if (FindFileClash(RunFilesOf(state), &clash, &reason)) {
       WriteError(VisibleText(clash) + ": " + reason);
       status = status == 0 ? 2 : status;
-    } else if (!WriteSummary(options.summary, state, facts, &reason)) {
-      WriteError(VisibleText(options.summary) + ": " + reason);
+    } else if (!WriteText(options.summary, [&] { return SummaryText(state, facts); }, &reason)) {
+      WriteError(VisibleText(OutputFile(given.summary, options.summary, "").path) + ": " + reason);
       status = 1;
     }
   }

@@ -31,7 +31,10 @@ struct BatchOptions {
 // count. With options.summary, a JSON summary of the run is written there, atomically, at the end
 // (a summary that cannot be written is reported and gives 1). With options.preview, the picture of
 // the placed board is written there, atomically, after a run that ended with "Done." (one that
-// cannot be written is reported and gives 1). With options.verbose or options.summary, the airwire
+// cannot be written is reported and gives 1). A script, summary or picture of "-" goes to standard
+// output, and the log then to standard error; more than one of them there is refused before the
+// run ("skelvane: only one of the script, the summary and the preview can go to standard output",
+// 2). With options.verbose or options.summary, the airwire
 // length of the placed board is given: as "skelvane: note: airwire length N" on standard error, and
 // in the summary. Both streams are flushed and checked here: a write to standard output that failed
 // is said as "skelvane: standard output: REASON" (the reason of the first failed write) and gives
@@ -39,9 +42,10 @@ struct BatchOptions {
 // of the run (the report, a database, the settings, the sheet, the lock, the script, the summary,
 // the preview) is refused before anything is written ("skelvane: FILE: is also the ROLE (PATH)",
 // 2); a home whose lock cannot be taken commits nothing and gives 3. An output that is standard
-// output itself (/dev/stdout) is taken as "-" is, and checked against the run's files by its
-// name; any other output that is no regular file is refused before the run ("skelvane: FILE: not
-// a regular file (-o - writes the script to standard output)", 1).
+// output itself (/dev/stdout) is taken as "-" is; standard output is checked against the run's
+// files by its handle (-o - >>REPORT is refused). Any other script that is no regular file is
+// refused before the run ("skelvane: FILE: not a regular file (-o - writes the script to standard
+// output)", 1).
 // With options.answers, the sheet is read first, and its answers are checked against the
 // questions of the run: a sheet that cannot be read or an answer that its prompt would refuse is
 // reported as "skelvane: SHEET:LINE: REASON" and gives 2, before anything runs; a row that no

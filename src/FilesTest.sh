@@ -119,6 +119,40 @@ status=$?
 ((status == 2)) || fail "-o /dev/stdout >>B.NET: status $status, not 2"
 err_has "$dir" "skelvane: /dev/stdout: is also the report (B.NET)" "-o /dev/stdout >>B.NET"
 [[ $(snapshot "$dir") == "$before" ]] || fail "-o /dev/stdout >>B.NET: files changed"
+for output in /dev/stdout -; do
+  for target in B.NET h/SKELVANE.ldf; do
+    before=$(snapshot "$dir")
+    (cd "$dir" && "$prog" -b --home h -o "$output" B.NET) <<<"$answers" >>"$dir/$target" \
+      2>"$dir/run.err"
+    status=$?
+    ((status == 2)) || fail "-o $output >>$target: status $status, not 2"
+    [[ $(snapshot "$dir") == "$before" ]] || fail "-o $output >>$target: files changed"
+  done
+done
+err_has "$dir" "skelvane: standard output: is also the library map (h/SKELVANE.ldf)" "-o - >>ldf"
+# The summary or the picture into a pipe, the log then on standard error; never two outputs there.
+for output in "--summary -" "--preview /dev/stdout"; do
+  lay_out "$dir"
+  # shellcheck disable=SC2086
+  (cd "$dir" && "$prog" -b --home h $output B.NET <<<"$answers" 2>"$dir/run.err" | cat) \
+    >"$work/piped.txt"
+  case $output in
+    --summary*) grep -q '"exit_status": 0' "$work/piped.txt" ;;
+    *) head -n 1 "$work/piped.txt" | grep -q '^<?xml' ;;
+  esac || fail "$output into a pipe"
+  err_has "$dir" "Done." "$output into a pipe"
+  cmp -s "$dir/out/B.SCR" "$work/want.scr" || fail "$output into a pipe: the script"
+done
+before=$(snapshot "$dir")
+run_in "$dir" -b --home h --summary - --preview - B.NET
+((status == 2)) || fail "two outputs to standard output: status $status, not 2"
+err_has "$dir" "skelvane: only one of the script, the summary and the preview can go to standard output" \
+  "two outputs to standard output"
+(cd "$dir" && "$prog" -b --home h --summary - B.NET) <<<"$answers" >>"$dir/B.NET" 2>"$dir/run.err"
+status=$?
+((status == 2)) || fail "--summary - >>B.NET: status $status, not 2"
+err_has "$dir" "skelvane: standard output: is also the report (B.NET)" "--summary - >>B.NET"
+[[ $(snapshot "$dir") == "$before" ]] || fail "outputs to standard output refused: files changed"
 mkfifo "$dir/fifo"
 before=$(snapshot "$dir")
 for output in /dev/null fifo; do
@@ -128,7 +162,7 @@ for output in /dev/null fifo; do
     "-o $output"
   [[ $(snapshot "$dir") == "$before" ]] || fail "-o $output: files changed"
 done
-passed "standard output by a name, and outputs that are no regular file"
+passed "standard output by a name or by -, and outputs that are no regular file"
 
 # ---- The home's lock ----------------------------------------------------------------------------
 # what stands at h/.SKELVANE.lock; its reason (status 3, nothing committed)

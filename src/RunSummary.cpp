@@ -7,7 +7,6 @@
 
 #include "conversion/Conversion.h"
 #include "conversion/ConversionState.h"
-#include "support/AtomicFiles.h"
 #include "support/FileNames.h"
 #include "support/Utf8Text.h"
 
@@ -112,18 +111,6 @@ std::string SummaryText(const ConversionState& state, const RunFacts& facts) {
   }
   summary["files_committed"] = FileNames(committed);
   return summary.dump(2) + "\n";
-}
-
-bool WriteSummary(const std::string& path, const ConversionState& state, const RunFacts& facts,
-                  std::string* reason) {
-  std::string text;
-  try {
-    text = SummaryText(state, facts);
-  } catch (const std::exception& e) {  // only a lack of memory can end up here
-    *reason = e.what();
-    return false;
-  }
-  return ReplaceFile(path, text, reason);
 }
 
 }  // namespace skelvane

@@ -26,9 +26,4 @@ struct RunFacts {
 // page 1252 bytes and are given as the characters they stand for.
 std::string SummaryText(const ConversionState& state, const RunFacts& facts);
 
-// Writes the summary to path atomically: a temporary file beside it, renamed over it. Returns
-// false with the system's reason in *reason when it cannot be written.
-[[nodiscard]] bool WriteSummary(const std::string& path, const ConversionState& state,
-                                const RunFacts& facts, std::string* reason);
-
 }  // namespace skelvane

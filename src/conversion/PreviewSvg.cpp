@@ -8,7 +8,6 @@
 #include "conversion/Board.h"
 #include "conversion/ConnectedPlacement.h"
 #include "conversion/ConversionState.h"
-#include "support/AtomicFiles.h"
 #include "support/Utf8Text.h"
 
 namespace skelvane {
@@ -204,17 +203,6 @@ std::string PreviewSvgText(const ConversionState& state) {
   }
   svg += "</g>\n</svg>\n";
   return svg;
-}
-
-bool WritePreview(const std::string& path, const ConversionState& state, std::string* reason) {
-  std::string text;
-  try {
-    text = PreviewSvgText(state);
-  } catch (const std::exception& e) {  // only a lack of memory can end up here
-    *reason = e.what();
-    return false;
-  }
-  return ReplaceFile(path, text, reason);
 }
 
 }  // namespace skelvane

@@ -14,9 +14,4 @@ struct ConversionState;
 // element per part; a board that was not placed gives a picture without parts.
 std::string PreviewSvgText(const ConversionState& state);
 
-// Writes the picture to path atomically: a temporary file beside it, renamed over it. Returns
-// false with the system's reason in *reason when it cannot be written.
-[[nodiscard]] bool WritePreview(const std::string& path, const ConversionState& state,
-                                std::string* reason);
-
 }  // namespace skelvane

@@ -154,7 +154,7 @@ void NetlistReader::EndComponents() {
   std::string().swap(kept_);
 }
 
-inline bool NetlistReader::ReadWireLine(AheadLine* ahead) {
+inline bool NetlistReader::NextLine(WireLine* out, bool whole_pins, char* copy) {
   std::string_view line;
   for (;;) {
     std::int32_t number = 0;
@@ -170,25 +170,33 @@ inline bool NetlistReader::ReadWireLine(AheadLine* ahead) {
     if (IsBlank(line)) continue;
     std::size_t close = HeaderClose(line);
     if (close == std::string_view::npos && !has_net_) continue;
-    // A line holds at most kMaxTextLength bytes.
-    std::size_t size = std::min(line.size(), kMaxTextLength);
-    std::memcpy(ahead->text, line.data(), size);
-    line = std::string_view(ahead->text, size);
-    WireLine& out = ahead->line;
-    out.line = number;
+    if (copy != nullptr) {
+      // A line holds at most kMaxTextLength bytes.
+      std::size_t size = std::min(line.size(), kMaxTextLength);
+      std::memcpy(copy, line.data(), size);
+      line = std::string_view(copy, size);
+    }
+    out->line = number;
     if (close != std::string_view::npos) {
       has_net_ = true;
-      out.kind = WireLine::kNet;
-      out.name = NetName(line, close);
-      out.cut = line.size() >= kMaxTextLength;
+      out->kind = WireLine::kNet;
+      out->name = NetName(line, close);
+      out->cut = line.size() >= kMaxTextLength;
       return true;
     }
-    out.kind = WireLine::kPin;
-    out.pin = format_.SplitPin(line);
-    out.pad_list = format_.wide() && IsWholePadList(out.pin.number);
+    out->kind = WireLine::kPin;
+    if (whole_pins) {
+      out->pin = format_.SplitPin(line);
+      out->pad_list = format_.wide() && IsWholePadList(out->pin.number);
+    } else {
+      out->pin = {format_.PinReference(line), {}, {}};
+      out->pad_list = false;
+    }
     return true;
   }
 }
+
+bool NetlistReader::NextWireReference(WireLine* out) { return NextLine(out, false, nullptr); }
 
 const WireLine* NetlistReader::NextWireLine() {
   // The first call reads two lines: the one it gives and the one after it.
@@ -197,7 +205,8 @@ const WireLine* NetlistReader::NextWireLine() {
   do {
     if (!first && !next_read_) return nullptr;
     given_ = 1 - given_;
-    next_read_ = ReadWireLine(&ahead_[1 - given_]);
+    AheadLine& next = ahead_[1 - given_];
+    next_read_ = NextLine(&next.line, true, next.text);
   } while (std::exchange(first, false));
   WireLine& given = ahead_[given_].line;
   const WireLine& next = ahead_[1 - given_].line;

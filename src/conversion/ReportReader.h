@@ -73,14 +73,16 @@ class NetlistReader {
   // null at the end of the report. It and its views are valid until the next call. The line
   // after it is read already (WireLine::next_reference).
   const WireLine* NextWireLine();
-  // The same, copied into *line; false at the end of the report.
-  [[nodiscard]] bool NextWireLine(WireLine* line) {
-    const WireLine* next = NextWireLine();
-    if (next != nullptr) *line = *next;
-    return next != nullptr;
-  }
+  // Also the next line of the wire section, read without a line ahead, and a pin line gives its
+  // reference alone (its number and name empty, never a pad list): for a reader of the nets'
+  // parts, not of their pins. A reader uses one of the two.
+  [[nodiscard]] bool NextWireReference(WireLine* line);
 
  private:
+  // Reads the next line of the wire section that is not blank into *line; false at the end.
+  // whole_pins: a pin line is split whole, else into its reference alone. copy: where the line is
+  // copied first, when its views must outlast the next line read (kMaxTextLength bytes), or null.
+  bool NextLine(WireLine* line, bool whole_pins, char* copy);
   // Reads the next line of the file, counting it; false at the end.
   bool ReadLine(std::string_view* line);
   // The references of the wire list's pin lines, read from here to the end; the reader is then
@@ -96,8 +98,6 @@ class NetlistReader {
     char text[kMaxTextLength];
     WireLine line;
   };
-  // Reads the next line of the wire section that is not blank into *ahead; false at the end.
-  bool ReadWireLine(AheadLine* ahead);
 
   TextReader* file_ = nullptr;
   ReportFormat format_;

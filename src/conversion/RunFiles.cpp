@@ -27,7 +27,9 @@ bool FindFileClash(const std::vector<RunFile>& files, std::string* path, std::st
   std::vector<FilePlace> places(files.size());
   std::vector<bool> found(files.size());
   for (std::size_t i = 0; i < files.size(); ++i) {
-    found[i] = !files[i].path.empty() && FilePlaceOf(files[i].path, &places[i]);
+    found[i] = files[i].standard_output
+                   ? StandardOutputPlace(&places[i])
+                   : !files[i].path.empty() && FilePlaceOf(files[i].path, &places[i]);
   }
   // The later of two files is named: the front end's files come after the run's own, the
   // script after the databases it must not replace.

@@ -13,6 +13,8 @@ struct RunFile {
   std::string path;
   std::string role;     // what the run takes the file for: "report", "library map", ...
   bool output = false;  // the run writes it
+  // The file is the one standard output writes to, found by its handle; path only shows it.
+  bool standard_output = false;
 };
 
 // The run's own files: the report, the settings file, both databases, the home's lock file and

@@ -96,8 +96,12 @@ std::string WithSettings(std::string_view text, std::string_view section,
       added += values[k].first + "=" + OneLine(values[k].second) + "\r\n";
     }
   }
-  if (header == lines.size() && !added.empty())
-    added = "[" + std::string(section) + "]\r\n" + added;
+  if (header == lines.size() && !added.empty()) {
+    std::string section_header(1, '[');
+    section_header += section;
+    section_header += "]\r\n";
+    added.insert(0, section_header);
+  }
 
   std::string result;
   result.reserve(text.size() + added.size() + 64);

@@ -112,4 +112,13 @@ bool FilePlaceOf(const std::string& path, FilePlace* place) {
   return true;
 }
 
+bool StandardOutputPlace(FilePlace* place) {
+  FileIdentity identity;
+  *place = FilePlace();
+  if (!IdentityOfHandle(1, &identity)) return false;
+  place->device = identity.device;
+  place->inode = identity.inode;
+  return true;
+}
+
 }  // namespace skelvane

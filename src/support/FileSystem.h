@@ -62,6 +62,9 @@ struct FilePlace {
 // The place of path. Returns false when neither the file nor the directory it would be made in
 // exists.
 [[nodiscard]] bool FilePlaceOf(const std::string& path, FilePlace* place);
+// The place of the file that standard output writes to, whatever its name. Returns false when
+// standard output is closed.
+[[nodiscard]] bool StandardOutputPlace(FilePlace* place);
 
 // Makes the directory dir, and those above it that are missing, for their owner alone (mode
 // 0700). Returns true when dir is a directory afterwards, whether made now or there before;

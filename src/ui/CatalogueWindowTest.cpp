@@ -25,8 +25,6 @@ using namespace skelvane::testing;
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
 // A home with a catalogue (C and R) and a board of two capacitors of one family and a resistor.
 class CatalogueHome : public ConversionHome {
  public:

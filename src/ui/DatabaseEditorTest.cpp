@@ -40,8 +40,6 @@ using namespace skelvane::testing;
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
 std::string MapLine(std::string_view form, std::string_view library) {
   return Padded(form, 20) + std::string(library);
 }

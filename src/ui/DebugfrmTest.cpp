@@ -20,12 +20,6 @@ using namespace skelvane::testing;
 
 namespace {
 
-std::vector<std::string> Lines(const LineListModel& model) {
-  std::vector<std::string> lines;
-  for (int i = 0; i < model.Count(); ++i) lines.emplace_back(model.Line(i));
-  return lines;
-}
-
 const std::string kTensRuler =
     "         1         2         3         4         5         6         7         8         9"
     "         0";

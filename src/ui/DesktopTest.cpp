@@ -38,14 +38,6 @@ using namespace skelvane::testing;
 
 namespace {
 
-std::vector<std::string> Lines(const skelvane::LineListModel& model) {
-  std::vector<std::string> lines;
-  for (int i = 0; i < model.Count(); ++i) lines.emplace_back(model.Line(i));
-  return lines;
-}
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
 // A directory path as Qt gives it: no separator at its end.
 QString Folder(const TempDir& dir) { return QDir(Q(dir.Path())).absolutePath(); }
 

@@ -29,12 +29,6 @@ using namespace skelvane::testing;
 
 namespace {
 
-std::vector<std::string> Lines(const skelvane::LineListModel& model) {
-  std::vector<std::string> lines;
-  for (int i = 0; i < model.Count(); ++i) lines.emplace_back(model.Line(i));
-  return lines;
-}
-
 // The report of the prompt tests: one package and one pin name that no database knows yet.
 std::string PromptReport(const ConversionHome& home) {
   return home.Report("TIMER.NET", {"<<< COMPONENT LIST >>>", ComponentLine("NE555", "U1", "DIP8"),

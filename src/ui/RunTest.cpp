@@ -29,14 +29,6 @@ using namespace skelvane::testing;
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-std::vector<std::string> Lines(const skelvane::LineListModel& model) {
-  std::vector<std::string> lines;
-  for (int i = 0; i < model.Count(); ++i) lines.emplace_back(model.Line(i));
-  return lines;
-}
-
 int CountOf(const std::vector<std::string>& lines, const std::string& line) {
   return static_cast<int>(std::count(lines.begin(), lines.end(), line));
 }

@@ -32,8 +32,6 @@ using namespace skelvane::testing;
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
 // Two packages the map lacks (sot23 with a suggestion, SO8 without) and a named pin to ask.
 class SheetHome : public ConversionHome {
  public:

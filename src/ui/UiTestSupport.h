@@ -17,12 +17,14 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
+#include <QString>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 
 #include "TestSupport.h"
+#include "ui/LineListModel.h"
 
 namespace skelvane::testing {
 
@@ -95,6 +97,16 @@ class ModalDriver {
   std::vector<QPointer<QWidget>> current_;  // the dialogs whose steps run, innermost last
   int unexpected_ = 0;
 };
+
+// A test's UTF-8 text as Qt's.
+inline QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// The lines of a log or list model, in order.
+inline std::vector<std::string> Lines(const LineListModel& model) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < model.Count(); ++i) lines.emplace_back(model.Line(i));
+  return lines;
+}
 
 // A step that presses the button of a message box with the given text.
 inline ModalDriver::Step Press(const QString& text, QString* message = nullptr) {
