@@ -307,6 +307,9 @@ class IntendedScript {
   }
   // The first part of a reference, or -1.
   std::int32_t FirstPart(std::string_view reference) const { return references_.Find(reference); }
+  std::int32_t FirstPart(const TextIndex::Hashed& reference) const {
+    return references_.Find(reference);
+  }
   // The reference of part i.
   std::string_view PartReference(std::uint32_t part) const { return references_.Get(part); }
   // Part i is the first of its reference, without a look-up.
