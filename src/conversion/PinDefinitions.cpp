@@ -401,6 +401,8 @@ bool GetPin(ConversionState& state, UserServices& services, PinDefinitionState& 
         // A wide report's pads may have names and come in lists: such a definition stands as
         // stored.
         *number = found;
+      } else if (IsPlainNumber(found)) {
+        *number = found;  // as IntToStr would write it
       } else {
         std::int32_t n = 0;
         if (!ParseIntegerField(found, &n)) n = 0;  // a text that is no number gives 0
