@@ -127,6 +127,8 @@ class PartReferences {
   std::int32_t Find(const TextIndex::Hashed& reference) const { return first_.Find(reference); }
   // Fetches the index's slot for a Find of reference soon after (TextIndex::Prefetch).
   void Prefetch(const TextIndex::Hashed& reference) const { first_.Prefetch(reference); }
+  // Makes room in the index for count parts in all.
+  void Reserve(std::size_t count) { first_.Reserve(count); }
   // Requires: part < Count().
   std::string_view Get(std::uint32_t part) const { return texts_.Get(part); }
   std::uint32_t Count() const { return static_cast<std::uint32_t>(texts_.Count()); }
@@ -273,6 +275,8 @@ class IntendedScript {
   // The placements, in the order written: a Use line, and the next part, record record.
   void Library() { ++use_lines_; }
   void Placed(std::string_view reference, std::int32_t record);
+  // Before the placements: makes room for count parts.
+  void ReserveParts(std::size_t count) { references_.Reserve(count); }
 
   // The wire pass, in the order written.
   void Net(std::string_view name, std::int32_t line, bool header_cut);
