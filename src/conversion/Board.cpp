@@ -52,7 +52,7 @@ void ReadBoardNets(ConversionState& state, BoardNets* nets) {
     if (line.kind == WireLine::kNet) {
       open = !line.name.empty();
       if (open) {
-        nets->names.emplace_back(line.name);
+        if (state.MeasureBoard) nets->names.emplace_back(line.name);
         nets->start.push_back(nets->start.back());
       }
       continue;

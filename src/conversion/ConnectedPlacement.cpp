@@ -117,9 +117,9 @@ constexpr std::int32_t kNearestRows = 16;
 class GrowthNets {
  public:
   struct Sum {
-    std::int64_t columns = 0, rows = 0;  // of the placed parts
-    std::int32_t placed = 0;
-    std::int32_t size = 0;
+    std::int64_t columns, rows;  // of the placed parts
+    std::int32_t placed;
+    std::int32_t size;
   };
 
   GrowthNets(const BoardNets& nets, const PartNets& of_part)
@@ -133,7 +133,7 @@ class GrowthNets {
     }
     words_.assign(words, 0);
     for (std::int32_t net = 0; net < nets.NetCount(); ++net) {
-      Sum sum;
+      Sum sum{};
       sum.size = nets.NetSize(net);
       Put(at[net], sum);
       std::copy(nets.parts.begin() + nets.start[net], nets.parts.begin() + nets.start[net + 1],
@@ -151,7 +151,7 @@ class GrowthNets {
   }
 
   Sum Get(std::int32_t net) const {
-    Sum sum;
+    Sum sum{};
     std::memcpy(&sum, words_.data() + net, sizeof sum);
     return sum;
   }
