@@ -60,4 +60,9 @@ std::vector<BoardPoint> NetPoints(const BoardNets& nets, std::int32_t net,
 // spanning tree, summed. Requires: positions.size() == nets.part_count.
 std::int64_t AirwireLength(const BoardNets& nets, const std::vector<BoardPoint>& positions);
 
+// A bound below AirwireLength(nets, positions), a pass over the nets' parts that is far quicker
+// to take than the length: each net's tree spans the box around its parts, whose half perimeters
+// it sums.
+std::int64_t AirwireLowerBound(const BoardNets& nets, const std::vector<BoardPoint>& positions);
+
 }  // namespace skelvane
