@@ -107,9 +107,6 @@ PartsCheck::Fields PartsCheck::Meant(std::size_t part) const {
   return {RecordLibrary(record), RecordForm(record), RecordReference(record)};
 }
 
-std::string_view PartsCheck::MeantReference(std::uint32_t id) const {
-  return id < meant_count_ ? intended_->PartReference(id) : intended_->UnlistedReference(id);
-}
 
 void PartsCheck::Command(const ScriptCommand& command) {
   using Kind = ScriptCommand::Kind;

@@ -111,7 +111,9 @@ class PartsCheck {
   bool AsMeant() const { return as_meant_; }
 
   // The text of the intended part's reference, or of a reference that no part was meant to have.
-  std::string_view MeantReference(std::uint32_t id) const;
+  std::string_view MeantReference(std::uint32_t id) const {
+    return id < meant_count_ ? intended_->PartReference(id) : intended_->UnlistedReference(id);
+  }
   // The number of a written pin's reference: its first written part, or past the written parts
   // a number of its own. Requires: Finish.
   std::uint32_t ReferenceId(std::string_view reference);

@@ -112,20 +112,29 @@ class Check {
     bool closed = false;
     bool more = false;
     warnings_.Mark();
-    while (script_->Next(&command_)) {
+    auto pin = [&](std::string_view reference, std::string_view number) {
+      ++counts_.pin_lines;
+      if (written < meant_pins) {
+        ComparePin(k, first + written, reference, number);
+      } else {
+        pins_.Extra(parts_.ReferenceId(reference), intended_->Numbers().Key(number), line);
+      }
+      ++written;
+    };
+    for (;;) {
+      // Nearly every line is a plain pin line, read without making a command of it.
+      std::string_view reference, number;
+      if (script_->NextPin(&reference, &number)) {
+        pin(reference, number);
+        continue;
+      }
+      if (!script_->Next(&command_)) break;
       if (command_.kind == Kind::kSignal) {
         more = true;
         break;
       }
       if (command_.kind == Kind::kPin) {
-        ++counts_.pin_lines;
-        if (written < meant_pins) {
-          ComparePin(k, first + written, command_.first, command_.second);
-        } else {
-          pins_.Extra(parts_.ReferenceId(command_.first),
-                      intended_->Numbers().Key(command_.second), line);
-        }
-        ++written;
+        pin(command_.first, command_.second);
       } else if (command_.kind == Kind::kEnd) {
         closed = true;
       } else if (command_.kind == Kind::kUnread) {

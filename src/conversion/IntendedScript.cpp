@@ -38,23 +38,6 @@ std::int32_t PartReferences::Find(std::string_view reference) const {
   return first_.Find(reference);
 }
 
-namespace {
-
-// The key of a number of up to three bytes: its size and its bytes.
-std::uint32_t ShortKey(std::string_view number) {
-  std::uint32_t key = static_cast<std::uint32_t>(number.size()) << 24;
-  for (std::size_t i = 0; i < number.size(); ++i) {
-    key |= static_cast<std::uint32_t>(static_cast<unsigned char>(number[i])) << (8 * i);
-  }
-  return key;
-}
-
-}  // namespace
-
-std::uint32_t PinNumberKeys::Key(std::string_view number) {
-  return number.size() <= 3 ? ShortKey(number) : kLong | long_.Add(number);
-}
-
 std::string_view PinNumberKeys::Text(std::uint32_t key, std::string* buffer) const {
   if (key & kLong) return long_.Get(key & ~kLong);
   buffer->clear();

@@ -137,12 +137,22 @@ class PartReferences {
 // the key itself; a longer one by its number among the longer ones.
 class PinNumberKeys {
  public:
-  std::uint32_t Key(std::string_view number);
+  std::uint32_t Key(std::string_view number) {
+    return number.size() <= 3 ? ShortKey(number) : kLong | long_.Add(number);
+  }
   // The text of a key; a short number is spelled into *buffer.
   std::string_view Text(std::uint32_t key, std::string* buffer) const;
 
  private:
   static constexpr std::uint32_t kLong = 0x80000000u;
+  // The key of a number of up to three bytes: its size and its bytes.
+  static std::uint32_t ShortKey(std::string_view number) {
+    std::uint32_t key = static_cast<std::uint32_t>(number.size()) << 24;
+    for (std::size_t i = 0; i < number.size(); ++i) {
+      key |= static_cast<std::uint32_t>(static_cast<unsigned char>(number[i])) << (8 * i);
+    }
+    return key;
+  }
   NumberedTexts long_;
 };
 

@@ -1,5 +1,6 @@
 #include "conversion/ScriptReader.h"
 
+#include <bit>
 #include <cstring>
 
 #include "support/LineReader.h"
@@ -64,6 +65,31 @@ class FieldReader {
   std::size_t pos_ = 0;
 };
 
+// Splits a pin line whose fields hold no apostrophe, "   'REF' 'NUM'", by the apostrophes of
+// its first 64 bytes: one at 3, one at the reference's end c, one at c + 2 and one at the
+// line's last byte, and no other. False for any other line, which the field reader then reads.
+inline bool SplitPlainPin(std::string_view line, std::uint64_t apostrophes,
+                          std::string_view* reference, std::string_view* number) {
+  const char* d = line.data();
+  std::size_t size = line.size();
+  if (size < 8 || size > 64 || (apostrophes & 0xF) != 0x8) return false;
+  std::uint32_t head;
+  std::memcpy(&head, d, 4);
+  std::uint32_t plain_head;
+  std::memcpy(&plain_head, "   '", 4);
+  if (head != plain_head) return false;
+  auto bit = [](std::size_t i) { return std::uint64_t{1} << i; };
+  std::uint64_t rest = apostrophes & (apostrophes - 1);  // those after the one at 3
+  std::size_t close = rest != 0 ? static_cast<std::size_t>(std::countr_zero(rest)) : size;
+  if (close + 3 >= size || rest != (bit(close) | bit(close + 2) | bit(size - 1)) ||
+      d[close + 1] != ' ') {
+    return false;
+  }
+  *reference = std::string_view(d + 4, close - 4);
+  *number = std::string_view(d + close + 3, size - 1 - (close + 3));
+  return true;
+}
+
 }  // namespace
 
 ScriptReader::ScriptReader(TextReader* file, const ScriptSections& sections)
@@ -96,6 +122,30 @@ bool ScriptReader::ReadLine(std::string_view* line) {
   text_.remove_prefix(end < text_.size() ? end + 1 : end);
   if (cr && !text_.empty() && text_[0] == '\n') text_.remove_prefix(1);
   return true;
+}
+
+bool ScriptReader::ReadLine(std::string_view* line, std::uint64_t* apostrophes) {
+  if (file_ != nullptr) return file_->ReadLine(line, '\'', apostrophes);
+  if (!ReadLine(line)) return false;
+  *apostrophes = MarksOf(*line, '\'');
+  return true;
+}
+
+bool ScriptReader::NextPin(std::string_view* reference, std::string_view* number) {
+  // Only where Next would read the line as a signal command's: no lines held back, inside the
+  // signal commands the run wrote.
+  if (!open_ || pending_ || !held_.empty() || (signals_end_ >= 0 && line_count_ >= signals_end_)) {
+    return false;
+  }
+  std::string_view line;
+  std::uint64_t apostrophes = 0;
+  if (!ReadLine(&line, &apostrophes)) return false;
+  ++line_count_;
+  if (SplitPlainPin(line, apostrophes, reference, number)) return true;
+  pending_ = true;
+  pending_line_ = line;
+  pending_apostrophes_ = apostrophes;
+  return false;
 }
 
 bool ScriptReader::NextLine(std::string_view* line, std::int32_t* number) {
@@ -135,11 +185,20 @@ bool ScriptReader::Next(ScriptCommand* command) {
   std::int32_t number = 0;
   for (;;) {
     // Without lines held back (the run knows how many lines the signals take), a line of a
-    // file is given as the reader hands it out.
-    if (held_.empty() && file_ != nullptr) {
-      if (!file_->ReadLine(&line)) return false;
+    // file is given as the reader hands it out, the apostrophes of its first 64 bytes found
+    // with its end; a line held back has them looked for after.
+    std::uint64_t apostrophes = 0;
+    if (pending_) {
+      pending_ = false;
+      line = pending_line_;
+      apostrophes = pending_apostrophes_;
+      number = line_count_;
+    } else if (held_.empty() && file_ != nullptr) {
+      if (!file_->ReadLine(&line, '\'', &apostrophes)) return false;
       number = ++line_count_;
-    } else if (!NextLine(&line, &number)) {
+    } else if (NextLine(&line, &number)) {
+      apostrophes = MarksOf(line, '\'');
+    } else {
       return false;
     }
     if (number <= placements_from_ || (number > footer0_from_ && number <= signals_from_)) continue;
@@ -150,7 +209,8 @@ bool ScriptReader::Next(ScriptCommand* command) {
       command->kind = ScriptCommand::Kind::kUnread;
       return true;
     }
-    bool read = number <= footer0_from_ ? Placement(line, command) : Signal(line, command);
+    bool read = number <= footer0_from_ ? Placement(line, command)
+                                        : Signal(line, apostrophes, command);
     if (!read) command->kind = ScriptCommand::Kind::kUnread;
     return true;
   }
@@ -192,31 +252,28 @@ bool ScriptReader::Placement(std::string_view line, ScriptCommand* command) {
   return false;
 }
 
-bool ScriptReader::Signal(std::string_view line, ScriptCommand* command) {
+bool ScriptReader::Signal(std::string_view line, std::uint64_t apostrophes,
+                          ScriptCommand* command) {
   using Kind = ScriptCommand::Kind;
-  if (line == "   ;") {
+  const char* d = line.data();
+  std::size_t size = line.size();
+  if (size == 4 && std::memcmp(d, "   ;", 4) == 0) {
     if (!open_) return false;
     command->kind = Kind::kEnd;
     open_ = false;
     return true;
   }
-  // Most lines are pins whose fields hold no apostrophe: "   'REF' 'NUM'".
-  // The fields are short, so a plain loop finds their apostrophes.
-  const char* d = line.data();
-  std::size_t last = line.size() - 1;
-  if (open_ && line.size() >= 8 && std::memcmp(d, "   '", 4) == 0 && d[last] == '\'') {
-    std::size_t close = 4;
-    while (d[close] != '\'') ++close;  // stops at the last byte at the latest
-    if (close + 3 <= last && d[close + 1] == ' ' && d[close + 2] == '\'') {
-      std::size_t end = close + 3;
-      while (end < last && d[end] != '\'') ++end;
-      if (end == last) {
-        command->kind = Kind::kPin;
-        command->first = std::string_view(d + 4, close - 4);
-        command->second = std::string_view(d + close + 3, last - close - 3);
-        return true;
-      }
-    }
+  if (open_ && SplitPlainPin(line, apostrophes, &command->first, &command->second)) {
+    command->kind = Kind::kPin;
+    return true;
+  }
+  // A net's name without an apostrophe in the first 64 bytes of its line, as most are.
+  if (size >= 9 && size <= 64 && std::memcmp(d, "SIGNAL '", 8) == 0 &&
+      apostrophes == ((std::uint64_t{1} << 7) | (std::uint64_t{1} << (size - 1)))) {
+    command->kind = Kind::kSignal;
+    command->first = std::string_view(d + 8, size - 9);
+    open_ = true;
+    return true;
   }
   FieldReader f(line);
   if (f.Skip("SIGNAL ")) {

@@ -60,15 +60,23 @@ class ScriptReader {
 
   // The next command; false after the last one, or when the file could not be read on.
   [[nodiscard]] bool Next(ScriptCommand* command);
+  // The next line, when it is a pin line of the open signal command whose fields hold no
+  // apostrophe (nearly every line of a script): its reference and pin number, valid until the
+  // next call, as Next would give them. Otherwise false, and Next gives that line; a script is
+  // read the same with or without this call.
+  [[nodiscard]] bool NextPin(std::string_view* reference, std::string_view* number);
   // The file could not be read to its end.
   bool Failed() const;
 
  private:
   bool ReadLine(std::string_view* line);
+  // The same with a bit for each apostrophe among the line's first 64 bytes.
+  bool ReadLine(std::string_view* line, std::uint64_t* apostrophes);
   // The next line that is not a template line, with its number; false at the end.
   bool NextLine(std::string_view* line, std::int32_t* number);
   bool Placement(std::string_view line, ScriptCommand* command);
-  bool Signal(std::string_view line, ScriptCommand* command);
+  // apostrophes: a bit for each apostrophe among the line's first 64 bytes.
+  bool Signal(std::string_view line, std::uint64_t apostrophes, ScriptCommand* command);
 
   TextReader* file_ = nullptr;
   std::string_view text_;
@@ -77,6 +85,10 @@ class ScriptReader {
   // last line of the signal commands (-1 when the caller does not know it).
   std::int32_t placements_from_, footer0_from_, signals_from_, signals_end_;
   std::int32_t line_count_ = 0;  // the lines read so far
+  // A line that NextPin read and did not take, for Next (it was counted).
+  bool pending_ = false;
+  std::string_view pending_line_;
+  std::uint64_t pending_apostrophes_ = 0;
   // A line is given once it is known not to be one of the last header1 + footer1 lines, which
   // are template lines: those are held back in a ring of one slot more until then, so that the
   // line given stays whole while the next is read. A file's lines are kept in held_bytes_, a

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,9 @@ namespace skelvane::testing {
 namespace {
 
 // The commands as lines of text: one per part (its Add line with the library of the Use line
-// before it and its Value line), net and pin, then the unread lines; *line_count gets the lines
-// read.
-std::vector<std::string> Contents(ScriptReader& reader) {
+// before it and its Value line), net and pin, then the unread lines. pins_first: each line is
+// offered to NextPin before Next, as the check reads a script.
+std::vector<std::string> Contents(ScriptReader& reader, bool pins_first = false) {
   auto t = [](std::string_view text) { return "<" + std::string(text) + ">"; };
   std::vector<std::string> parts, nets, unread;
   std::string library, part;
@@ -28,7 +29,16 @@ std::vector<std::string> Contents(ScriptReader& reader) {
     part.clear();
   };
   ScriptCommand c;
-  while (reader.Next(&c)) {
+  std::int32_t last_line = 0;  // NextPin reads the line after the last one read
+  for (;;) {
+    if (pins_first && reader.NextPin(&c.first, &c.second)) {
+      c.kind = ScriptCommand::Kind::kPin;
+      c.line = ++last_line;
+    } else if (reader.Next(&c)) {
+      last_line = c.line;
+    } else {
+      break;
+    }
     std::string at = std::to_string(c.line);
     switch (c.kind) {
       case ScriptCommand::Kind::kUse:
@@ -71,7 +81,10 @@ std::vector<std::string> Read(const std::vector<std::string>& lines,
                               const ScriptSections& sections) {
   std::string text = CrLf(lines);
   ScriptReader reader(text, sections);
-  return Contents(reader);
+  ScriptReader pins_first(text, sections);
+  std::vector<std::string> contents = Contents(reader);
+  EXPECT_EQ(Contents(pins_first, true), contents);
+  return contents;
 }
 
 TEST(ReadScript, RebuildsPartsAndNetsBetweenTheTemplateLines) {
@@ -151,6 +164,8 @@ TEST(ReadScript, LinesThatAreNoneOfTheCommandsAreNamed) {
       "   ;",                    // nothing open
       "SIGNAL 'C'",
       "   'U1' '2'",
+      "   'U1'x'3'",             // no blank between the fields
+      "   'U1' '4' ",            // a blank after the last
   };
   ScriptSections sections{.placements = 4};
   EXPECT_EQ(Read(script, sections), (std::vector<std::string>{
@@ -165,6 +180,8 @@ TEST(ReadScript, LinesThatAreNoneOfTheCommandsAreNamed) {
                                         "6 unread",
                                         "8 unread",
                                         "10 unread",
+                                        "13 unread",
+                                        "14 unread",
                                     }));
 }
 
@@ -203,6 +220,39 @@ TEST(ReadScript, HoldsTheFilesLastLinesBackUntilTheyAreKnownNotToBeTemplateLines
   EXPECT_EQ(Contents(reader),
             (std::vector<std::string>{"1 part <U1> form <D> library <> value <V>", "3 net <A>",
                                       "4   <U1> <1>", "5   <U1> <2>"}));
+}
+
+TEST(ReadScript, PinLinesReadAheadAreReadAsNextReadsThem) {
+  // Pin lines of every shape, many more than the reader's buffer holds, with every kind of line
+  // end: read from a file with NextPin first, they are what Next alone makes of them as text.
+  std::mt19937 random(7);
+  const std::string ends[] = {"\n", "\r\n", "\r"};
+  const std::vector<std::string> pins = {
+      "   'U1' '7'", "   'R12345' 'A12'", "   '' ''", "   'R''1' '1'", "   'R1' '1''2'",
+      "   'R1' '4' '5'", "   'R1' '6'x", "  'R1' '1'", "   'R1''2'", "   'R1'x'2'", "   'R1'  '2'",
+      "   '" + std::string(40, 'L') + "' '" + std::string(30, 'N') + "'",
+      "   '" + std::string(58, 'L') + "' '1'", "   'R1' '" + std::string(200, '9') + "'",
+      "SIGNAL 'A''B'", "SIGNAL '" + std::string(70, 'S') + "'", "   ;", "   ; ", "",
+  };
+  std::string bytes;
+  std::int32_t lines = 0;
+  for (std::string previous_end; bytes.size() < 300 * 1024; ++lines) {
+    std::string line = lines == 0 ? "SIGNAL 'A'" : pins[random() % pins.size()];
+    std::string end = ends[random() % 3];
+    if (previous_end == "\r" && line.empty() && end == "\n") end = "\r";  // CR, LF is one end
+    bytes += line + end;
+    previous_end = end;
+  }
+  ScriptSections sections{.signal_lines = lines};
+  ScriptReader text(bytes, sections);
+  std::vector<std::string> expected = Contents(text);
+  ASSERT_GT(expected.size(), 1000u);
+  TempDir tmp;
+  WriteFile(tmp.File("B.SCR"), bytes);
+  TextReader file;
+  ASSERT_TRUE(file.Open(tmp.File("B.SCR")));
+  ScriptReader reader(&file, sections);
+  EXPECT_EQ(Contents(reader, true), expected);
 }
 
 TEST(NumberedTexts, GivesEachTextOneNumber) {

@@ -185,6 +185,52 @@ bool TextReader::ReadLine(std::string_view* line) {
   }
 }
 
+bool TextReader::ReadLine(std::string_view* line, char mark, std::uint64_t* marks) {
+#if defined(__SSE2__)
+  // A line that ends within its first 64 bytes and within the buffer is found sixteen bytes at
+  // a time as FindLineEndIn finds it, the same bytes compared with mark on the way. Any other
+  // line is read as ReadLine reads it, and its marks looked for after.
+  if (!skip_lf_) {
+    const char* data = buffer_.get() + pos_;
+    const __m128i lf16 = _mm_set1_epi8('\n');
+    const __m128i cr16 = _mm_set1_epi8('\r');
+    const __m128i mark16 = _mm_set1_epi8(mark);
+    std::uint64_t found = 0;
+    for (std::size_t at = 0; at < 64 && pos_ + at + 16 <= end_; at += 16) {
+      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+      unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_or_si128(_mm_cmpeq_epi8(bytes, lf16), _mm_cmpeq_epi8(bytes, cr16))));
+      std::uint64_t hits =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, mark16)));
+      if (ends != 0) {
+        unsigned e = static_cast<unsigned>(std::countr_zero(ends));
+        *marks = found | (hits & ((1u << e) - 1)) << at;
+        *line = std::string_view(data, at + e);
+        searched_ = pos_ + at + e;
+        PassLineEnd(searched_);
+        return true;
+      }
+      found |= hits << at;
+    }
+  }
+#endif
+  if (!ReadLine(line)) {
+    *marks = 0;
+    return false;
+  }
+  *marks = MarksOf(*line, mark);
+  return true;
+}
+
+std::uint64_t MarksOf(std::string_view line, char mark) {
+  std::uint64_t marks = 0;
+  std::size_t n = std::min<std::size_t>(line.size(), 64);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (line[i] == mark) marks |= std::uint64_t{1} << i;
+  }
+  return marks;
+}
+
 bool TextReader::ReadWholeLine(std::string* line, std::size_t limit, bool* cut) {
   line->clear();
   *cut = false;

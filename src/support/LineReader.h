@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -48,6 +49,10 @@ class TextReader {
   [[nodiscard]] bool ReadLine(ShortText* line);
   // The same without a copy: *line points into the reader and is valid until the next call.
   [[nodiscard]] bool ReadLine(std::string_view* line);
+  // The same, and *marks gets a bit for each of the line's first 64 bytes that is mark (bit i
+  // for byte i), found in the same pass that finds the line's end, so that a short line of a
+  // known shape is split without a second scan.
+  [[nodiscard]] bool ReadLine(std::string_view* line, char mark, std::uint64_t* marks);
   // Reads the next line whole into *line, without its end: at most limit bytes of it are kept and
   // the rest of it is skipped; *cut says whether any was. Returns false at the end of the file.
   // For files whose lines are not texts of 255 bytes (a resolution sheet).
@@ -88,6 +93,10 @@ class TextReader {
   std::string reason_;
   ShortText long_line_;  // the first 255 bytes of a line that did not fit the buffer's rest
 };
+
+// The bits that TextReader::ReadLine(line, mark, marks) gives for line: bit i for each of its
+// first 64 bytes that is mark.
+std::uint64_t MarksOf(std::string_view line, char mark);
 
 // Reads the whole regular file at path into *bytes, every byte as it stands, for a file that is
 // edited rather than read line by line. kMissing and kFailed as OpenFor gives them; a read error

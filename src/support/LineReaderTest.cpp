@@ -180,6 +180,42 @@ Lines SplitLines(std::string_view bytes) {
 
 // Every kind of line end and runs of them, lines far longer than 255 bytes and than the buffer,
 // and CR LF pairs and lone CRs split by the edge of the first read.
+TEST(TextReader, MarksOfALineAreFoundWithItsEnd) {
+  // Lines short and long, with and without the mark, across the buffer's edges: the same lines
+  // as ReadLine gives, with a bit for each mark among their first 64 bytes.
+  std::mt19937 random(5);
+  const std::string ends[] = {"\n", "\r\n", "\r"};
+  std::string bytes;
+  std::string previous_end;
+  while (bytes.size() < 300 * 1024) {
+    std::string line(random() % 20 == 0 ? 60 + random() % 300 : random() % 40, 'x');
+    for (char& c : line) {
+      if (random() % 5 == 0) c = '\'';
+    }
+    std::string end = ends[random() % 3];
+    if (previous_end == "\r" && line.empty() && end == "\n") end = "\r";  // CR, LF is one end
+    bytes += line + end;
+    previous_end = end;
+  }
+  const Lines expected = ReadLinesOf(bytes);
+  TempDir dir;
+  WriteFile(dir.File("marked.txt"), bytes);
+  TextReader reader;
+  ASSERT_TRUE(reader.Open(dir.File("marked.txt")));
+  Lines lines;
+  std::string_view line;
+  std::uint64_t marks = 0;
+  while (reader.ReadLine(&line, '\'', &marks)) {
+    lines.push_back(std::string(line));
+    std::uint64_t wanted = 0;
+    for (std::size_t i = 0; i < line.size() && i < 64; ++i) {
+      if (line[i] == '\'') wanted |= std::uint64_t{1} << i;
+    }
+    ASSERT_EQ(marks, wanted) << "line " << lines.size() << ": " << line;
+  }
+  EXPECT_EQ(lines, expected);
+}
+
 TEST(TextReader, MixedEndsAndHugeLinesReadAsTheRulesSay) {
   std::mt19937 random(7);
   const std::string ends[] = {"\n", "\r\n", "\r", "\r\r", "\n\n"};
