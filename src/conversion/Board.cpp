@@ -44,8 +44,7 @@ void ReadBoardNets(ConversionState& state, BoardNets* nets) {
   TextReader file;
   if (!file.Open(state.InputFileName)) return;
   NetlistReader report;
-  report.Begin(&file, state.Format.wide() ? ReportLayout::kWide : ReportLayout::kNarrow);
-  report.EndComponents();
+  report.BeginWires(&file, state.Format.wide() ? ReportLayout::kWide : ReportLayout::kNarrow);
   WireLine line;
   bool open = false;
   while (report.NextWireReference(&line)) {

@@ -10,6 +10,8 @@
 #include "conversion/Conversion.h"
 #include "conversion/ConversionFixture.h"
 #include "conversion/ConversionState.h"
+#include "conversion/ReportReader.h"
+#include "support/LineReader.h"
 
 namespace skelvane::testing {
 namespace {
@@ -251,6 +253,33 @@ TEST_F(ReportReaderTest, TheWireSectionFollowsTheFirstWireMarkerWhereverItStands
       nets.push_back(script.substr(at + 8, script.find('\'', at + 8) - at - 8));
     }
     EXPECT_EQ(nets, row.nets);
+
+    // A reader of the wire section alone, as the board's nets are read, finds the same lines.
+    auto wire_lines = [this](bool whole) {
+      TextReader file;
+      EXPECT_TRUE(file.Open(tmp.File("board.net")));
+      NetlistReader reader;
+      std::vector<std::string> lines;
+      WireLine line;
+      if (whole) {
+        reader.Begin(&file, ReportLayout::kNarrow);
+        reader.EndComponents();
+        while (reader.NextWireLine(&line)) {
+          lines.push_back(std::to_string(line.line) + " " + std::string(line.name) +
+                          std::string(line.pin.reference));
+        }
+      } else {
+        reader.BeginWires(&file, ReportLayout::kNarrow);
+        EXPECT_TRUE(reader.Components().empty());
+        while (reader.NextWireReference(&line)) {
+          lines.push_back(std::to_string(line.line) + " " + std::string(line.name) +
+                          std::string(line.pin.reference));
+        }
+      }
+      return lines;
+    };
+    EXPECT_EQ(wire_lines(false), wire_lines(true));
+    EXPECT_EQ(wire_lines(false).empty(), row.nets.empty());
   }
 }
 
