@@ -28,7 +28,8 @@ namespace {
 
 class Check {
  public:
-  // use_up: what only the placements need is let go of once they are compared.
+  // use_up: what only the placements need is let go of once they are compared, and the index
+  // of the references once every pin is read.
   Check(IntendedScript* intended, const StringChain& records, ScriptReader* script, bool use_up)
       : use_up_(use_up),
         intended_(intended),
@@ -53,6 +54,8 @@ class Check {
       warnings_.Add(CheckPhase::kMissingNet, "missing-net", meant[k].line,
                     [&] { return sentence::MissingNet(name); });
     }
+    // Every pin is read: no reference is looked up any more.
+    if (use_up_) intended_->ReleaseReferenceIndex();
     NameHazards();
     SinglePins();
     pins_.Finish([this](std::uint32_t net) { return NetText(net); });

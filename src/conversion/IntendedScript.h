@@ -127,6 +127,8 @@ class PartReferences {
   // Requires: part < Count().
   std::string_view Get(std::uint32_t part) const { return texts_.Get(part); }
   std::uint32_t Count() const { return static_cast<std::uint32_t>(texts_.Count()); }
+  // Lets go of the index: Find then finds nothing.
+  void ReleaseIndex() { first_ = TextIndex(); }
 
  private:
   TextBlocks texts_;  // by part
@@ -293,6 +295,10 @@ class IntendedScript {
   // report lines and order, and which part is the first of its reference. The calls below that
   // give those require that they were not let go of.
   void ReleaseParts();
+  // Lets go of the index from a reference to its first part (3.1 MB of slots on the
+  // 100,000-part board) once every pin is read: ReferenceOf and FirstPart then require that it
+  // was not let go of.
+  void ReleaseReferenceIndex() { references_.ReleaseIndex(); }
   // The record of part i.
   std::int32_t RecordOf(std::size_t part) const { return records_[part]; }
   // Where part i stands in the report's component list (from 1), 0 when unknown.
