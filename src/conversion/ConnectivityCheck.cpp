@@ -28,8 +28,8 @@ namespace {
 
 class Check {
  public:
-  // use_up: what only the placements need is let go of once they are compared, and the index
-  // of the references once every pin is read.
+  // use_up: the index of the references is let go of, and what only the placements need once
+  // they are compared.
   Check(IntendedScript* intended, const StringChain& records, ScriptReader* script, bool use_up)
       : use_up_(use_up),
         intended_(intended),
@@ -43,6 +43,8 @@ class Check {
       warnings_.Add(CheckPhase::kNameless, "nameless-net", net.line,
                     [&] { return sentence::NamelessNet(net.pins); });
     }
+    // A script written as meant looks up no reference: the pins are compared with the texts.
+    if (use_up_) intended_->ReleaseReferenceIndex();
     bool more = Placements();
     parts_.Finish();
     if (use_up_) intended_->ReleaseParts();
@@ -54,8 +56,6 @@ class Check {
       warnings_.Add(CheckPhase::kMissingNet, "missing-net", meant[k].line,
                     [&] { return sentence::MissingNet(name); });
     }
-    // Every pin is read: no reference is looked up any more.
-    if (use_up_) intended_->ReleaseReferenceIndex();
     NameHazards();
     SinglePins();
     pins_.Finish([this](std::uint32_t net) { return NetText(net); });

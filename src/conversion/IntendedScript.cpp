@@ -35,6 +35,16 @@ bool PartReferences::Add(std::string_view reference) {
 }
 
 std::int32_t PartReferences::Find(std::string_view reference) const {
+  std::int32_t part = first_.Find(reference);
+  if (part < 0 && released_) [[unlikely]] return FindAfterRelease(reference);
+  return part;
+}
+
+std::int32_t PartReferences::FindAfterRelease(std::string_view reference) const {
+  released_ = false;
+  for (std::uint32_t i = 0; i < Count(); ++i) {
+    first_.Add(texts_.Get(i), static_cast<std::int32_t>(i));
+  }
   return first_.Find(reference);
 }
 

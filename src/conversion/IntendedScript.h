@@ -127,12 +127,19 @@ class PartReferences {
   // Requires: part < Count().
   std::string_view Get(std::uint32_t part) const { return texts_.Get(part); }
   std::uint32_t Count() const { return static_cast<std::uint32_t>(texts_.Count()); }
-  // Lets go of the index: Find then finds nothing.
-  void ReleaseIndex() { first_ = TextIndex(); }
+  // Lets go of the index; a Find after it makes it again from the texts.
+  void ReleaseIndex() {
+    first_ = TextIndex();
+    released_ = true;
+  }
 
  private:
   TextBlocks texts_;  // by part
-  TextIndex first_;   // reference -> its first part
+  // Makes the index again from the texts, for a Find after ReleaseIndex.
+  [[gnu::noinline]] std::int32_t FindAfterRelease(std::string_view reference) const;
+
+  mutable TextIndex first_;  // reference -> its first part
+  mutable bool released_ = false;
 };
 
 // A pin number as a key: equal keys are equal numbers. A number of up to three bytes stands in
@@ -296,8 +303,8 @@ class IntendedScript {
   // give those require that they were not let go of.
   void ReleaseParts();
   // Lets go of the index from a reference to its first part (3.1 MB of slots on the
-  // 100,000-part board) once every pin is read: ReferenceOf and FirstPart then require that it
-  // was not let go of.
+  // 100,000-part board) once the wire pass is done: a script written as meant looks up no
+  // reference after it, and the first ReferenceOf or FirstPart after it makes it again.
   void ReleaseReferenceIndex() { references_.ReleaseIndex(); }
   // The record of part i.
   std::int32_t RecordOf(std::size_t part) const { return records_[part]; }
