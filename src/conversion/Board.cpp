@@ -15,6 +15,19 @@
 
 namespace skelvane {
 
+namespace {
+
+// True when reference is its own upper case, as most references are: it is looked up as it
+// stands, without a copy.
+bool IsUpperCase(std::string_view reference) {
+  for (char c : reference) {
+    if (UpCaseChar(c) != c) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void ReadBoardNets(ConversionState& state, BoardNets* nets) {
   *nets = BoardNets();
   const std::int32_t n = state.PartsDb.Count();
@@ -35,7 +48,7 @@ void ReadBoardNets(ConversionState& state, BoardNets* nets) {
   report.EndComponents();
   WireLine line;
   bool open = false;
-  while (report.NextWireLine(&line)) {
+  while (report.NextWireReference(&line)) {
     if (line.kind == WireLine::kNet) {
       open = !line.name.empty();
       if (open) {
@@ -45,7 +58,9 @@ void ReadBoardNets(ConversionState& state, BoardNets* nets) {
       continue;
     }
     if (!open) continue;
-    std::int32_t part = part_of.Find(UpperCase(line.pin.reference).view());
+    std::string_view reference = line.pin.reference;
+    std::int32_t part = IsUpperCase(reference) ? part_of.Find(reference)
+                                               : part_of.Find(UpperCase(reference).view());
     if (part < 0) continue;
     ++nets->pins[part];
     std::int32_t net = nets->NetCount() - 1;
@@ -66,6 +81,9 @@ void PlaceBoard(ConversionState& state) {
   }
   ReadBoardNets(state, &board.nets);
   LayOutBoard(&board, state.PosIncX, state.PosIncY, state.PosMaxX, state.Placement);
+  // The placements are written, and read back for the check, in the order of the cells: the
+  // records laid out in it are read one after another, not each a miss of the cache.
+  if (!board.order.empty()) state.PartsDb.LayOutInOrder(board.order);
 }
 
 void LayOutBoard(PlacedBoard* board, std::int32_t pos_inc_x, std::int32_t pos_inc_y,

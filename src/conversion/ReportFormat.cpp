@@ -25,6 +25,15 @@ constexpr std::size_t kNarrowForm = 41;
 constexpr std::size_t kWideValueWidth = 32;
 constexpr std::size_t kWideDesignatorWidth = 15;
 
+// A narrow pin line, trimmed on the left, is the reference padded to 16, the pin number padded to
+// 8 and the pin name padded to 16.
+constexpr std::size_t kNarrowPinReferenceWidth = 16, kNarrowPinNumber = 17;
+constexpr std::size_t kNarrowPinNumberWidth = 8, kNarrowPinName = 25, kNarrowPinNameWidth = 16;
+
+std::string_view NarrowPinReference(std::string_view trimmed_left) {
+  return TrimView(Columns(trimmed_left, 1, kNarrowPinReferenceWidth));
+}
+
 // A wide pin line is 8 blanks, the designator padded to 11, the pin number cut to 7 and padded
 // to 8, the pin name cut or padded to 15, the pin type padded to 12 and the part value.
 constexpr std::size_t kWidePinReference = 9, kWidePinReferenceWidth = kWidePinReferenceField;
@@ -86,13 +95,22 @@ ComponentFields SplitWideComponent(std::string_view line) {
 
 PinFields SplitNarrowPin(std::string_view line) {
   std::string_view p = TrimLeftView(line);
-  return {TrimView(Columns(p, 1, 16)), TrimView(Columns(p, 17, 8)), TrimView(Columns(p, 25, 16))};
+  return {NarrowPinReference(p), TrimView(Columns(p, kNarrowPinNumber, kNarrowPinNumberWidth)),
+          TrimView(Columns(p, kNarrowPinName, kNarrowPinNameWidth))};
 }
+
+namespace {
+
+std::string_view WidePinReference(std::string_view line) {
+  return TrimView(Columns(line, kWidePinReference, kWidePinReferenceWidth));
+}
+
+}  // namespace
 
 PinFields SplitWidePin(std::string_view line) {
   // Fixed columns from the start of the line: a designator may hold a blank, and a pin name cut
   // at 15 touches the pin type.
-  return {TrimView(Columns(line, kWidePinReference, kWidePinReferenceWidth)),
+  return {WidePinReference(line),
           TrimView(Columns(line, kWidePinNumber, kWidePinNumberWidth)),
           TrimView(Columns(line, kWidePinName, kWidePinNameWidth))};
 }
@@ -118,6 +136,10 @@ ComponentFields ReportFormat::SplitComponent(std::string_view line) const {
 
 PinFields ReportFormat::SplitPin(std::string_view line) const {
   return wide_ ? SplitWidePin(line) : SplitNarrowPin(line);
+}
+
+std::string_view ReportFormat::PinReference(std::string_view line) const {
+  return wide_ ? WidePinReference(line) : NarrowPinReference(TrimLeftView(line));
 }
 
 bool IsWrittenPad(std::string_view number) {

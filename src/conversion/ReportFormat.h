@@ -59,6 +59,8 @@ class ReportFormat {
   ComponentFields SplitComponent(std::string_view line) const;
   // The fields of a pin line, each trimmed.
   PinFields SplitPin(std::string_view line) const;
+  // The reference of a pin line alone, as SplitPin gives it.
+  std::string_view PinReference(std::string_view line) const;
   // True when a pin number field names a pad that goes to the script as it stands: only in a wide
   // report, where a pad is a name, a field of letters and digits (AA24, EP, SH1, 01).
   bool StandsAsPad(std::string_view number) const { return wide_ && IsWrittenPad(number); }

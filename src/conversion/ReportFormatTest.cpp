@@ -177,8 +177,32 @@ TEST(SplitWidePin, HardLinesOfTheRealReports) {
     SCOPED_TRACE(std::string(row.report) + ": \"" + row.line + "\"");
     PinFields fields = SplitWidePin(row.line);
     EXPECT_EQ(fields.reference, row.reference);
+    EXPECT_EQ(ReportFormat(true).PinReference(row.line), row.reference);
     EXPECT_EQ(fields.number, row.number);
     EXPECT_EQ(fields.name, row.name);
+  }
+}
+
+TEST(SplitNarrowPin, ColumnsAfterTheLeadingBlanks) {
+  struct Row {
+    std::string line;
+    std::string reference, number, name;
+  };
+  const Row rows[] = {
+      {"        R1              1       A               PASSIVE        10K", "R1", "1", "A"},
+      {"  U12             14      VCC", "U12", "14", "VCC"},
+      {" C3 X" + std::string(12, ' ') + "2", "C3 X", "2", ""},
+      {"        J1", "J1", "", ""},
+      {"        CONNECTOR_LONG_N5       ", "CONNECTOR_LONG_N", "5", ""},
+      {"", "", "", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE('"' + row.line + '"');
+    PinFields fields = SplitNarrowPin(row.line);
+    EXPECT_EQ(fields.reference, row.reference);
+    EXPECT_EQ(fields.number, row.number);
+    EXPECT_EQ(fields.name, row.name);
+    EXPECT_EQ(ReportFormat(false).PinReference(row.line), row.reference);
   }
 }
 

@@ -152,7 +152,11 @@ void NetlistReader::EndComponents() {
   std::string().swap(kept_);
 }
 
-bool NetlistReader::NextWireLine(WireLine* out) {
+bool NetlistReader::NextWireLine(WireLine* out) { return NextLine(out, true); }
+
+bool NetlistReader::NextWireReference(WireLine* out) { return NextLine(out, false); }
+
+bool NetlistReader::NextLine(WireLine* out, bool whole_pins) {
   std::string_view line;
   for (;;) {
     std::int32_t number = 0;
@@ -178,8 +182,13 @@ bool NetlistReader::NextWireLine(WireLine* out) {
     if (!has_net_) continue;
     out->kind = WireLine::kPin;
     out->line = number;
-    out->pin = format_.SplitPin(line);
-    out->pad_list = format_.wide() && IsWholePadList(out->pin.number);
+    if (whole_pins) {
+      out->pin = format_.SplitPin(line);
+      out->pad_list = format_.wide() && IsWholePadList(out->pin.number);
+    } else {
+      out->pin = {format_.PinReference(line), {}, {}};
+      out->pad_list = false;
+    }
     return true;
   }
 }

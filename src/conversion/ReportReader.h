@@ -67,8 +67,12 @@ class NetlistReader {
   // The next line of the wire section that is not blank, pins before the first header skipped;
   // false at the end of the report. Its views are valid until the next call.
   [[nodiscard]] bool NextWireLine(WireLine* line);
+  // As NextWireLine, but a pin line gives its reference alone (its number and name empty, never
+  // a pad list): for a reader of the nets' parts, not of their pins.
+  [[nodiscard]] bool NextWireReference(WireLine* line);
 
  private:
+  bool NextLine(WireLine* line, bool whole_pins);
   // Reads the next line of the file, counting it; false at the end.
   bool ReadLine(std::string_view* line);
   // The references of the wire list's pin lines, read from here to the end; the reader is then

@@ -83,14 +83,15 @@ void StringChain::CompactIfWasteful() {
   RebuildArena();
 }
 
-void StringChain::RebuildArena() {
+void StringChain::RebuildArena(const std::vector<std::int32_t>* visit) {
   char* compact = nullptr;
   if (live_bytes_ > 0) {
     compact = static_cast<char*>(std::malloc(live_bytes_));
     if (compact == nullptr) return;  // keep the dead bytes rather than fail
   }
   std::size_t at = 0;
-  for (Entry& entry : entries_) {
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    Entry& entry = entries_[visit == nullptr ? i : static_cast<std::size_t>((*visit)[i])];
     if (entry.size > 0) std::memcpy(compact + at, arena_ + entry.offset, entry.size);
     entry.offset = at;
     at += entry.size;
@@ -230,6 +231,11 @@ void StringChain::SortTexts(std::vector<std::int32_t>* order) {
   // The passes after a sort walk the records in their new order: laid out in it, they are read
   // from memory one after another.
   RebuildArena();
+}
+
+void StringChain::LayOutInOrder(const std::vector<std::int32_t>& visit) {
+  assert(visit.size() == entries_.size());
+  if (arena_ != nullptr) RebuildArena(&visit);
 }
 
 }  // namespace skelvane

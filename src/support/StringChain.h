@@ -58,6 +58,10 @@ class StringChain {
   // Sorts text records in byte order of their texts; records whose texts are equal keep their
   // order. *order (when given) gets, for each new position, the record's position before.
   void SortTexts(std::vector<std::int32_t>* order = nullptr);
+  // Lays the records' bytes out one after another in the order of visit, a permutation of the
+  // positions: the positions and their records stay as they are, but passes that walk the
+  // records in that order read them from memory one after another.
+  void LayOutInOrder(const std::vector<std::int32_t>& visit);
 
  private:
   // Where a record's bytes sit in arena_.
@@ -75,9 +79,9 @@ class StringChain {
   std::size_t AppendBytes(const char* data, std::size_t size);
   // Rebuilds arena_ from the live records once the dead bytes outweigh them.
   void CompactIfWasteful();
-  // Copies the live records into a new arena_ in the order of their positions; keeps the old one
-  // when there is no memory for it.
-  void RebuildArena();
+  // Copies the live records into a new arena_ in the order of their positions, or of visit when
+  // it is given; keeps the old one when there is no memory for it.
+  void RebuildArena(const std::vector<std::int32_t>* visit = nullptr);
 
   // The records' bytes, with the dead bytes of replaced and deleted records, in storage of
   // malloc, owned; null while there is none.

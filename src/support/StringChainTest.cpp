@@ -121,6 +121,24 @@ TEST(StringChain, ClearEmptiesAndChainStaysUsable) {
   EXPECT_EQ(Contents(chain), (Records{"c"}));
 }
 
+TEST(StringChain, LaidOutInAnOrderOfVisitKeepsEveryRecordInPlace) {
+  StringChain chain;
+  Fill(chain, {"first", "", "third record", "4"});
+  chain.Put(0, "longer than it was");  // leaves dead bytes behind
+  const Records before = Contents(chain);
+  chain.LayOutInOrder({2, 0, 3, 1});
+  EXPECT_EQ(Contents(chain), before);
+  // The records now lie in the order of visit, one after another.
+  StringChain::Node third{}, first{};
+  ASSERT_TRUE(chain.NodeAt(2, &third));
+  ASSERT_TRUE(chain.NodeAt(0, &first));
+  EXPECT_EQ(third.data + third.size, first.data);
+  chain.Put(3, "a longer fourth");
+  chain.Add("fifth");
+  EXPECT_EQ(Contents(chain),
+            (Records{"longer than it was", "", "third record", "a longer fourth", "fifth"}));
+}
+
 // Compares the chain's raw records with a plain model of them, each one named on a mismatch.
 void ExpectRawRecords(const StringChain& chain, const Records& model) {
   ASSERT_EQ(chain.Count(), static_cast<std::int32_t>(model.size()));
