@@ -34,7 +34,11 @@ bool PartReferences::Add(std::string_view reference) {
   return first;
 }
 
-std::int32_t PartReferences::Find(std::string_view reference) const {
+std::int32_t PartReferences::FindAfterRelease(std::string_view reference) const {
+  released_ = false;
+  for (std::uint32_t i = 0; i < Count(); ++i) {
+    first_.Add(texts_.Get(i), static_cast<std::int32_t>(i));
+  }
   return first_.Find(reference);
 }
 
@@ -156,10 +160,10 @@ void IntendedScript::Pin(std::uint32_t reference, std::string_view number,
   pin_lines_.Add(report_line);
 }
 
-std::uint32_t IntendedScript::ReferenceOf(std::string_view reference) {
+std::uint32_t IntendedScript::ReferenceOf(const TextIndex::Hashed& reference) {
   std::int32_t part = references_.Find(reference);
   if (part >= 0) return static_cast<std::uint32_t>(part);
-  return PartCount() + unlisted_.Add(reference);
+  return PartCount() + unlisted_.Add(reference.text);
 }
 
 }  // namespace skelvane

@@ -1,7 +1,9 @@
 #include "conversion/ReportReader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_set>
+#include <utility>
 
 #include "conversion/PadLists.h"
 #include "support/LineReader.h"
@@ -162,11 +164,7 @@ void NetlistReader::EndComponents() {
   std::string().swap(kept_);
 }
 
-bool NetlistReader::NextWireLine(WireLine* out) { return NextLine(out, true); }
-
-bool NetlistReader::NextWireReference(WireLine* out) { return NextLine(out, false); }
-
-bool NetlistReader::NextLine(WireLine* out, bool whole_pins) {
+inline bool NetlistReader::NextLine(WireLine* out, bool whole_pins, char* copy) {
   std::string_view line;
   for (;;) {
     std::int32_t number = 0;
@@ -181,17 +179,22 @@ bool NetlistReader::NextLine(WireLine* out, bool whole_pins) {
     }
     if (IsBlank(line)) continue;
     std::size_t close = HeaderClose(line);
+    if (close == std::string_view::npos && !has_net_) continue;
+    if (copy != nullptr) {
+      // A line holds at most kMaxTextLength bytes.
+      std::size_t size = std::min(line.size(), kMaxTextLength);
+      std::memcpy(copy, line.data(), size);
+      line = std::string_view(copy, size);
+    }
+    out->line = number;
     if (close != std::string_view::npos) {
       has_net_ = true;
       out->kind = WireLine::kNet;
-      out->line = number;
       out->name = NetName(line, close);
       out->cut = line.size() >= kMaxTextLength;
       return true;
     }
-    if (!has_net_) continue;
     out->kind = WireLine::kPin;
-    out->line = number;
     if (whole_pins) {
       out->pin = format_.SplitPin(line);
       out->pad_list = format_.wide() && IsWholePadList(out->pin.number);
@@ -201,6 +204,25 @@ bool NetlistReader::NextLine(WireLine* out, bool whole_pins) {
     }
     return true;
   }
+}
+
+bool NetlistReader::NextWireReference(WireLine* out) { return NextLine(out, false, nullptr); }
+
+const WireLine* NetlistReader::NextWireLine() {
+  // The first call reads two lines: the one it gives and the one after it.
+  bool first = ahead_ == nullptr;
+  if (first) ahead_.reset(new AheadLine[2]);
+  do {
+    if (!first && !next_read_) return nullptr;
+    given_ = 1 - given_;
+    AheadLine& next = ahead_[1 - given_];
+    next_read_ = NextLine(&next.line, true, next.text);
+  } while (std::exchange(first, false));
+  WireLine& given = ahead_[given_].line;
+  const WireLine& next = ahead_[1 - given_].line;
+  given.next_reference =
+      next_read_ && next.kind == WireLine::kPin ? next.pin.reference : std::string_view();
+  return &given;
 }
 
 }  // namespace skelvane
