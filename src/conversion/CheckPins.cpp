@@ -109,6 +109,7 @@ void PinsCheck::Finish(const NetText& net_text) {
 
 void PinsCheck::UnknownReferences(const NetText& net_text) {
   std::uint32_t parts = parts_->PartCount();
+  if (parts_->ReferenceCount() == parts) return;  // every pin names a written part
   struct Unknown {
     std::uint32_t number = 0;  // of its first pin
     std::uint32_t net = 0;

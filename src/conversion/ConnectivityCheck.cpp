@@ -28,7 +28,8 @@ namespace {
 
 class Check {
  public:
-  // use_up: what only the placements need is let go of once they are compared.
+  // use_up: the index of the references is let go of, and what only the placements need once
+  // they are compared.
   Check(IntendedScript* intended, const StringChain& records, ScriptReader* script, bool use_up)
       : use_up_(use_up),
         intended_(intended),
@@ -42,6 +43,8 @@ class Check {
       warnings_.Add(CheckPhase::kNameless, "nameless-net", net.line,
                     [&] { return sentence::NamelessNet(net.pins); });
     }
+    // A script written as meant looks up no reference: the pins are compared with the texts.
+    if (use_up_) intended_->ReleaseReferenceIndex();
     bool more = Placements();
     parts_.Finish();
     if (use_up_) intended_->ReleaseParts();

@@ -335,6 +335,7 @@ class ScriptAgainstReport : public ConversionFixture {
                         "[00003] CLK", PinLine("U1", "", "CLK"), PinLine("U2", "1", "CLK")}));
     state.DryRun = true;
     EXPECT_EQ(Convert({"3"}), RunResult::kDone);
+    state.Intended.ReleaseReferenceIndex();  // as the check of a written script does
     std::string text = CrLf(script);
     ScriptReader reader(text, sections);
     std::vector<CheckWarning> warnings;
@@ -365,6 +366,17 @@ TEST_F(ScriptAgainstReport, TheScriptOfTheReportGivesNoWarning) {
                                "SIGNAL 'VCC'", "   'U1' '14'", "   'U2' '14'", "   ;",
                                "SIGNAL 'CLK'", "   'U1' '3'", "   'U2' '1'", "   ;"});
   EXPECT_EQ(Check(script, {.placements = 5}), std::vector<std::string>{});
+}
+
+TEST_F(ScriptAgainstReport, APinWrittenOtherwiseNamesItsPartAsThePinsMeant) {
+  // The parts are placed as meant, so a pin that differs is numbered by the parts' references.
+  std::vector<std::string> script = kPlacements;
+  script.insert(script.end(), {"SIGNAL 'GND'", "   'U1' '7'", "   'U2' '7'", "   ;",
+                               "SIGNAL 'VCC'", "   'U1' '14'", "   'U2' '7'", "   ;",
+                               "SIGNAL 'CLK'", "   'U1' '3'", "   'U2' '1'", "   ;"});
+  EXPECT_EQ(Check(script, {.placements = 5}),
+            (std::vector<std::string>{"changed-pin @16 ref:U2 net:VCC",
+                                      "short @16 ref:U2 net:GND net:VCC"}));
 }
 
 TEST_F(ScriptAgainstReport, EveryDifferenceIsNamed) {

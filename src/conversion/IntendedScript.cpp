@@ -34,6 +34,14 @@ bool PartReferences::Add(std::string_view reference) {
   return first;
 }
 
+std::int32_t PartReferences::FindAfterRelease(std::string_view reference) const {
+  released_ = false;
+  for (std::uint32_t i = 0; i < Count(); ++i) {
+    first_.Add(texts_.Get(i), static_cast<std::int32_t>(i));
+  }
+  return first_.Find(reference);
+}
+
 std::string_view PinNumberKeys::Text(std::uint32_t key, std::string* buffer) const {
   if (key & kLong) return long_.Get(key & ~kLong);
   buffer->clear();

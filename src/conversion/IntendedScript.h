@@ -123,8 +123,12 @@ class PartReferences {
   // Adds the reference of the next part (numbered from 0); true when no part before had it.
   bool Add(std::string_view reference);
   // The first part that has reference, or -1.
-  std::int32_t Find(std::string_view reference) const { return first_.Find(reference); }
-  std::int32_t Find(const TextIndex::Hashed& reference) const { return first_.Find(reference); }
+  std::int32_t Find(std::string_view reference) const { return Find(TextIndex::HashOf(reference)); }
+  std::int32_t Find(const TextIndex::Hashed& reference) const {
+    std::int32_t part = first_.Find(reference);
+    if (part < 0 && released_) [[unlikely]] return FindAfterRelease(reference.text);
+    return part;
+  }
   // Fetches the index's slot for a Find of reference soon after (TextIndex::Prefetch).
   void Prefetch(const TextIndex::Hashed& reference) const { first_.Prefetch(reference); }
   // Makes room in the index for count parts in all.
@@ -132,10 +136,19 @@ class PartReferences {
   // Requires: part < Count().
   std::string_view Get(std::uint32_t part) const { return texts_.Get(part); }
   std::uint32_t Count() const { return static_cast<std::uint32_t>(texts_.Count()); }
+  // Lets go of the index; a Find after it makes it again from the texts.
+  void ReleaseIndex() {
+    first_ = TextIndex();
+    released_ = true;
+  }
 
  private:
   TextBlocks texts_;  // by part
-  TextIndex first_;   // reference -> its first part
+  // Makes the index again from the texts, for a Find after ReleaseIndex.
+  [[gnu::noinline]] std::int32_t FindAfterRelease(std::string_view reference) const;
+
+  mutable TextIndex first_;  // reference -> its first part
+  mutable bool released_ = false;
 };
 
 // A pin number as a key: equal keys are equal numbers. A number of up to three bytes stands in
@@ -300,6 +313,10 @@ class IntendedScript {
   // report lines and order, and which part is the first of its reference. The calls below that
   // give those require that they were not let go of.
   void ReleaseParts();
+  // Lets go of the index from a reference to its first part (3.1 MB of slots on the
+  // 100,000-part board) once the wire pass is done: a script written as meant looks up no
+  // reference after it, and the first ReferenceOf or FirstPart after it makes it again.
+  void ReleaseReferenceIndex() { references_.ReleaseIndex(); }
   // The record of part i.
   std::int32_t RecordOf(std::size_t part) const { return records_[part]; }
   // Where part i stands in the report's component list (from 1), 0 when unknown.

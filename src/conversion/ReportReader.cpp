@@ -37,7 +37,13 @@ bool NetlistReader::ReadLine(std::string_view* line) {
   return true;
 }
 
-void NetlistReader::Begin(TextReader* file, ReportLayout setting) {
+void NetlistReader::Begin(TextReader* file, ReportLayout setting) { Begin(file, setting, true); }
+
+void NetlistReader::BeginWires(TextReader* file, ReportLayout setting) {
+  Begin(file, setting, false);
+}
+
+void NetlistReader::Begin(TextReader* file, ReportLayout setting, bool keep_components) {
   *this = NetlistReader();
   file_ = file;
   struct Kept {
@@ -45,6 +51,7 @@ void NetlistReader::Begin(TextReader* file, ReportLayout setting) {
     std::int32_t line;
   };
   std::vector<Kept> kept;
+  bool any_component = false;
   // The wire section follows the first wire marker of the report. The component list ends at a
   // blank line or at the wire marker; the line that tells the layout is the first line that is
   // not blank after a wire marker that follows the component list.
@@ -67,9 +74,12 @@ void NetlistReader::Begin(TextReader* file, ReportLayout setting) {
         component_marker = lines_;
       }
     } else if (at == kInside && !t.empty() && !wire_marker_here) {
-      std::string_view right = TrimRightView(line);
-      kept.push_back({kept_.size(), right.size(), lines_});
-      kept_.append(right);
+      any_component = true;
+      if (keep_components) {
+        std::string_view right = TrimRightView(line);
+        kept.push_back({kept_.size(), right.size(), lines_});
+        kept_.append(right);
+      }
     } else if (wire_marker_here) {
       at = kInWires;
     } else if (t.empty()) {
@@ -97,7 +107,7 @@ void NetlistReader::Begin(TextReader* file, ReportLayout setting) {
   has_pending_ = title_read && !early;
   std::int32_t resume = early ? wire_marker : lines_;
   // Without a component the wire section is never read.
-  if (components_.empty()) return;
+  if (!any_component) return;
   if (any_unclean) MatchWireReferences(ReadWireReferences());
   if (any_unclean || early) ReadTo(resume);
 }

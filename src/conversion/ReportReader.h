@@ -59,6 +59,9 @@ class NetlistReader {
   // those two cases the reader then goes back to where the wire pass reads on, and a part of the
   // report is read twice.
   void Begin(TextReader* file, ReportLayout setting);
+  // As Begin, for a reader of the wire section alone: the component lines are neither split nor
+  // kept (Components() is empty).
+  void BeginWires(TextReader* file, ReportLayout setting);
 
   const ReportFormat& Format() const { return format_; }
 
@@ -84,6 +87,7 @@ class NetlistReader {
   // whole_pins: a pin line is split whole, else into its reference alone. copy: where the line is
   // copied first, when its views must outlast the next line read (kMaxTextLength bytes), or null.
   bool NextLine(WireLine* line, bool whole_pins, char* copy);
+  void Begin(TextReader* file, ReportLayout setting, bool keep_components);
   // Reads the next line of the file, counting it; false at the end.
   bool ReadLine(std::string_view* line);
   // The references of the wire list's pin lines, read from here to the end; the reader is then

@@ -221,6 +221,13 @@ TEST_F(ReportReaderTest, AWidePadStandsAsWrittenANarrowPinNumberAsItsInteger) {
   }
 }
 
+// A line of the wire section as "LINE net NAME" or "LINE pin REFERENCE".
+std::string Described(const WireLine& line) {
+  return std::to_string(line.line) +
+         (line.kind == WireLine::kNet ? " net " + std::string(line.name)
+                                      : " pin " + std::string(line.pin.reference));
+}
+
 TEST_F(ReportReaderTest, TheWireSectionFollowsTheFirstWireMarkerWhereverItStands) {
   const std::string u1 = ComponentLine("74LS00", "U1", "DIP14");
   struct Row {
@@ -253,6 +260,32 @@ TEST_F(ReportReaderTest, TheWireSectionFollowsTheFirstWireMarkerWhereverItStands
       nets.push_back(script.substr(at + 8, script.find('\'', at + 8) - at - 8));
     }
     EXPECT_EQ(nets, row.nets);
+
+    // A reader of the wire section alone, as the board's nets are read, finds the same lines.
+    auto wire_lines = [this](bool whole) {
+      TextReader file;
+      EXPECT_TRUE(file.Open(tmp.File("board.net")));
+      NetlistReader reader;
+      std::vector<std::string> lines;
+      WireLine line;
+      if (whole) {
+        reader.Begin(&file, ReportLayout::kNarrow);
+        reader.EndComponents();
+        for (const WireLine* whole_line = reader.NextWireLine(); whole_line != nullptr;
+             whole_line = reader.NextWireLine()) {
+          lines.push_back(Described(*whole_line));
+        }
+      } else {
+        reader.BeginWires(&file, ReportLayout::kNarrow);
+        EXPECT_TRUE(reader.Components().empty());
+        while (reader.NextWireReference(&line)) {
+          lines.push_back(Described(line));
+        }
+      }
+      return lines;
+    };
+    EXPECT_EQ(wire_lines(false), wire_lines(true));
+    EXPECT_EQ(wire_lines(false).empty(), row.nets.empty());
   }
 }
 
