@@ -65,31 +65,6 @@ class FieldReader {
   std::size_t pos_ = 0;
 };
 
-// Splits a pin line whose fields hold no apostrophe, "   'REF' 'NUM'", by the apostrophes of
-// its first 64 bytes: one at 3, one at the reference's end c, one at c + 2 and one at the
-// line's last byte, and no other. False for any other line, which the field reader then reads.
-inline bool SplitPlainPin(std::string_view line, std::uint64_t apostrophes,
-                          std::string_view* reference, std::string_view* number) {
-  const char* d = line.data();
-  std::size_t size = line.size();
-  if (size < 8 || size > 64 || (apostrophes & 0xF) != 0x8) return false;
-  std::uint32_t head;
-  std::memcpy(&head, d, 4);
-  std::uint32_t plain_head;
-  std::memcpy(&plain_head, "   '", 4);
-  if (head != plain_head) return false;
-  auto bit = [](std::size_t i) { return std::uint64_t{1} << i; };
-  std::uint64_t rest = apostrophes & (apostrophes - 1);  // those after the one at 3
-  std::size_t close = rest != 0 ? static_cast<std::size_t>(std::countr_zero(rest)) : size;
-  if (close + 3 >= size || rest != (bit(close) | bit(close + 2) | bit(size - 1)) ||
-      d[close + 1] != ' ') {
-    return false;
-  }
-  *reference = std::string_view(d + 4, close - 4);
-  *number = std::string_view(d + close + 3, size - 1 - (close + 3));
-  return true;
-}
-
 }  // namespace
 
 ScriptReader::ScriptReader(TextReader* file, const ScriptSections& sections)
@@ -101,6 +76,7 @@ ScriptReader::ScriptReader(TextReader* file, const ScriptSections& sections)
       signals_end_(sections.signal_lines >= 0 ? signals_from_ + sections.signal_lines : -1) {
   std::int32_t held = sections.header1 + sections.footer1;
   if (held <= 0 || sections.signal_lines >= 0) return;
+  pins_ahead_ = false;
   held_.resize(static_cast<std::size_t>(held) + 1);
   if (file_ != nullptr) held_bytes_.resize(held_.size() * kMaxTextLength);
 }
@@ -124,28 +100,10 @@ bool ScriptReader::ReadLine(std::string_view* line) {
   return true;
 }
 
-bool ScriptReader::ReadLine(std::string_view* line, std::uint64_t* apostrophes) {
-  if (file_ != nullptr) return file_->ReadLine(line, '\'', apostrophes);
+bool ScriptReader::ReadTextLine(std::string_view* line, std::uint64_t* apostrophes) {
   if (!ReadLine(line)) return false;
   *apostrophes = MarksOf(*line, '\'');
   return true;
-}
-
-bool ScriptReader::NextPin(std::string_view* reference, std::string_view* number) {
-  // Only where Next would read the line as a signal command's: no lines held back, inside the
-  // signal commands the run wrote.
-  if (!open_ || pending_ || !held_.empty() || (signals_end_ >= 0 && line_count_ >= signals_end_)) {
-    return false;
-  }
-  std::string_view line;
-  std::uint64_t apostrophes = 0;
-  if (!ReadLine(&line, &apostrophes)) return false;
-  ++line_count_;
-  if (SplitPlainPin(line, apostrophes, reference, number)) return true;
-  pending_ = true;
-  pending_line_ = line;
-  pending_apostrophes_ = apostrophes;
-  return false;
 }
 
 bool ScriptReader::NextLine(std::string_view* line, std::int32_t* number) {
