@@ -119,7 +119,12 @@ class Check {
       // Nearly every line is a plain pin line, read without making a command of it; any other
       // is read by Next.
       std::string_view reference, number;
-      if (!script_->NextPin(&reference, &number)) {
+      bool ended = false;
+      if (!script_->NextPin(&reference, &number, &ended)) {
+        if (ended) {
+          closed = true;
+          continue;
+        }
         if (!script_->Next(&command_)) break;
         if (command_.kind == Kind::kSignal) {
           more = true;

@@ -64,9 +64,12 @@ class ScriptReader {
   [[nodiscard]] bool Next(ScriptCommand* command);
   // The next line, when it is a pin line of the open signal command whose fields hold no
   // apostrophe (nearly every line of a script): its reference and pin number, valid until the
-  // next call, as Next would give them. Otherwise false, and Next gives that line; a script is
-  // read the same with or without this call.
-  [[nodiscard]] bool NextPin(std::string_view* reference, std::string_view* number) {
+  // next call, as Next would give them. Otherwise false, and Next gives that line, unless it is
+  // the end line of the open signal command: *ended is then true, and the line is read. A script
+  // is read the same with or without this call.
+  [[nodiscard]] bool NextPin(std::string_view* reference, std::string_view* number,
+                             bool* ended) {
+    *ended = false;
     // Only where Next would read the line as a signal command's: inside the signal commands the
     // run wrote, with no lines held back.
     if (!open_ || pending_ || !pins_ahead_ ||
@@ -78,6 +81,11 @@ class ScriptReader {
     if (!ReadLine(&line, &apostrophes)) return false;
     ++line_count_;
     if (SplitPlainPin(line, apostrophes, reference, number)) return true;
+    if (line.size() == 4 && std::memcmp(line.data(), "   ;", 4) == 0) {
+      open_ = false;  // as Next reads it
+      *ended = true;
+      return false;
+    }
     pending_ = true;
     pending_line_ = line;
     pending_apostrophes_ = apostrophes;

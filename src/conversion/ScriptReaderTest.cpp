@@ -31,8 +31,12 @@ std::vector<std::string> Contents(ScriptReader& reader, bool pins_first = false)
   ScriptCommand c;
   std::int32_t last_line = 0;  // NextPin reads the line after the last one read
   for (;;) {
-    if (pins_first && reader.NextPin(&c.first, &c.second)) {
+    bool ended = false;
+    if (pins_first && reader.NextPin(&c.first, &c.second, &ended)) {
       c.kind = ScriptCommand::Kind::kPin;
+      c.line = ++last_line;
+    } else if (ended) {
+      c.kind = ScriptCommand::Kind::kEnd;
       c.line = ++last_line;
     } else if (reader.Next(&c)) {
       last_line = c.line;
