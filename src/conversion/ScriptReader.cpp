@@ -1,5 +1,6 @@
 #include "conversion/ScriptReader.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -167,15 +168,38 @@ bool ScriptReader::Next(ScriptCommand* command) {
       command->kind = ScriptCommand::Kind::kUnread;
       return true;
     }
-    bool read = number <= footer0_from_ ? Placement(line, command)
+    bool read = number <= footer0_from_ ? Placement(line, apostrophes, command)
                                         : Signal(line, apostrophes, command);
     if (!read) command->kind = ScriptCommand::Kind::kUnread;
     return true;
   }
 }
 
-bool ScriptReader::Placement(std::string_view line, ScriptCommand* command) {
+bool ScriptReader::Placement(std::string_view line, std::uint64_t apostrophes,
+                             ScriptCommand* command) {
   using Kind = ScriptCommand::Kind;
+  // Most Add lines have a package without apostrophes and a reference whose closing apostrophe
+  // stands in the first 64 bytes: "Add PKG 'REF' ...", split by the apostrophes found with the
+  // line's end.
+  const char* d = line.data();
+  std::size_t size = line.size();
+  if (size > 5 && std::memcmp(d, "Add ", 4) == 0 && d[4] != '\'') {
+    std::size_t blank = line.find(' ', 4);
+    if (blank != std::string_view::npos && blank + 2 < std::min<std::size_t>(size, 64) &&
+        d[blank + 1] == '\'') {
+      std::uint64_t after = apostrophes >> (blank + 2);  // those after the opening one
+      std::size_t close = after != 0 ? blank + 2 + static_cast<std::size_t>(std::countr_zero(after))
+                                     : size;
+      if (close + 1 < size && d[close + 1] == ' ') {
+        command->kind = Kind::kAdd;
+        command->first = line.substr(4, blank - 4);
+        command->second = line.substr(blank + 2, close - blank - 2);
+        added_.assign(command->second);
+        value_allowed_ = true;
+        return true;
+      }
+    }
+  }
   FieldReader f(line);
   if (f.Skip("Use ")) {
     command->kind = Kind::kUse;

@@ -128,7 +128,7 @@ class ScriptReader {
   bool ReadTextLine(std::string_view* line, std::uint64_t* apostrophes);
   // The next line that is not a template line, with its number; false at the end.
   bool NextLine(std::string_view* line, std::int32_t* number);
-  bool Placement(std::string_view line, ScriptCommand* command);
+  bool Placement(std::string_view line, std::uint64_t apostrophes, ScriptCommand* command);
   // apostrophes: a bit for each apostrophe among the line's first 64 bytes.
   bool Signal(std::string_view line, std::uint64_t apostrophes, ScriptCommand* command);
 
