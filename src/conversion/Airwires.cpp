@@ -204,4 +204,21 @@ std::int64_t AirwireLength(const BoardNets& nets, const std::vector<BoardPoint>&
   return length;
 }
 
+std::int64_t AirwireLowerBound(const BoardNets& nets, const std::vector<BoardPoint>& positions) {
+  std::int64_t length = 0;
+  for (std::int32_t net = 0; net < nets.NetCount(); ++net) {
+    const std::int32_t* parts = nets.parts.data() + nets.start[net];
+    const std::int32_t size = nets.NetSize(net);
+    if (size < 2) continue;
+    BoardPoint low = positions[parts[0]], high = low;
+    for (std::int32_t i = 1; i < size; ++i) {
+      const BoardPoint& p = positions[parts[i]];
+      low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+      high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+    }
+    length += (high.x - low.x) + (high.y - low.y);
+  }
+  return length;
+}
+
 }  // namespace skelvane

@@ -41,12 +41,14 @@ std::int64_t TreeLength(const std::vector<BoardPoint>& points, const std::vector
 // no part are left out.
 struct BoardNets {
   std::int32_t part_count = 0;
-  std::vector<std::string> names;      // as the net's header names it
-  std::vector<std::int32_t> start{0};  // names.size() + 1 entries
+  // As the net's header names it; none when the nets were read for the placement alone, for
+  // a run that shows nobody the board (ConversionState::MeasureBoard off).
+  std::vector<std::string> names;
+  std::vector<std::int32_t> start{0};  // NetCount() + 1 entries
   std::vector<std::int32_t> parts;
   std::vector<std::int32_t> pins;  // per part: its pin lines in the wire list
 
-  std::int32_t NetCount() const { return static_cast<std::int32_t>(names.size()); }
+  std::int32_t NetCount() const { return static_cast<std::int32_t>(start.size()) - 1; }
   std::int32_t NetSize(std::int32_t net) const { return start[net + 1] - start[net]; }
 };
 
@@ -57,5 +59,10 @@ std::vector<BoardPoint> NetPoints(const BoardNets& nets, std::int32_t net,
 // The airwire length of the board with part i at positions[i]: the lengths of every net's
 // spanning tree, summed. Requires: positions.size() == nets.part_count.
 std::int64_t AirwireLength(const BoardNets& nets, const std::vector<BoardPoint>& positions);
+
+// A bound below AirwireLength(nets, positions), a pass over the nets' parts that is far quicker
+// to take than the length: each net's tree spans the box around its parts, whose half perimeters
+// it sums.
+std::int64_t AirwireLowerBound(const BoardNets& nets, const std::vector<BoardPoint>& positions);
 
 }  // namespace skelvane

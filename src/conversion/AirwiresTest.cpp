@@ -97,6 +97,13 @@ TEST(AirwireLength, SumsTheTreesOfTheNets) {
   // A: 30; B: 20; C: 0; D: 0; E: 10.
   EXPECT_EQ(AirwireLength(nets, positions), 60);
   EXPECT_EQ(NetPoints(nets, 1, positions), (std::vector<BoardPoint>{{0, 0}, {10, 0}, {20, 0}}));
+  // In a row each tree is its net's box.
+  EXPECT_EQ(AirwireLowerBound(nets, positions), 60);
+
+  // Off the row: B's tree 20 + 20, its box 20 + 10; A and E as before.
+  positions[1] = {10, 10};
+  EXPECT_EQ(AirwireLength(nets, positions), 30 + 40 + 10);
+  EXPECT_EQ(AirwireLowerBound(nets, positions), 30 + 30 + 10);
 }
 
 }  // namespace

@@ -44,15 +44,14 @@ void ReadBoardNets(ConversionState& state, BoardNets* nets) {
   TextReader file;
   if (!file.Open(state.InputFileName)) return;
   NetlistReader report;
-  report.Begin(&file, state.Format.wide() ? ReportLayout::kWide : ReportLayout::kNarrow);
-  report.EndComponents();
+  report.BeginWires(&file, state.Format.wide() ? ReportLayout::kWide : ReportLayout::kNarrow);
   WireLine line;
   bool open = false;
   while (report.NextWireReference(&line)) {
     if (line.kind == WireLine::kNet) {
       open = !line.name.empty();
       if (open) {
-        nets->names.emplace_back(line.name);
+        if (state.MeasureBoard) nets->names.emplace_back(line.name);
         nets->start.push_back(nets->start.back());
       }
       continue;
@@ -95,16 +94,26 @@ void LayOutBoard(PlacedBoard* board, std::int32_t pos_inc_x, std::int32_t pos_in
   board->step_y = cells.step_y;
   board->order.clear();
   board->positions.assign(cells.positions.begin(), cells.positions.end());
-  board->airwire_length = AirwireLength(board->nets, board->positions);
   board->placed = true;
-  if (placement != PlacementKind::kConnected) return;
+  if (placement != PlacementKind::kConnected) {
+    board->airwire_length = AirwireLength(board->nets, board->positions);
+    return;
+  }
   // The connected order is kept only where it is shorter: on a board whose nets say little (a
-  // handful of parts, or each on a net of its own) the order of PartsDb may do as well.
+  // handful of parts, or each on a net of its own) the order of PartsDb may do as well. Where it
+  // is shorter than a bound below the grid order's length, as on most boards, that length is not
+  // needed.
   std::vector<std::int32_t> order = ConnectedOrder(board->nets, cells);
   std::vector<BoardPoint> positions(n);
   for (std::int32_t cell = 0; cell < n; ++cell) positions[order[cell]] = cells.positions[cell];
   std::int64_t length = AirwireLength(board->nets, positions);
-  if (length >= board->airwire_length) return;
+  if (length >= AirwireLowerBound(board->nets, board->positions)) {
+    std::int64_t grid = AirwireLength(board->nets, board->positions);
+    if (length >= grid) {
+      board->airwire_length = grid;
+      return;
+    }
+  }
   board->order = std::move(order);
   board->positions = std::move(positions);
   board->airwire_length = length;

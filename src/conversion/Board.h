@@ -46,8 +46,9 @@ std::string LibraryColour(std::int32_t library_index);
 
 // Reads the nets of the report's wire section, by a reader of its own (state.InFile is left
 // where it is). A pin names the first record of PartsDb with its reference (compared in upper
-// case); a pin of an unknown reference and a net without a name are left out. A report that
-// cannot be opened again gives no nets.
+// case); a pin of an unknown reference and a net without a name are left out. The nets' names
+// are kept only when state.MeasureBoard asks for the board. A report that cannot be opened again
+// gives no nets.
 void ReadBoardNets(ConversionState& state, BoardNets* nets);
 
 // Lays the sorted PartsDb out on the grid as the Placement setting says, into state.Board, and

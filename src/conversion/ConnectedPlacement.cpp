@@ -1,6 +1,7 @@
 #include "conversion/ConnectedPlacement.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 #include "conversion/FreeCells.h"
@@ -109,6 +110,67 @@ inline void Prefetch(const void* address) {
 // as near to within a percent or so there; the real reports never ask as many.
 constexpr std::int32_t kNearestRows = 16;
 
+// The nets as the growth visits them: what the placed parts of a net add up to and the net's
+// parts side by side in one array, so that a visit of a net brings both in together (most nets
+// fill a cache line or two) where separate tables missed the cache three times. The parts of
+// each part's nets name the nets by their place in it.
+class GrowthNets {
+ public:
+  struct Sum {
+    std::int64_t columns, rows;  // of the placed parts
+    std::int32_t placed;
+    std::int32_t size;
+  };
+
+  GrowthNets(const BoardNets& nets, const PartNets& of_part)
+      : part_start_(of_part.start), part_nets_(of_part.nets.size()) {
+    std::vector<std::int32_t> at(nets.NetCount());
+    std::size_t words = 0;
+    for (std::int32_t net = 0; net < nets.NetCount(); ++net) {
+      at[net] = static_cast<std::int32_t>(words);
+      // The parts padded to whole pairs, so that every sum starts on 8 bytes.
+      words += kSumWords + (static_cast<std::size_t>(nets.NetSize(net)) + 1) / 2 * 2;
+    }
+    words_.assign(words, 0);
+    for (std::int32_t net = 0; net < nets.NetCount(); ++net) {
+      Sum sum{};
+      sum.size = nets.NetSize(net);
+      Put(at[net], sum);
+      std::copy(nets.parts.begin() + nets.start[net], nets.parts.begin() + nets.start[net + 1],
+                words_.begin() + at[net] + kSumWords);
+    }
+    for (std::size_t i = 0; i < part_nets_.size(); ++i) part_nets_[i] = at[of_part.nets[i]];
+  }
+
+  // The nets of part, as places of this array: from NetsBegin(part) to NetsEnd(part).
+  const std::int32_t* NetsBegin(std::int32_t part) const {
+    return part_nets_.data() + part_start_[part];
+  }
+  const std::int32_t* NetsEnd(std::int32_t part) const {
+    return part_nets_.data() + part_start_[part + 1];
+  }
+
+  Sum Get(std::int32_t net) const {
+    Sum sum{};
+    std::memcpy(&sum, words_.data() + net, sizeof sum);
+    return sum;
+  }
+  void Put(std::int32_t net, const Sum& sum) {
+    std::memcpy(words_.data() + net, &sum, sizeof sum);
+  }
+  const std::int32_t* Parts(std::int32_t net) const { return words_.data() + net + kSumWords; }
+  // Asks for the net's sum and its first parts ahead of a visit.
+  void Fetch(std::int32_t net) const { Prefetch(words_.data() + net); }
+
+ private:
+  static constexpr std::size_t kSumWords = sizeof(Sum) / sizeof(std::int32_t);
+  static_assert(sizeof(Sum) == 24, "a sum of 24 bytes, six words");
+
+  const std::vector<std::int32_t>& part_start_;
+  std::vector<std::int32_t> part_nets_;
+  std::vector<std::int32_t> words_;  // each net's Sum, then its parts
+};
+
 // The greedy growth of ConnectedOrder: each part placed once, in the free cell nearest its
 // placed neighbours.
 std::vector<std::int32_t> GreedyOrder(const BoardNets& nets, const PartNets& of_part,
@@ -120,20 +182,11 @@ std::vector<std::int32_t> GreedyOrder(const BoardNets& nets, const PartNets& of_
   const std::int32_t rows = (n - 1) / width + 1;
   const std::int32_t middle_column = std::min(width, n) / 2;
   const std::int32_t middle_row = (rows - 1) / 2;
-  const std::vector<std::int32_t>& net_start = of_part.start;
-  const std::vector<std::int32_t>& part_nets = of_part.nets;
   auto pins = [&nets](std::int32_t part) {
     return part < static_cast<std::int32_t>(nets.pins.size()) ? nets.pins[part] : 0;
   };
 
-  // What the placed parts of each net add up to, side by side: one look-up reads them all.
-  struct NetSum {
-    std::int64_t columns = 0, rows = 0;
-    std::int32_t placed = 0;
-    std::int32_t size = 0;
-  };
-  std::vector<NetSum> net_sum(nets.NetCount());
-  for (std::int32_t net = 0; net < nets.NetCount(); ++net) net_sum[net].size = nets.NetSize(net);
+  GrowthNets growth(nets, of_part);
 
   // A placed neighbour on a small net ties a part far more than a large net does.
   constexpr std::int32_t kSmallTie = 16;
@@ -166,13 +219,13 @@ std::vector<std::int32_t> GreedyOrder(const BoardNets& nets, const PartNets& of_
     // The mean cell of its placed neighbours on small nets, else on large ones, else the middle.
     std::int64_t columns = 0, rows_sum = 0, count = 0;
     for (int pass = 0; pass < 2 && count == 0; ++pass) {
-      for (std::int32_t i = net_start[part]; i < net_start[part + 1]; ++i) {
-        std::int32_t net = part_nets[i];
-        bool large = net_sum[net].size > kLargeNetParts;
+      for (const std::int32_t* net = growth.NetsBegin(part); net != growth.NetsEnd(part); ++net) {
+        GrowthNets::Sum sum = growth.Get(*net);
+        bool large = sum.size > kLargeNetParts;
         if (large != (pass == 1)) continue;
-        columns += net_sum[net].columns;
-        rows_sum += net_sum[net].rows;
-        count += net_sum[net].placed;
+        columns += sum.columns;
+        rows_sum += sum.rows;
+        count += sum.placed;
       }
     }
     std::int32_t column = middle_column;
@@ -185,17 +238,18 @@ std::vector<std::int32_t> GreedyOrder(const BoardNets& nets, const PartNets& of_
     // The part is placed, and the unplaced parts of its nets raised, before its cell is known:
     // the cell changes nothing there.
     tied.Place(part);
-    for (std::int32_t i = net_start[part]; i < net_start[part + 1]; ++i) {
-      std::int32_t net = part_nets[i];
-      NetSum& sum = net_sum[net];
+    for (const std::int32_t* net = growth.NetsBegin(part); net != growth.NetsEnd(part); ++net) {
+      GrowthNets::Sum sum = growth.Get(*net);
       bool large = sum.size > kLargeNetParts;
       bool first = sum.placed == 0;
       ++sum.placed;
+      growth.Put(*net, sum);
       // A large net raises its parts once, when its first part is placed: so it costs its size
       // once, not once per part. A net whose parts are all placed has none left to raise.
       if ((large && !first) || sum.placed == sum.size) continue;
-      for (std::int32_t k = nets.start[net]; k < nets.start[net + 1]; ++k) {
-        std::int32_t other = nets.parts[k];
+      const std::int32_t* parts = growth.Parts(*net);
+      for (std::int32_t k = 0; k < sum.size; ++k) {
+        std::int32_t other = parts[k];
         if (tied.Placed(other)) continue;
         if (!large) {
           tied.Raise(other, kSmallTie);
@@ -208,9 +262,8 @@ std::vector<std::int32_t> GreedyOrder(const BoardNets& nets, const PartNets& of_
     // cache on a big board, are fetched while the search for this part's cell runs.
     std::int32_t next = done + 1 < n ? take_next() : -1;
     if (next >= 0) {
-      for (std::int32_t i = net_start[next]; i < net_start[next + 1]; ++i) {
-        Prefetch(&net_sum[part_nets[i]]);
-        Prefetch(nets.parts.data() + nets.start[part_nets[i]]);
+      for (const std::int32_t* net = growth.NetsBegin(next); net != growth.NetsEnd(next); ++net) {
+        growth.Fetch(*net);
       }
     }
 
@@ -219,9 +272,11 @@ std::vector<std::int32_t> GreedyOrder(const BoardNets& nets, const PartNets& of_
     order[cell] = part;
     std::int32_t cell_column = cell % width;
     std::int32_t cell_row = cell / width;
-    for (std::int32_t i = net_start[part]; i < net_start[part + 1]; ++i) {
-      net_sum[part_nets[i]].columns += cell_column;
-      net_sum[part_nets[i]].rows += cell_row;
+    for (const std::int32_t* net = growth.NetsBegin(part); net != growth.NetsEnd(part); ++net) {
+      GrowthNets::Sum sum = growth.Get(*net);
+      sum.columns += cell_column;
+      sum.rows += cell_row;
+      growth.Put(*net, sum);
     }
     part = next;
   }

@@ -34,12 +34,6 @@ bool PartReferences::Add(std::string_view reference) {
   return first;
 }
 
-std::int32_t PartReferences::Find(std::string_view reference) const {
-  std::int32_t part = first_.Find(reference);
-  if (part < 0 && released_) [[unlikely]] return FindAfterRelease(reference);
-  return part;
-}
-
 std::int32_t PartReferences::FindAfterRelease(std::string_view reference) const {
   released_ = false;
   for (std::uint32_t i = 0; i < Count(); ++i) {
@@ -166,10 +160,10 @@ void IntendedScript::Pin(std::uint32_t reference, std::string_view number,
   pin_lines_.Add(report_line);
 }
 
-std::uint32_t IntendedScript::ReferenceOf(std::string_view reference) {
+std::uint32_t IntendedScript::ReferenceOf(const TextIndex::Hashed& reference) {
   std::int32_t part = references_.Find(reference);
   if (part >= 0) return static_cast<std::uint32_t>(part);
-  return PartCount() + unlisted_.Add(reference);
+  return PartCount() + unlisted_.Add(reference.text);
 }
 
 }  // namespace skelvane

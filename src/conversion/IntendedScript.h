@@ -124,7 +124,14 @@ class PartReferences {
   // Adds the reference of the next part (numbered from 0); true when no part before had it.
   bool Add(std::string_view reference);
   // The first part that has reference, or -1.
-  std::int32_t Find(std::string_view reference) const;
+  std::int32_t Find(std::string_view reference) const { return Find(TextIndex::HashOf(reference)); }
+  std::int32_t Find(const TextIndex::Hashed& reference) const {
+    std::int32_t part = first_.Find(reference);
+    if (part < 0 && released_) [[unlikely]] return FindAfterRelease(reference.text);
+    return part;
+  }
+  // Fetches the index's slot for a Find of reference soon after (TextIndex::Prefetch).
+  void Prefetch(const TextIndex::Hashed& reference) const { first_.Prefetch(reference); }
   // Requires: part < Count().
   std::string_view Get(std::uint32_t part) const { return texts_.Get(part); }
   std::uint32_t Count() const { return static_cast<std::uint32_t>(texts_.Count()); }
@@ -344,7 +351,15 @@ class IntendedScript {
 
   // A pin's reference: the number of the reference's first part, or PartCount() plus its
   // number among the references that no part has.
-  std::uint32_t ReferenceOf(std::string_view reference);
+  std::uint32_t ReferenceOf(std::string_view reference) {
+    return ReferenceOf(TextIndex::HashOf(reference));
+  }
+  std::uint32_t ReferenceOf(const TextIndex::Hashed& reference);
+  // Fetches what a ReferenceOf(reference) soon after will read: the wire pass asks for the pin
+  // line after the one it handles.
+  void PrefetchReference(const TextIndex::Hashed& reference) const {
+    references_.Prefetch(reference);
+  }
   // The text of a reference other than a part's.
   std::string_view UnlistedReference(std::uint32_t id) const {
     return unlisted_.Get(id - PartCount());

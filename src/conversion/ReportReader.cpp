@@ -1,7 +1,9 @@
 #include "conversion/ReportReader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_set>
+#include <utility>
 
 #include "conversion/PadLists.h"
 #include "support/LineReader.h"
@@ -36,7 +38,13 @@ bool NetlistReader::ReadLine(std::string_view* line) {
   return true;
 }
 
-void NetlistReader::Begin(TextReader* file, ReportLayout setting) {
+void NetlistReader::Begin(TextReader* file, ReportLayout setting) { Begin(file, setting, true); }
+
+void NetlistReader::BeginWires(TextReader* file, ReportLayout setting) {
+  Begin(file, setting, false);
+}
+
+void NetlistReader::Begin(TextReader* file, ReportLayout setting, bool keep_components) {
   *this = NetlistReader();
   file_ = file;
   struct Kept {
@@ -44,6 +52,7 @@ void NetlistReader::Begin(TextReader* file, ReportLayout setting) {
     std::int32_t line;
   };
   std::vector<Kept> kept;
+  bool any_component = false;
   // The wire section follows the first wire marker of the report. The component list ends at a
   // blank line or at the wire marker; the line that tells the layout is the first line that is
   // not blank after a wire marker that follows the component list.
@@ -66,9 +75,12 @@ void NetlistReader::Begin(TextReader* file, ReportLayout setting) {
         component_marker = lines_;
       }
     } else if (at == kInside && !t.empty() && !wire_marker_here) {
-      std::string_view right = TrimRightView(line);
-      kept.push_back({kept_.size(), right.size(), lines_});
-      kept_.append(right);
+      any_component = true;
+      if (keep_components) {
+        std::string_view right = TrimRightView(line);
+        kept.push_back({kept_.size(), right.size(), lines_});
+        kept_.append(right);
+      }
     } else if (wire_marker_here) {
       at = kInWires;
     } else if (t.empty()) {
@@ -96,7 +108,7 @@ void NetlistReader::Begin(TextReader* file, ReportLayout setting) {
   has_pending_ = title_read && !early;
   std::int32_t resume = early ? wire_marker : lines_;
   // Without a component the wire section is never read.
-  if (components_.empty()) return;
+  if (!any_component) return;
   if (any_unclean) MatchWireReferences(ReadWireReferences());
   if (any_unclean || early) ReadTo(resume);
 }
@@ -152,11 +164,7 @@ void NetlistReader::EndComponents() {
   std::string().swap(kept_);
 }
 
-bool NetlistReader::NextWireLine(WireLine* out) { return NextLine(out, true); }
-
-bool NetlistReader::NextWireReference(WireLine* out) { return NextLine(out, false); }
-
-bool NetlistReader::NextLine(WireLine* out, bool whole_pins) {
+inline bool NetlistReader::NextLine(WireLine* out, bool whole_pins, char* copy) {
   std::string_view line;
   for (;;) {
     std::int32_t number = 0;
@@ -171,17 +179,22 @@ bool NetlistReader::NextLine(WireLine* out, bool whole_pins) {
     }
     if (IsBlank(line)) continue;
     std::size_t close = HeaderClose(line);
+    if (close == std::string_view::npos && !has_net_) continue;
+    if (copy != nullptr) {
+      // A line holds at most kMaxTextLength bytes.
+      std::size_t size = std::min(line.size(), kMaxTextLength);
+      std::memcpy(copy, line.data(), size);
+      line = std::string_view(copy, size);
+    }
+    out->line = number;
     if (close != std::string_view::npos) {
       has_net_ = true;
       out->kind = WireLine::kNet;
-      out->line = number;
       out->name = NetName(line, close);
       out->cut = line.size() >= kMaxTextLength;
       return true;
     }
-    if (!has_net_) continue;
     out->kind = WireLine::kPin;
-    out->line = number;
     if (whole_pins) {
       out->pin = format_.SplitPin(line);
       out->pad_list = format_.wide() && IsWholePadList(out->pin.number);
@@ -191,6 +204,25 @@ bool NetlistReader::NextLine(WireLine* out, bool whole_pins) {
     }
     return true;
   }
+}
+
+bool NetlistReader::NextWireReference(WireLine* out) { return NextLine(out, false, nullptr); }
+
+const WireLine* NetlistReader::NextWireLine() {
+  // The first call reads two lines: the one it gives and the one after it.
+  bool first = ahead_ == nullptr;
+  if (first) ahead_.reset(new AheadLine[2]);
+  do {
+    if (!first && !next_read_) return nullptr;
+    given_ = 1 - given_;
+    AheadLine& next = ahead_[1 - given_];
+    next_read_ = NextLine(&next.line, true, next.text);
+  } while (std::exchange(first, false));
+  WireLine& given = ahead_[given_].line;
+  const WireLine& next = ahead_[1 - given_].line;
+  given.next_reference =
+      next_read_ && next.kind == WireLine::kPin ? next.pin.reference : std::string_view();
+  return &given;
 }
 
 }  // namespace skelvane

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,10 @@ struct WireLine {
   // report's "2,74"): then each pad is a pin of its own.
   PinFields pin;
   bool pad_list = false;
+  // The reference of the pin line that comes next, when the next line of the wire section is
+  // one: the reader reads a line ahead, so that a pass can have what that line will look up
+  // fetched while it handles this one. Empty otherwise.
+  std::string_view next_reference;
 };
 
 class NetlistReader {
@@ -53,6 +58,9 @@ class NetlistReader {
   // those two cases the reader then goes back to where the wire pass reads on, and a part of the
   // report is read twice.
   void Begin(TextReader* file, ReportLayout setting);
+  // As Begin, for a reader of the wire section alone: the component lines are neither split nor
+  // kept (Components() is empty).
+  void BeginWires(TextReader* file, ReportLayout setting);
 
   const ReportFormat& Format() const { return format_; }
 
@@ -65,14 +73,20 @@ class NetlistReader {
   void EndComponents();
 
   // The next line of the wire section that is not blank, pins before the first header skipped;
-  // false at the end of the report. Its views are valid until the next call.
-  [[nodiscard]] bool NextWireLine(WireLine* line);
-  // As NextWireLine, but a pin line gives its reference alone (its number and name empty, never
-  // a pad list): for a reader of the nets' parts, not of their pins.
+  // null at the end of the report. It and its views are valid until the next call. The line
+  // after it is read already (WireLine::next_reference).
+  const WireLine* NextWireLine();
+  // Also the next line of the wire section, read without a line ahead, and a pin line gives its
+  // reference alone (its number and name empty, never a pad list): for a reader of the nets'
+  // parts, not of their pins. A reader uses one of the two.
   [[nodiscard]] bool NextWireReference(WireLine* line);
 
  private:
-  bool NextLine(WireLine* line, bool whole_pins);
+  // Reads the next line of the wire section that is not blank into *line; false at the end.
+  // whole_pins: a pin line is split whole, else into its reference alone. copy: where the line is
+  // copied first, when its views must outlast the next line read (kMaxTextLength bytes), or null.
+  bool NextLine(WireLine* line, bool whole_pins, char* copy);
+  void Begin(TextReader* file, ReportLayout setting, bool keep_components);
   // Reads the next line of the file, counting it; false at the end.
   bool ReadLine(std::string_view* line);
   // The references of the wire list's pin lines, read from here to the end; the reader is then
@@ -82,6 +96,12 @@ class NetlistReader {
   void MatchWireReferences(const std::vector<std::string>& references);
   // Reads the report again from its first line up to and including line number line.
   void ReadTo(std::int32_t line);
+  // A line of the wire section read ahead: its text copied, as the file's buffer moves on, and
+  // the line's views into that copy.
+  struct AheadLine {
+    char text[kMaxTextLength];
+    WireLine line;
+  };
 
   TextReader* file_ = nullptr;
   ReportFormat format_;
@@ -93,7 +113,12 @@ class NetlistReader {
   std::int32_t pending_line_ = 0;
   bool has_pending_ = false;
   bool in_wires_ = false;  // the wire marker has been read
-  bool has_net_ = false;   // a net header has been given
+  bool has_net_ = false;   // a net header has been read
+  // The line given last and the line after it, in turn; on the heap, so that the views of a
+  // line read ahead stay valid when the reader is moved.
+  std::unique_ptr<AheadLine[]> ahead_;
+  int given_ = 0;          // of ahead_, the line given last; the other is the next
+  bool next_read_ = false;  // the other holds the next line
 };
 
 }  // namespace skelvane

@@ -10,6 +10,8 @@
 #include "conversion/Conversion.h"
 #include "conversion/ConversionFixture.h"
 #include "conversion/ConversionState.h"
+#include "conversion/ReportReader.h"
+#include "support/LineReader.h"
 
 namespace skelvane::testing {
 namespace {
@@ -219,6 +221,13 @@ TEST_F(ReportReaderTest, AWidePadStandsAsWrittenANarrowPinNumberAsItsInteger) {
   }
 }
 
+// A line of the wire section as "LINE net NAME" or "LINE pin REFERENCE".
+std::string Described(const WireLine& line) {
+  return std::to_string(line.line) +
+         (line.kind == WireLine::kNet ? " net " + std::string(line.name)
+                                      : " pin " + std::string(line.pin.reference));
+}
+
 TEST_F(ReportReaderTest, TheWireSectionFollowsTheFirstWireMarkerWhereverItStands) {
   const std::string u1 = ComponentLine("74LS00", "U1", "DIP14");
   struct Row {
@@ -251,7 +260,73 @@ TEST_F(ReportReaderTest, TheWireSectionFollowsTheFirstWireMarkerWhereverItStands
       nets.push_back(script.substr(at + 8, script.find('\'', at + 8) - at - 8));
     }
     EXPECT_EQ(nets, row.nets);
+
+    // A reader of the wire section alone, as the board's nets are read, finds the same lines.
+    auto wire_lines = [this](bool whole) {
+      TextReader file;
+      EXPECT_TRUE(file.Open(tmp.File("board.net")));
+      NetlistReader reader;
+      std::vector<std::string> lines;
+      WireLine line;
+      if (whole) {
+        reader.Begin(&file, ReportLayout::kNarrow);
+        reader.EndComponents();
+        for (const WireLine* whole_line = reader.NextWireLine(); whole_line != nullptr;
+             whole_line = reader.NextWireLine()) {
+          lines.push_back(Described(*whole_line));
+        }
+      } else {
+        reader.BeginWires(&file, ReportLayout::kNarrow);
+        EXPECT_TRUE(reader.Components().empty());
+        while (reader.NextWireReference(&line)) {
+          lines.push_back(Described(line));
+        }
+      }
+      return lines;
+    };
+    EXPECT_EQ(wire_lines(false), wire_lines(true));
+    EXPECT_EQ(wire_lines(false).empty(), row.nets.empty());
   }
+}
+
+// The wire pass reads a line ahead, each line copied out of the file's buffer: the lines given
+// and the next line's reference stay right across the buffer's refills (a report of some
+// 150 KB, lines of every length up to the cut at 255 bytes), and at the ends of the nets.
+TEST(NetlistReader, GivesEachWireLineAndTheNextPinsReferenceAcrossTheFilesBuffer) {
+  TempDir tmp;
+  std::vector<std::string> wires;
+  struct Expected {
+    bool net;
+    std::string text;  // the net's name or the pin's reference
+  };
+  std::vector<Expected> expected;
+  for (int n = 1; n <= 1000; ++n) {
+    std::string name = "NET" + std::to_string(n) + std::string(n % 300, 'x');
+    wires.push_back("[" + std::to_string(n) + "] " + name);
+    expected.push_back({true, name.substr(0, kMaxTextLength - wires.back().size() + name.size())});
+    for (int p = 0; p < n % 4; ++p) {
+      std::string reference = "U" + std::to_string(n * 4 + p);
+      wires.push_back(PinLine(reference, std::to_string(p + 1), "A"));
+      expected.push_back({false, reference});
+    }
+    if (n % 7 == 0) wires.push_back("");
+  }
+  WriteFile(tmp.File("board.net"), Report({ComponentLine("74LS00", "U1", "DIP14")}, wires));
+  TextReader file;
+  ASSERT_TRUE(file.Open(tmp.File("board.net")));
+  NetlistReader reader;
+  reader.Begin(&file, ReportLayout::kNarrow);
+  reader.EndComponents();
+  std::size_t i = 0;
+  for (const WireLine* line; (line = reader.NextWireLine()) != nullptr; ++i) {
+    ASSERT_LT(i, expected.size());
+    SCOPED_TRACE(i);
+    EXPECT_EQ(line->kind == WireLine::kNet, expected[i].net);
+    EXPECT_EQ(line->kind == WireLine::kNet ? line->name : line->pin.reference, expected[i].text);
+    bool next_pin = i + 1 < expected.size() && !expected[i + 1].net;
+    EXPECT_EQ(line->next_reference, next_pin ? expected[i + 1].text : "");
+  }
+  EXPECT_EQ(i, expected.size());
 }
 
 }  // namespace

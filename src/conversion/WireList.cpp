@@ -11,6 +11,7 @@
 #include "conversion/ScriptWriter.h"
 #include "conversion/UserServices.h"
 #include "support/AtomicFiles.h"
+#include "support/TextIndex.h"
 
 namespace skelvane {
 
@@ -39,6 +40,14 @@ class WireSection {
   // Handles a line of the wire section. Returns false when the user stopped the run.
   [[nodiscard]] bool Line(const WireLine& line) {
     line_ = line.line;
+    // This pin's reference, hashed at the line before when it was read ahead.
+    TextIndex::Hashed reference = next_;
+    // The next pin's reference is looked up after this line: on a big board its slot in the
+    // index is a miss of the cache, which is fetched meanwhile.
+    if (!line.next_reference.empty()) {
+      next_ = TextIndex::HashOf(line.next_reference);
+      state_.Intended.PrefetchReference(next_);
+    }
     if (line.kind == WireLine::kNet) {
       if (open_) script_.EndSignal();
       // A net without any name is skipped with its pins.
@@ -62,7 +71,11 @@ class WireSection {
     // The pins of a part that is not placed are left out.
     if (state_.LeftOut.TakesPin(pin.reference)) return true;
     // The reference is looked up once, for the check and for the pin definitions.
-    reference_ = state_.Intended.ReferenceOf(pin.reference);
+    if (reference.text.data() != pin.reference.data() ||
+        reference.text.size() != pin.reference.size()) {
+      reference = TextIndex::HashOf(pin.reference);
+    }
+    reference_ = state_.Intended.ReferenceOf(reference);
     part_ = reference_ < state_.Intended.PartCount() ? static_cast<std::int64_t>(reference_) : -1;
     if (line.pad_list) return PadLines(pin);
     if (!GetPin(state_, services_, pins_, pin.reference, part_, pin.number, pin.name, &number_)) {
@@ -131,6 +144,7 @@ class WireSection {
   std::uint32_t reference_ = 0;  // the pin's reference, as IntendedScript numbers it
   std::int64_t part_ = -1;       // the first part written of exactly that reference, or -1
   ShortText number_;
+  TextIndex::Hashed next_;  // the next pin line's reference, when it was read ahead
   std::string net_;  // of the open signal
   std::int64_t too_long_ = 0;  // pin lines left out as too long
   std::int32_t first_untold_ = 0;
@@ -144,10 +158,10 @@ bool ProcessNodes(ConversionState& state, UserServices& services) {
   PinDefinitionState pins;
   ResetPinDefinitions(pins);
   WireSection section(state, services, pins);
-  WireLine line;
   // The stop flag is looked at every 256 lines; a stop at a prompt comes from the line itself.
-  for (std::uint32_t n = 1; state.Report.NextWireLine(&line); ++n) {
-    if (((n & 0xFF) == 0 && services.StopRequested()) || !section.Line(line)) {
+  std::uint32_t n = 1;
+  for (const WireLine* line; (line = state.Report.NextWireLine()) != nullptr; ++n) {
+    if (((n & 0xFF) == 0 && services.StopRequested()) || !section.Line(*line)) {
       // A stopped run keeps the answers taken so far when its user says so.
       if (pins.Modified && KeepAnswersOfStop(state, services)) {
         SavePinDefinitions(state, services, pins);

@@ -113,10 +113,22 @@ void TextIndex::Set(std::string_view text, std::int32_t value) {
   slots_[SlotOf(text, HashBytes(text.data(), text.size()))].value = value;
 }
 
-std::int32_t TextIndex::Find(std::string_view text) const {
+std::int32_t TextIndex::Find(const Hashed& text) const {
   if (slots_.empty()) return -1;
-  const Slot& slot = slots_[SlotOf(text, HashBytes(text.data(), text.size()))];
+  const Slot& slot = slots_[SlotOf(text.text, text.hash)];
   return IsFree(slot.Word()) ? -1 : slot.value;
+}
+
+void TextIndex::Prefetch(const Hashed& text) const {
+  if (slots_.empty()) return;
+  const Slot* slot = slots_.data() + (StartOf(text.hash) & (slots_.size() - 1));
+#if defined(__GNUC__)
+  // Without the empty asm GCC 12 drops a prefetch whose address comes from the hash.
+  asm volatile("" : "+r"(slot));
+  __builtin_prefetch(slot);
+#else
+  (void)slot;
+#endif
 }
 
 void TextIndex::Clear() {

@@ -60,8 +60,22 @@ class TextIndex {
   bool Add(std::string_view text, std::int32_t value);
   // Gives text the value, adding text when it is not there. Requires: as Add.
   void Set(std::string_view text, std::int32_t value);
+  // A text with its hash, so that a look-up prepared ahead (Prefetch) and made later (Find)
+  // hashes the text once. Valid while the text is.
+  struct Hashed {
+    std::string_view text;
+    std::uint64_t hash = 0;
+  };
+  static Hashed HashOf(std::string_view text) {
+    return {text, HashBytes(text.data(), text.size())};
+  }
   // The value of text, or -1 when it is not there.
-  std::int32_t Find(std::string_view text) const;
+  std::int32_t Find(std::string_view text) const { return Find(HashOf(text)); }
+  std::int32_t Find(const Hashed& text) const;
+  // Asks the processor to fetch the slot where a look-up of text begins, so that a Find of it a
+  // little later need not wait for memory: on a big board the slots no longer fit the caches.
+  // Changes nothing; does nothing where the compiler has no such hint.
+  void Prefetch(const Hashed& text) const;
   std::size_t Count() const { return count_; }
   void Clear();
 

@@ -33,13 +33,20 @@ TEST(TextIndex, KeepsTheFirstValueOfEveryTextThroughGrowth) {
     }
   }
   EXPECT_EQ(index.Count(), model.size());
-  for (const auto& [text, first] : model) EXPECT_EQ(index.Find(text), first) << text;
+  for (const auto& [text, first] : model) {
+    // A look-up prepared ahead finds what a plain one does.
+    TextIndex::Hashed hashed = TextIndex::HashOf(text);
+    index.Prefetch(hashed);
+    EXPECT_EQ(index.Find(text), first) << text;
+    EXPECT_EQ(index.Find(hashed), first) << text;
+  }
   for (const char* missing : {"b", "abcdefg", "abcdefghij", "1000", "\xFF", "abcdef1000"}) {
     EXPECT_EQ(index.Find(missing), -1) << missing;
   }
 
   index.Clear();
   EXPECT_EQ(index.Count(), 0u);
+  index.Prefetch(TextIndex::HashOf("a1"));  // an empty table has no slot to fetch
   EXPECT_EQ(index.Find("a1"), -1);
   EXPECT_TRUE(index.Add("a1", 5));
   EXPECT_EQ(index.Find("a1"), 5);
