@@ -148,24 +148,36 @@ void PinsCheck::Shorts(const NetText& net_text) {
   std::size_t count = intended_->Pins().size() + extra_.size();
   unsigned shift = 64 - 6;
   while ((std::uint64_t{1} << (64 - shift)) < 8 * count) --shift;
-  auto bucket = [this, shift](std::size_t place) {
-    IntendedPin pin = PinAt(place);
-    std::uint64_t key = std::uint64_t{pin.reference} << 32 | pin.number;
+  // Each written pin's place with a key equal for equal pins: when every pin meant was written
+  // in its place and no other (a script written as meant), the pins' words block by block,
+  // without a look-up of their keys.
+  bool in_place = extra_.empty() && at_header_.empty() && written_nets_ == intended_->Nets().size();
+  auto each_key = [&](auto visit) {
+    if (in_place) {
+      intended_->Pins().EachKey(visit);
+      return;
+    }
+    EachPin([&](std::size_t place) {
+      IntendedPin pin = PinAt(place);
+      visit(place, std::uint64_t{pin.reference} << 32 | pin.number);
+    });
+  };
+  auto bucket = [shift](std::uint64_t key) {
     return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> shift);
   };
   std::vector<std::uint64_t> twice;
   {
     std::vector<std::uint64_t> seen(std::size_t{1} << (64 - shift - 6), 0);
     twice.assign(seen.size(), 0);
-    EachPin([&](std::size_t place) {
-      std::size_t b = bucket(place);
+    each_key([&](std::size_t, std::uint64_t key) {
+      std::size_t b = bucket(key);
       std::uint64_t bit = std::uint64_t{1} << (b & 63);
       if (seen[b >> 6] & bit) twice[b >> 6] |= bit;
       seen[b >> 6] |= bit;
     });
   }
-  auto marked_twice = [&](std::size_t place) {
-    std::size_t b = bucket(place);
+  auto marked_twice = [&](std::uint64_t key) {
+    std::size_t b = bucket(key);
     return (twice[b >> 6] & (std::uint64_t{1} << (b & 63))) != 0;
   };
   // The pins of buckets marked twice are chained reference by reference through the field that
@@ -175,8 +187,8 @@ void PinsCheck::Shorts(const NetText& net_text) {
   std::vector<std::uint32_t> head(references, kEnd);
   {
     std::vector<std::uint32_t> tail(references, kEnd);
-    EachPin([&](std::size_t place) {
-      if (!marked_twice(place)) return;
+    each_key([&](std::size_t place, std::uint64_t key) {
+      if (!marked_twice(key)) return;
       std::uint32_t reference = ReferenceAt(place);
       if (tail[reference] == kEnd) {
         head[reference] = static_cast<std::uint32_t>(place);

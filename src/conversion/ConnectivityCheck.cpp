@@ -115,7 +115,30 @@ class Check {
     bool closed = false;
     bool more = false;
     warnings_.Mark();
-    auto pin = [&](std::string_view reference, std::string_view number) {
+    for (;;) {
+      // Nearly every line is a plain pin line, read without making a command of it; any other
+      // is read by Next.
+      std::string_view reference, number;
+      bool ended = false;
+      if (!script_->NextPin(&reference, &number, &ended)) {
+        if (ended) {
+          closed = true;
+          continue;
+        }
+        if (!script_->Next(&command_)) break;
+        if (command_.kind == Kind::kSignal) {
+          more = true;
+          break;
+        }
+        if (command_.kind == Kind::kEnd) {
+          closed = true;
+        } else if (command_.kind == Kind::kUnread) {
+          unread_lines_.push_back(command_.line);
+        }
+        if (command_.kind != Kind::kPin) continue;
+        reference = command_.first;
+        number = command_.second;
+      }
       ++counts_.pin_lines;
       if (written < meant_pins) {
         ComparePin(k, first + written, reference, number);
@@ -123,26 +146,6 @@ class Check {
         pins_.Extra(parts_.ReferenceId(reference), intended_->Numbers().Key(number), line);
       }
       ++written;
-    };
-    for (;;) {
-      // Nearly every line is a plain pin line, read without making a command of it.
-      std::string_view reference, number;
-      if (script_->NextPin(&reference, &number)) {
-        pin(reference, number);
-        continue;
-      }
-      if (!script_->Next(&command_)) break;
-      if (command_.kind == Kind::kSignal) {
-        more = true;
-        break;
-      }
-      if (command_.kind == Kind::kPin) {
-        pin(command_.first, command_.second);
-      } else if (command_.kind == Kind::kEnd) {
-        closed = true;
-      } else if (command_.kind == Kind::kUnread) {
-        unread_lines_.push_back(command_.line);
-      }
     }
     bool changed = meant != nullptr && written != meant_pins;
     if (changed) {
@@ -163,37 +166,53 @@ class Check {
     return more;
   }
 
-  // Written pin reference.number in the place of intended pin p of net k.
+  // Written pin reference.number in the place of intended pin p of net k. The warnings' paths
+  // stand apart, so that this stays small enough for the net's loop.
   void ComparePin(std::size_t k, std::size_t p, std::string_view reference,
                   std::string_view number) {
     const IntendedPin meant = intended_->Pins()[p];
     std::uint32_t key = intended_->Numbers().Key(number);
-    std::string_view meant_reference = parts_.MeantReference(meant.reference);
-    const std::vector<BelowOnePin>& below = intended_->BelowOnePins();
-    while (below_next_ < below.size() && below[below_next_].pin < p) ++below_next_;
-    bool below_one = below_next_ < below.size() && below[below_next_].pin == p;
-    // The pin's report line is decoded only for a warning.
-    if (key != meant.number || !SameText(meant_reference, reference)) {
-      warnings_.Save();
-      warnings_.Add(CheckPhase::kNet, "changed-pin", intended_->PinLine(p), [&] {
-        std::string buffer;
-        return sentence::ChangedPin(MeantName(k), meant_reference,
-                                    intended_->Numbers().Text(meant.number, &buffer), reference,
-                                    number);
-      });
-      pins_.Keep(p, parts_.ReferenceId(reference), key);
+    if (key != meant.number || !SameText(parts_.MeantReference(meant.reference), reference))
+        [[unlikely]] {
+      ChangedPin(k, p, meant, reference, number, key);
       return;
     }
+    if (below_next_ < intended_->BelowOnePins().size()) [[unlikely]] {
+      BelowOne(k, p, reference, number);
+    }
+    // A pin written as meant, of a script that placed the parts as meant, is already in place.
+    if (!parts_.AsMeant()) pins_.Keep(p, parts_.ReferenceId(reference), key);
+  }
+
+  // Pin p was meant otherwise than written. Its report line is decoded only for the warning.
+  [[gnu::noinline]] void ChangedPin(std::size_t k, std::size_t p, IntendedPin meant,
+                                    std::string_view reference, std::string_view number,
+                                    std::uint32_t key) {
+    std::string_view meant_reference = parts_.MeantReference(meant.reference);
+    warnings_.Save();
+    warnings_.Add(CheckPhase::kNet, "changed-pin", intended_->PinLine(p), [&] {
+      std::string buffer;
+      return sentence::ChangedPin(MeantName(k), meant_reference,
+                                  intended_->Numbers().Text(meant.number, &buffer), reference,
+                                  number);
+    });
+    pins_.Keep(p, parts_.ReferenceId(reference), key);
+  }
+
+  // Pin p, written as meant, may be one that a pin definition or an answer numbered below one.
+  [[gnu::noinline]] void BelowOne(std::size_t k, std::size_t p, std::string_view reference,
+                                  std::string_view number) {
+    const std::vector<BelowOnePin>& below = intended_->BelowOnePins();
+    while (below_next_ < below.size() && below[below_next_].pin < p) ++below_next_;
+    if (below_next_ == below.size() || below[below_next_].pin != p) return;
     std::int32_t n = 0;
-    if (below_one && ParseIntegerField(number, &n) && n <= 0) {
+    if (ParseIntegerField(number, &n) && n <= 0) {
       warnings_.Save();
       warnings_.Add(CheckPhase::kNet, "pin-zero", intended_->PinLine(p), [&] {
         return sentence::PinBelowOne(MeantName(k), below[below_next_].name, reference,
                                      std::to_string(n));
       });
     }
-    // A pin written as meant, of a script that placed the parts as meant, is already in place.
-    if (!parts_.AsMeant()) pins_.Keep(p, parts_.ReferenceId(reference), key);
   }
 
   std::int32_t NetLine(std::size_t k) const { return Meant(k) != nullptr ? Meant(k)->line : 0; }

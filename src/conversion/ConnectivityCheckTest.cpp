@@ -47,6 +47,15 @@ std::vector<std::string> TwoChips() {
   return {ComponentLine("74LS00", "U1", "DIP14"), ComponentLine("74LS04", "U2", "DIP14")};
 }
 
+// Net A with 300 pins of U1, numbered 1 to 300, then net B with U1.300, U2.7 and U1.5.
+std::vector<std::string> ManyPinsThenShorts() {
+  std::vector<std::string> wires = {"[00001] A"};
+  for (int n = 1; n <= 300; ++n) wires.push_back(PinLine("U1", std::to_string(n), "P"));
+  wires.insert(wires.end(), {"[00002] B", PinLine("U1", "300", "P"), PinLine("U2", "7", "P"),
+                             PinLine("U1", "5", "P")});
+  return wires;
+}
+
 struct HazardCase {
   const char* name;
   std::vector<std::string> components;
@@ -165,6 +174,12 @@ TEST_F(ConnectivityCheckTest, EachHazardGivesItsWarning) {
         PinLine("U1", "2", "B"), PinLine("U2", "2", "B")},
        {},
        {"nameless-net @" + at(w2 + 3)}},
+      {"shorts of pins whose number stands beside its word (past the board's first 255)",
+       TwoChips(),
+       ManyPinsThenShorts(),
+       {},
+       {"short @" + at(w2 + 302) + " ref:U1 net:A net:B",
+        "short @" + at(w2 + 304) + " ref:U1 net:A net:B"}},
       {"three parts, one short and one unknown reference in the same nets",
        {ComponentLine("74LS00", "U1", "DIP14"), ComponentLine("74LS04", "U2", "DIP14"),
         ComponentLine("74LS04", "U3", "DIP14")},

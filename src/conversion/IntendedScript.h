@@ -4,6 +4,7 @@
 // written script back and compares it with this; the script's text itself is never kept here.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -209,6 +210,25 @@ class IntendedPins {
   }
   void push_back(IntendedPin pin);
   void Set(std::size_t p, IntendedPin pin);
+  // Calls visit(p, key) for each pin in order, block by block, with a key that is equal for
+  // pins of one reference and number key: the pin's word, or for a pin that stands beside its
+  // reference and key (a pin's reference and key either always fit a word or never do).
+  template <typename Visit>
+  void EachKey(Visit visit) const {
+    std::size_t p = 0;
+    for (std::size_t b = 0; b < words_.Blocks(); ++b) {
+      const std::uint32_t* block = words_.Block(b);
+      std::size_t end = std::min(size(), p + BlockArray<std::uint32_t>::kBlockSize);
+      for (const std::uint32_t* word = block; p < end; ++p, ++word) {
+        if ((*word >> kReferenceBits) == kBeside) [[unlikely]] {
+          IntendedPin pin = Beside(p);
+          visit(p, std::uint64_t{1} << 63 | std::uint64_t{pin.reference} << 32 | pin.number);
+        } else {
+          visit(p, std::uint64_t{*word});
+        }
+      }
+    }
+  }
   // Pin p's reference becomes reference; its key stays.
   void SetReference(std::size_t p, std::uint32_t reference) {
     std::uint32_t& word = words_[p];

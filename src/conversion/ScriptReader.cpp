@@ -1,5 +1,6 @@
 #include "conversion/ScriptReader.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -65,31 +66,6 @@ class FieldReader {
   std::size_t pos_ = 0;
 };
 
-// Splits a pin line whose fields hold no apostrophe, "   'REF' 'NUM'", by the apostrophes of
-// its first 64 bytes: one at 3, one at the reference's end c, one at c + 2 and one at the
-// line's last byte, and no other. False for any other line, which the field reader then reads.
-inline bool SplitPlainPin(std::string_view line, std::uint64_t apostrophes,
-                          std::string_view* reference, std::string_view* number) {
-  const char* d = line.data();
-  std::size_t size = line.size();
-  if (size < 8 || size > 64 || (apostrophes & 0xF) != 0x8) return false;
-  std::uint32_t head;
-  std::memcpy(&head, d, 4);
-  std::uint32_t plain_head;
-  std::memcpy(&plain_head, "   '", 4);
-  if (head != plain_head) return false;
-  auto bit = [](std::size_t i) { return std::uint64_t{1} << i; };
-  std::uint64_t rest = apostrophes & (apostrophes - 1);  // those after the one at 3
-  std::size_t close = rest != 0 ? static_cast<std::size_t>(std::countr_zero(rest)) : size;
-  if (close + 3 >= size || rest != (bit(close) | bit(close + 2) | bit(size - 1)) ||
-      d[close + 1] != ' ') {
-    return false;
-  }
-  *reference = std::string_view(d + 4, close - 4);
-  *number = std::string_view(d + close + 3, size - 1 - (close + 3));
-  return true;
-}
-
 }  // namespace
 
 ScriptReader::ScriptReader(TextReader* file, const ScriptSections& sections)
@@ -101,6 +77,7 @@ ScriptReader::ScriptReader(TextReader* file, const ScriptSections& sections)
       signals_end_(sections.signal_lines >= 0 ? signals_from_ + sections.signal_lines : -1) {
   std::int32_t held = sections.header1 + sections.footer1;
   if (held <= 0 || sections.signal_lines >= 0) return;
+  pins_ahead_ = false;
   held_.resize(static_cast<std::size_t>(held) + 1);
   if (file_ != nullptr) held_bytes_.resize(held_.size() * kMaxTextLength);
 }
@@ -124,28 +101,10 @@ bool ScriptReader::ReadLine(std::string_view* line) {
   return true;
 }
 
-bool ScriptReader::ReadLine(std::string_view* line, std::uint64_t* apostrophes) {
-  if (file_ != nullptr) return file_->ReadLine(line, '\'', apostrophes);
+bool ScriptReader::ReadTextLine(std::string_view* line, std::uint64_t* apostrophes) {
   if (!ReadLine(line)) return false;
   *apostrophes = MarksOf(*line, '\'');
   return true;
-}
-
-bool ScriptReader::NextPin(std::string_view* reference, std::string_view* number) {
-  // Only where Next would read the line as a signal command's: no lines held back, inside the
-  // signal commands the run wrote.
-  if (!open_ || pending_ || !held_.empty() || (signals_end_ >= 0 && line_count_ >= signals_end_)) {
-    return false;
-  }
-  std::string_view line;
-  std::uint64_t apostrophes = 0;
-  if (!ReadLine(&line, &apostrophes)) return false;
-  ++line_count_;
-  if (SplitPlainPin(line, apostrophes, reference, number)) return true;
-  pending_ = true;
-  pending_line_ = line;
-  pending_apostrophes_ = apostrophes;
-  return false;
 }
 
 bool ScriptReader::NextLine(std::string_view* line, std::int32_t* number) {
@@ -209,15 +168,38 @@ bool ScriptReader::Next(ScriptCommand* command) {
       command->kind = ScriptCommand::Kind::kUnread;
       return true;
     }
-    bool read = number <= footer0_from_ ? Placement(line, command)
+    bool read = number <= footer0_from_ ? Placement(line, apostrophes, command)
                                         : Signal(line, apostrophes, command);
     if (!read) command->kind = ScriptCommand::Kind::kUnread;
     return true;
   }
 }
 
-bool ScriptReader::Placement(std::string_view line, ScriptCommand* command) {
+bool ScriptReader::Placement(std::string_view line, std::uint64_t apostrophes,
+                             ScriptCommand* command) {
   using Kind = ScriptCommand::Kind;
+  // Most Add lines have a package without apostrophes and a reference whose closing apostrophe
+  // stands in the first 64 bytes: "Add PKG 'REF' ...", split by the apostrophes found with the
+  // line's end.
+  const char* d = line.data();
+  std::size_t size = line.size();
+  if (size > 5 && std::memcmp(d, "Add ", 4) == 0 && d[4] != '\'') {
+    std::size_t blank = line.find(' ', 4);
+    if (blank != std::string_view::npos && blank + 2 < std::min<std::size_t>(size, 64) &&
+        d[blank + 1] == '\'') {
+      std::uint64_t after = apostrophes >> (blank + 2);  // those after the opening one
+      std::size_t close = after != 0 ? blank + 2 + static_cast<std::size_t>(std::countr_zero(after))
+                                     : size;
+      if (close + 1 < size && d[close + 1] == ' ') {
+        command->kind = Kind::kAdd;
+        command->first = line.substr(4, blank - 4);
+        command->second = line.substr(blank + 2, close - blank - 2);
+        added_.assign(command->second);
+        value_allowed_ = true;
+        return true;
+      }
+    }
+  }
   FieldReader f(line);
   if (f.Skip("Use ")) {
     command->kind = Kind::kUse;

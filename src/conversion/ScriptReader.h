@@ -5,15 +5,17 @@
 // a template line may hold anything, a command included.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace skelvane {
+#include "support/LineReader.h"
 
-class TextReader;
+namespace skelvane {
 
 // How many lines of each kind the run wrote, in the order written: template lines, the Use, Add
 // and Value lines of the placements, template lines, the signal commands (whatever lies between
@@ -62,19 +64,71 @@ class ScriptReader {
   [[nodiscard]] bool Next(ScriptCommand* command);
   // The next line, when it is a pin line of the open signal command whose fields hold no
   // apostrophe (nearly every line of a script): its reference and pin number, valid until the
-  // next call, as Next would give them. Otherwise false, and Next gives that line; a script is
-  // read the same with or without this call.
-  [[nodiscard]] bool NextPin(std::string_view* reference, std::string_view* number);
+  // next call, as Next would give them. Otherwise false, and Next gives that line, unless it is
+  // the end line of the open signal command: *ended is then true, and the line is read. A script
+  // is read the same with or without this call.
+  [[nodiscard]] bool NextPin(std::string_view* reference, std::string_view* number,
+                             bool* ended) {
+    *ended = false;
+    // Only where Next would read the line as a signal command's: inside the signal commands the
+    // run wrote, with no lines held back.
+    if (!open_ || pending_ || !pins_ahead_ ||
+        (signals_end_ >= 0 && line_count_ >= signals_end_)) {
+      return false;
+    }
+    std::string_view line;
+    std::uint64_t apostrophes = 0;
+    if (!ReadLine(&line, &apostrophes)) return false;
+    ++line_count_;
+    if (SplitPlainPin(line, apostrophes, reference, number)) return true;
+    if (line.size() == 4 && std::memcmp(line.data(), "   ;", 4) == 0) {
+      open_ = false;  // as Next reads it
+      *ended = true;
+      return false;
+    }
+    pending_ = true;
+    pending_line_ = line;
+    pending_apostrophes_ = apostrophes;
+    return false;
+  }
+  // Splits a pin line whose fields hold no apostrophe, "   'REF' 'NUM'", by the apostrophes of
+  // its first 64 bytes: one at 3, one at the reference's end c, one at c + 2 and one at the
+  // line's last byte, and no other. False for any other line, which the field reader then reads.
+  static bool SplitPlainPin(std::string_view line, std::uint64_t apostrophes,
+                            std::string_view* reference, std::string_view* number) {
+    const char* d = line.data();
+    std::size_t size = line.size();
+    if (size < 8 || size > 64 || (apostrophes & 0xF) != 0x8) return false;
+    std::uint32_t head;
+    std::memcpy(&head, d, 4);
+    std::uint32_t plain_head;
+    std::memcpy(&plain_head, "   '", 4);
+    if (head != plain_head) return false;
+    auto bit = [](std::size_t i) { return std::uint64_t{1} << i; };
+    std::uint64_t rest = apostrophes & (apostrophes - 1);  // those after the one at 3
+    std::size_t close = rest != 0 ? static_cast<std::size_t>(std::countr_zero(rest)) : size;
+    if (close + 3 >= size || rest != (bit(close) | bit(close + 2) | bit(size - 1)) ||
+        d[close + 1] != ' ') {
+      return false;
+    }
+    *reference = std::string_view(d + 4, close - 4);
+    *number = std::string_view(d + close + 3, size - 1 - (close + 3));
+    return true;
+  }
   // The file could not be read to its end.
   bool Failed() const;
 
  private:
   bool ReadLine(std::string_view* line);
   // The same with a bit for each apostrophe among the line's first 64 bytes.
-  bool ReadLine(std::string_view* line, std::uint64_t* apostrophes);
+  bool ReadLine(std::string_view* line, std::uint64_t* apostrophes) {
+    if (file_ != nullptr) return file_->ReadLine(line, '\'', apostrophes);
+    return ReadTextLine(line, apostrophes);
+  }
+  bool ReadTextLine(std::string_view* line, std::uint64_t* apostrophes);
   // The next line that is not a template line, with its number; false at the end.
   bool NextLine(std::string_view* line, std::int32_t* number);
-  bool Placement(std::string_view line, ScriptCommand* command);
+  bool Placement(std::string_view line, std::uint64_t apostrophes, ScriptCommand* command);
   // apostrophes: a bit for each apostrophe among the line's first 64 bytes.
   bool Signal(std::string_view line, std::uint64_t apostrophes, ScriptCommand* command);
 
@@ -85,6 +139,8 @@ class ScriptReader {
   // last line of the signal commands (-1 when the caller does not know it).
   std::int32_t placements_from_, footer0_from_, signals_from_, signals_end_;
   std::int32_t line_count_ = 0;  // the lines read so far
+  // No lines are held back: NextPin may read ahead.
+  bool pins_ahead_ = true;
   // A line that NextPin read and did not take, for Next (it was counted).
   bool pending_ = false;
   std::string_view pending_line_;

@@ -31,8 +31,12 @@ std::vector<std::string> Contents(ScriptReader& reader, bool pins_first = false)
   ScriptCommand c;
   std::int32_t last_line = 0;  // NextPin reads the line after the last one read
   for (;;) {
-    if (pins_first && reader.NextPin(&c.first, &c.second)) {
+    bool ended = false;
+    if (pins_first && reader.NextPin(&c.first, &c.second, &ended)) {
       c.kind = ScriptCommand::Kind::kPin;
+      c.line = ++last_line;
+    } else if (ended) {
+      c.kind = ScriptCommand::Kind::kEnd;
       c.line = ++last_line;
     } else if (reader.Next(&c)) {
       last_line = c.line;
@@ -124,6 +128,8 @@ TEST(ReadScript, QuotedFieldsLoseTheirApostrophesAndTheValueKeepsItsBlanks) {
       "Value R2 'a;b';",
       "Add 0805 'R3' R0 (0 0);",
       "Value R3 ;",
+      "Add DIP14 'R''4' R0 (0 0);",
+      "Add DIP14 'R5'x R0 (0 0);",  // no blank after the reference
       "SIGNAL 'it''s'",
       "   'R''1' '1'",
       "   '' ''",
@@ -134,19 +140,21 @@ TEST(ReadScript, QuotedFieldsLoseTheirApostrophesAndTheValueKeepsItsBlanks) {
       "   'R1' '6'x",
       "   ;",
   };
-  ScriptSections sections{.placements = 7};
+  ScriptSections sections{.placements = 9};
   EXPECT_EQ(Read(script, sections), (std::vector<std::string>{
                                         "2 part <R'1> form <SO 8> library <MY LIB> value <10K 1%>",
                                         "4 part <R2> form <> library <MY LIB> value <a;b>",
                                         "6 part <R3> form <0805> library <MY LIB> value <>",
-                                        "8 net <it's>",
-                                        "9   <R'1> <1>",
-                                        "10   <> <>",
-                                        "11   <R1> <1'2>",
-                                        "12   <R1'> <3>",
-                                        "13   <R1> <'>",
-                                        "14 unread",
-                                        "15 unread",
+                                        "8 part <R'4> form <DIP14> library <MY LIB> value none",
+                                        "10 net <it's>",
+                                        "11   <R'1> <1>",
+                                        "12   <> <>",
+                                        "13   <R1> <1'2>",
+                                        "14   <R1'> <3>",
+                                        "15   <R1> <'>",
+                                        "9 unread",
+                                        "16 unread",
+                                        "17 unread",
                                     }));
 }
 

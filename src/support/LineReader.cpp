@@ -5,10 +5,6 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "support/AtomicFiles.h"
 #include "support/FileHandles.h"
 #include "support/FileSystem.h"
@@ -185,7 +181,7 @@ bool TextReader::ReadLine(std::string_view* line) {
   }
 }
 
-bool TextReader::ReadLine(std::string_view* line, char mark, std::uint64_t* marks) {
+bool TextReader::ReadMarkedLine(std::string_view* line, char mark, std::uint64_t* marks) {
 #if defined(__SSE2__)
   // A line that ends within its first 64 bytes and within the buffer is found sixteen bytes at
   // a time as FindLineEndIn finds it, the same bytes compared with mark on the way. Any other

@@ -2,6 +2,7 @@
 // line at a time, with the line ends of every platform.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -9,6 +10,10 @@
 #include <string_view>
 
 #include "support/ShortText.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace skelvane {
 
@@ -52,7 +57,36 @@ class TextReader {
   // The same, and *marks gets a bit for each of the line's first 64 bytes that is mark (bit i
   // for byte i), found in the same pass that finds the line's end, so that a short line of a
   // known shape is split without a second scan.
-  [[nodiscard]] bool ReadLine(std::string_view* line, char mark, std::uint64_t* marks);
+  [[nodiscard]] bool ReadLine(std::string_view* line, char mark, std::uint64_t* marks) {
+#if defined(__SSE2__)
+    // A line that ends within 32 bytes, with as many in the buffer, is found here, in the
+    // caller's loop: two compares of sixteen bytes with LF, CR and mark.
+    if (!skip_lf_ && end_ - pos_ >= 32) {
+      const char* data = buffer_.get() + pos_;
+      __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+      __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16));
+      auto bits = [low, high](char c) {
+        __m128i c16 = _mm_set1_epi8(c);
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, c16))) |
+               static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, c16))) << 16;
+      };
+      unsigned ends = bits('\n') | bits('\r');
+      if (ends != 0) {
+        unsigned e = static_cast<unsigned>(std::countr_zero(ends));
+        *marks = bits(mark) & ((1u << e) - 1);
+        *line = std::string_view(data, e);
+        searched_ = pos_ + e;
+        pos_ = searched_ + 1;
+        if (data[e] == '\r') {
+          if (pos_ == end_) skip_lf_ = true;  // the LF that may follow is not read yet
+          else if (data[e + 1] == '\n') ++pos_;
+        }
+        return true;
+      }
+    }
+#endif
+    return ReadMarkedLine(line, mark, marks);
+  }
   // Reads the next line whole into *line, without its end: at most limit bytes of it are kept and
   // the rest of it is skipped; *cut says whether any was. Returns false at the end of the file.
   // For files whose lines are not texts of 255 bytes (a resolution sheet).
@@ -70,6 +104,8 @@ class TextReader {
   void Close();
 
  private:
+  // ReadLine(line, mark, marks) for a line that does not end within 32 bytes of the buffer.
+  bool ReadMarkedLine(std::string_view* line, char mark, std::uint64_t* marks);
   // Moves the bytes not yet read to the front of the buffer and reads more behind them. Returns
   // false at the end of the file or on an error.
   bool ReadMore();
