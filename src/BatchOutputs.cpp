@@ -20,7 +20,7 @@ namespace {
 bool TakeOutput(std::string* output, bool script, std::string* problem) {
   if (output->empty() || *output == "-") return true;
   if (IsStandardOutput(*output)) {
-    *output = "-";
+    output->assign(1, '-');
     return true;
   }
   if (!script) return true;

@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "conversion/FreeCells.h"
+#include "support/Prefetch.h"
 
 namespace skelvane {
 
@@ -92,16 +93,6 @@ PartNets NetsOfParts(const BoardNets& nets) {
   return of_part;
 }
 
-// Asks the processor to fetch address into its cache; nothing where the compiler has no such
-// hint (MSVC).
-inline void Prefetch(const void* address) {
-#if defined(__GNUC__)
-  __builtin_prefetch(address);
-#else
-  (void)address;
-#endif
-}
-
 // The search for a part's free cell asks at most this many rows that have a free cell, nearest
 // first. On a board whose nets tie each part to parts all over the placed area, the cell nearest
 // to the mean of its neighbours lies far out on the edge of the placed area, and the search would
@@ -160,7 +151,7 @@ class GrowthNets {
   }
   const std::int32_t* Parts(std::int32_t net) const { return words_.data() + net + kSumWords; }
   // Asks for the net's sum and its first parts ahead of a visit.
-  void Fetch(std::int32_t net) const { Prefetch(words_.data() + net); }
+  void Fetch(std::int32_t net) const { PrefetchAddress(words_.data() + net); }
 
  private:
   static constexpr std::size_t kSumWords = sizeof(Sum) / sizeof(std::int32_t);
