@@ -129,16 +129,6 @@ std::size_t TextReader::FindLineEnd(std::size_t from) {
   return end;
 }
 
-void TextReader::PassLineEnd(std::size_t end) {
-  pos_ = end + 1;
-  if (buffer_[end] != '\r') return;
-  if (pos_ == end_) {
-    skip_lf_ = true;  // the LF that may follow is not read yet
-  } else if (buffer_[pos_] == '\n') {
-    ++pos_;
-  }
-}
-
 void TextReader::SkipRestOfLine() {
   pos_ = end_;  // nothing up to end_ ends the line
   while (ReadMore()) {

@@ -76,11 +76,7 @@ class TextReader {
         *marks = bits(mark) & ((1u << e) - 1);
         *line = std::string_view(data, e);
         searched_ = pos_ + e;
-        pos_ = searched_ + 1;
-        if (data[e] == '\r') {
-          if (pos_ == end_) skip_lf_ = true;  // the LF that may follow is not read yet
-          else if (data[e + 1] == '\n') ++pos_;
-        }
+        PassLineEnd(searched_);
         return true;
       }
     }
@@ -114,7 +110,15 @@ class TextReader {
   // Skips the rest of a line that is too long, up to and including its end.
   void SkipRestOfLine();
   // Moves past the line end at end: an LF, or a CR and the LF that may follow it.
-  void PassLineEnd(std::size_t end);
+  void PassLineEnd(std::size_t end) {
+    pos_ = end + 1;
+    if (buffer_[end] != '\r') return;
+    if (pos_ == end_) {
+      skip_lf_ = true;  // the LF that may follow is not read yet
+    } else if (buffer_[pos_] == '\n') {
+      ++pos_;
+    }
+  }
   void Fail();
 
   int handle_ = -1;
