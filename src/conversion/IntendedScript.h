@@ -132,6 +132,8 @@ class PartReferences {
   }
   // Fetches the index's slot for a Find of reference soon after (TextIndex::Prefetch).
   void Prefetch(const TextIndex::Hashed& reference) const { first_.Prefetch(reference); }
+  // Makes room in the index for count parts in all.
+  void Reserve(std::size_t count) { first_.Reserve(count); }
   // Requires: part < Count().
   std::string_view Get(std::uint32_t part) const { return texts_.Get(part); }
   std::uint32_t Count() const { return static_cast<std::uint32_t>(texts_.Count()); }
@@ -306,6 +308,8 @@ class IntendedScript {
   // The placements, in the order written: a Use line, and the next part, record record.
   void Library() { ++use_lines_; }
   void Placed(std::string_view reference, std::int32_t record);
+  // Before the placements: makes room for count parts.
+  void ReserveParts(std::size_t count) { references_.Reserve(count); }
 
   // The wire pass, in the order written.
   void Net(std::string_view name, std::int32_t line, bool header_cut);
@@ -344,6 +348,9 @@ class IntendedScript {
   }
   // The first part of a reference, or -1.
   std::int32_t FirstPart(std::string_view reference) const { return references_.Find(reference); }
+  std::int32_t FirstPart(const TextIndex::Hashed& reference) const {
+    return references_.Find(reference);
+  }
   // The reference of part i.
   std::string_view PartReference(std::uint32_t part) const { return references_.Get(part); }
   // Part i is the first of its reference, without a look-up.

@@ -138,8 +138,26 @@ void IndexParts(const StringChain& parts, const IntendedScript& intended,
     for (std::size_t i = 0; i < count; ++i) place[i] = static_cast<std::int32_t>(i);
   }
   pins.kind_of_record.resize(count);
+  pins.first_part.Reserve(count);
+  // Whether another record has the same upper-cased reference.
+  std::vector<bool> shared(count, false);
   ShortText text;
+  // The upper-cased references of a record and of the next, in turn, hashed: the next one's
+  // slot is fetched while this record is indexed, as on a big board each slot is a miss of the
+  // cache.
+  ShortText upper[2];
+  TextIndex::Hashed hashed[2];
+  auto fetch = [&](std::size_t i) {
+    if (i >= count) return;
+    ShortText& reference = upper[i & 1];
+    reference = UpperCase(RecordReference(parts.View(static_cast<std::int32_t>(i))));
+    hashed[i & 1] = TextIndex::HashOf(reference.view());
+    pins.first_part.Prefetch(hashed[i & 1]);
+  };
+  fetch(0);
   for (std::size_t i = 0; i < count; ++i) {
+    fetch(i + 1);
+    const TextIndex::Hashed& reference = hashed[i & 1];
     std::string_view record = parts.View(static_cast<std::int32_t>(i));
     std::string_view type = RecordType(record);
     std::string_view form = RecordForm(record);
@@ -156,12 +174,22 @@ void IndexParts(const StringChain& parts, const IntendedScript& intended,
       pins.kind_of_text.Add(text, kind);
     }
     pins.kind_of_record[i] = kind;
-    ShortText reference = UpperCase(RecordReference(record));
     std::int32_t value = static_cast<std::int32_t>(i);
     if (pins.first_part.Add(reference, value)) continue;
     // A reference listed twice: the part earlier in the report answers for it.
     std::int32_t held = pins.first_part.Find(reference);
-    if (place[i] < place[static_cast<std::size_t>(held)]) pins.first_part.Set(reference, value);
+    shared[i] = true;
+    shared[static_cast<std::size_t>(held)] = true;
+    if (place[i] < place[static_cast<std::size_t>(held)]) {
+      pins.first_part.Set(reference.text, value);
+    }
+  }
+  // A written part whose upper-cased reference no other record has is the first part of it: its
+  // kind is known now, and its first named pin need not look its reference up.
+  pins.kind_of_part.assign(intended.PartCount(), PinDefinitionState::kKindNotLooked);
+  for (std::size_t part = 0; part < pins.kind_of_part.size(); ++part) {
+    std::size_t record = static_cast<std::size_t>(intended.RecordOf(part));
+    if (record < count && !shared[record]) pins.kind_of_part[part] = pins.kind_of_record[record];
   }
 }
 
@@ -269,7 +297,6 @@ void LoadPinDefinitions(ConversionState& state, PinDefinitionState& pins) {
   ResetPinDefinitions(pins);
   pins.Loaded = true;
   IndexParts(state.PartsDb, state.Intended, pins);
-  pins.kind_of_part.assign(state.Intended.PartCount(), PinDefinitionState::kKindNotLooked);
   std::string name = PinDefinitionsFileName(state);
   pins.read_stamp = StampFile(name);
   // Only a file that does not exist is missing: one that exists but cannot be opened is left out
@@ -374,6 +401,8 @@ bool GetPin(ConversionState& state, UserServices& services, PinDefinitionState& 
         // A wide report's pads may have names and come in lists: such a definition stands as
         // stored.
         *number = found;
+      } else if (IsPlainNumber(found)) {
+        *number = found;  // as IntToStr would write it
       } else {
         std::int32_t n = 0;
         if (!ParseIntegerField(found, &n)) n = 0;  // a text that is no number gives 0

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "conversion/DatabaseCommit.h"
+#include "support/Prefetch.h"
 #include "support/ShortText.h"
 #include "support/StringChain.h"
 #include "support/TextIndex.h"
@@ -69,6 +70,14 @@ void ResetPinDefinitions(PinDefinitionState& pins);
                           std::string_view reference, std::int64_t part,
                           std::string_view pin_number_field, std::string_view pin_name_field,
                           ShortText* number);
+
+// Fetches what a GetPin of part soon after reads first, when its pin is named: the part's kind
+// (TextIndex::Prefetch tells why). part as GetPin takes it; changes nothing.
+inline void FetchPinOfPart(const PinDefinitionState& pins, std::int64_t part) {
+  if (part >= 0 && static_cast<std::size_t>(part) < pins.kind_of_part.size()) {
+    PrefetchAddress(&pins.kind_of_part[static_cast<std::size_t>(part)]);
+  }
+}
 
 // True when the pin number field gives the number by itself (GetPin then asks nothing).
 bool NumberFromField(const ConversionState& state, std::string_view pin_number_field);

@@ -327,6 +327,10 @@ TEST_F(PinDefinitionsTest, EveryReferenceFindsItsFirstComponent) {
     in_report_order[static_cast<std::size_t>(report_index[i])] = i;
   }
   state.Intended.Sorted(report_index);
+  // The parts are written in the records' order.
+  for (std::int32_t i = 0; i < state.PartsDb.Count(); ++i) {
+    state.Intended.Placed(RecordReference(state.PartsDb.View(i)), i);
+  }
   std::map<std::string, std::string> first_type;
   for (std::size_t i : in_report_order) {
     first_type.emplace(UpperCase(references[i]).str(), "T" + std::to_string(i));
@@ -343,6 +347,16 @@ TEST_F(PinDefinitionsTest, EveryReferenceFindsItsFirstComponent) {
     for (const char* missing : {"R400", "R4000", "U999", "U1B", "TP4", "R1 ", "Z4500", "RR1"}) {
       SCOPED_TRACE(missing);
       EXPECT_EQ(FindPart(pins, missing), nullptr);
+    }
+    // A part's kind, where it is known before its first named pin, is the same.
+    for (std::size_t part = 0; part < pins.kind_of_part.size(); ++part) {
+      std::int32_t kind = pins.kind_of_part[part];
+      if (kind == PinDefinitionState::kKindNotLooked) continue;
+      std::string reference(state.Intended.PartReference(static_cast<std::uint32_t>(part)));
+      SCOPED_TRACE("part " + reference);
+      ASSERT_GE(kind, 0);
+      EXPECT_EQ(pins.kinds[static_cast<std::size_t>(kind)].type,
+                first_type[UpperCase(reference).str()]);
     }
   }
 }

@@ -6,6 +6,7 @@
 #include "conversion/PartRecord.h"
 #include "conversion/ConversionState.h"
 #include "conversion/ScriptWriter.h"
+#include "support/TextIndex.h"
 #include "support/ShortText.h"
 
 namespace skelvane {
@@ -62,9 +63,18 @@ void WritePlacements(ConversionState& state) {
   GridCells cells =
       GridCellsOf(state.PartsDb.Count(), state.PosIncX, state.PosIncY, state.PosMaxX);
   std::string_view current_library;
-  for (std::int32_t i = 0; i < state.PartsDb.Count(); ++i) {
-    std::int32_t at_record = order.empty() ? i : order[i];
+  const std::int32_t count = state.PartsDb.Count();
+  state.Intended.ReserveParts(static_cast<std::size_t>(count));
+  auto record_at = [&](std::int32_t i) { return order.empty() ? i : order[i]; };
+  for (std::int32_t i = 0; i < count; ++i) {
+    std::int32_t at_record = record_at(i);
     std::string_view record = state.PartsDb.View(at_record);
+    // The next part's place in the index of references is fetched while this one is written:
+    // on a big board it is a miss of the cache.
+    if (i + 1 < count) {
+      state.Intended.PrefetchReference(
+          TextIndex::HashOf(RecordReference(state.PartsDb.View(record_at(i + 1)))));
+    }
     std::string_view library = RecordLibrary(record);
     if (library != current_library) {
       script.UseLibrary(library);

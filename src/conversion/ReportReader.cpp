@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_set>
-#include <utility>
 
 #include "conversion/PadLists.h"
 #include "support/LineReader.h"
@@ -209,20 +208,30 @@ inline bool NetlistReader::NextLine(WireLine* out, bool whole_pins, char* copy) 
 bool NetlistReader::NextWireReference(WireLine* out) { return NextLine(out, false, nullptr); }
 
 const WireLine* NetlistReader::NextWireLine() {
-  // The first call reads two lines: the one it gives and the one after it.
-  bool first = ahead_ == nullptr;
-  if (first) ahead_.reset(new AheadLine[2]);
-  do {
-    if (!first && !next_read_) return nullptr;
-    given_ = 1 - given_;
-    AheadLine& next = ahead_[1 - given_];
-    next_read_ = NextLine(&next.line, true, next.text);
-  } while (std::exchange(first, false));
-  WireLine& given = ahead_[given_].line;
-  const WireLine& next = ahead_[1 - given_].line;
-  given.next_reference =
-      next_read_ && next.kind == WireLine::kPin ? next.pin.reference : std::string_view();
-  return &given;
+  if (ahead_ == nullptr) {
+    // The first call reads the line it gives and the lines after it.
+    ahead_.reset(new AheadLine[kRing]);
+    bool read = true;
+    for (int k = 0; k < kRing; ++k) {
+      AheadLine& ahead = ahead_[k];
+      read = read && NextLine(&ahead.line, true, ahead.text);
+      ahead.read = read;
+    }
+    given_ = 0;
+  } else {
+    // The line given last makes room for the line after the last one read.
+    AheadLine& free = ahead_[given_];
+    free.read = ahead_[Following(given_, kRing - 1)].read && NextLine(&free.line, true, free.text);
+    given_ = Following(given_, 1);
+  }
+  AheadLine& given = ahead_[given_];
+  if (!given.read) return nullptr;
+  for (int k = 0; k < WireLine::kAhead; ++k) {
+    const AheadLine& next = ahead_[Following(given_, k + 1)];
+    given.line.ahead[k] =
+        next.read && next.line.kind == WireLine::kPin ? next.line.pin.reference : std::string_view();
+  }
+  return &given.line;
 }
 
 }  // namespace skelvane

@@ -42,10 +42,11 @@ struct WireLine {
   // report's "2,74"): then each pad is a pin of its own.
   PinFields pin;
   bool pad_list = false;
-  // The reference of the pin line that comes next, when the next line of the wire section is
-  // one: the reader reads a line ahead, so that a pass can have what that line will look up
-  // fetched while it handles this one. Empty otherwise.
-  std::string_view next_reference;
+  // The references of the two lines of the wire section after this one, which the reader has
+  // read already (ahead[0] the next line's): a pass can have what they will look up fetched
+  // while it handles this one. Empty for a line that is no pin line, or past the end.
+  static constexpr int kAhead = 2;
+  std::string_view ahead[kAhead];
 };
 
 class NetlistReader {
@@ -74,7 +75,7 @@ class NetlistReader {
 
   // The next line of the wire section that is not blank, pins before the first header skipped;
   // null at the end of the report. It and its views are valid until the next call. The line
-  // after it is read already (WireLine::next_reference).
+  // after it is read already (WireLine::ahead).
   const WireLine* NextWireLine();
   // Also the next line of the wire section, read without a line ahead, and a pin line gives its
   // reference alone (its number and name empty, never a pad list): for a reader of the nets'
@@ -101,7 +102,12 @@ class NetlistReader {
   struct AheadLine {
     char text[kMaxTextLength];
     WireLine line;
+    bool read = false;  // false past the end
   };
+  // The line given last and the lines read after it, in turn.
+  static constexpr int kRing = WireLine::kAhead + 1;
+  // Of the ring, the line steps after line i (steps < kRing).
+  static int Following(int i, int steps) { return i + steps < kRing ? i + steps : i + steps - kRing; }
 
   TextReader* file_ = nullptr;
   ReportFormat format_;
@@ -114,11 +120,10 @@ class NetlistReader {
   bool has_pending_ = false;
   bool in_wires_ = false;  // the wire marker has been read
   bool has_net_ = false;   // a net header has been read
-  // The line given last and the line after it, in turn; on the heap, so that the views of a
-  // line read ahead stay valid when the reader is moved.
+  // kRing lines, on the heap, so that the views of a line read ahead stay valid when the reader
+  // is moved.
   std::unique_ptr<AheadLine[]> ahead_;
-  int given_ = 0;          // of ahead_, the line given last; the other is the next
-  bool next_read_ = false;  // the other holds the next line
+  int given_ = 0;  // of ahead_, the line given last; the next ones follow it
 };
 
 }  // namespace skelvane

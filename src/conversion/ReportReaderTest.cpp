@@ -289,8 +289,8 @@ TEST_F(ReportReaderTest, TheWireSectionFollowsTheFirstWireMarkerWhereverItStands
   }
 }
 
-// The wire pass reads a line ahead, each line copied out of the file's buffer: the lines given
-// and the next line's reference stay right across the buffer's refills (a report of some
+// The wire pass reads lines ahead, each copied out of the file's buffer: the lines given and the
+// references of the lines after them stay right across the buffer's refills (a report of some
 // 150 KB, lines of every length up to the cut at 255 bytes), and at the ends of the nets.
 TEST(NetlistReader, GivesEachWireLineAndTheNextPinsReferenceAcrossTheFilesBuffer) {
   TempDir tmp;
@@ -323,8 +323,10 @@ TEST(NetlistReader, GivesEachWireLineAndTheNextPinsReferenceAcrossTheFilesBuffer
     SCOPED_TRACE(i);
     EXPECT_EQ(line->kind == WireLine::kNet, expected[i].net);
     EXPECT_EQ(line->kind == WireLine::kNet ? line->name : line->pin.reference, expected[i].text);
-    bool next_pin = i + 1 < expected.size() && !expected[i + 1].net;
-    EXPECT_EQ(line->next_reference, next_pin ? expected[i + 1].text : "");
+    for (std::size_t k = 0; k < WireLine::kAhead; ++k) {
+      bool pin = i + 1 + k < expected.size() && !expected[i + 1 + k].net;
+      EXPECT_EQ(line->ahead[k], pin ? expected[i + 1 + k].text : "") << k;
+    }
   }
   EXPECT_EQ(i, expected.size());
 }

@@ -40,14 +40,7 @@ class WireSection {
   // Handles a line of the wire section. Returns false when the user stopped the run.
   [[nodiscard]] bool Line(const WireLine& line) {
     line_ = line.line;
-    // This pin's reference, hashed at the line before when it was read ahead.
-    TextIndex::Hashed reference = next_;
-    // The next pin's reference is looked up after this line: on a big board its slot in the
-    // index is a miss of the cache, which is fetched meanwhile.
-    if (!line.next_reference.empty()) {
-      next_ = TextIndex::HashOf(line.next_reference);
-      state_.Intended.PrefetchReference(next_);
-    }
+    FetchAhead(line);
     if (line.kind == WireLine::kNet) {
       if (open_) script_.EndSignal();
       // A net without any name is skipped with its pins.
@@ -70,12 +63,11 @@ class WireSection {
     const PinFields& pin = line.pin;
     // The pins of a part that is not placed are left out.
     if (state_.LeftOut.TakesPin(pin.reference)) return true;
-    // The reference is looked up once, for the check and for the pin definitions.
-    if (reference.text.data() != pin.reference.data() ||
-        reference.text.size() != pin.reference.size()) {
-      reference = TextIndex::HashOf(pin.reference);
-    }
-    reference_ = state_.Intended.ReferenceOf(reference);
+    // The reference is looked up once, for the check and for the pin definitions: the part it
+    // names was found when it was read ahead.
+    bool found = part_ahead_ >= 0 && Same(reference_ahead_, pin.reference);
+    reference_ = found ? static_cast<std::uint32_t>(part_ahead_)
+                       : state_.Intended.ReferenceOf(HashedAhead(reference_ahead_, pin.reference));
     part_ = reference_ < state_.Intended.PartCount() ? static_cast<std::int64_t>(reference_) : -1;
     if (line.pad_list) return PadLines(pin);
     if (!GetPin(state_, services_, pins_, pin.reference, part_, pin.number, pin.name, &number_)) {
@@ -119,6 +111,37 @@ class WireSection {
   // Of the pins too long, those told one by one, as of every kind of warning.
   static constexpr std::int64_t kMostTold = CheckWarnings::kMostOfAKind;
 
+  // The reference text, with the hash made when it was read ahead if that was of this very text.
+  static TextIndex::Hashed HashedAhead(const TextIndex::Hashed& ahead, std::string_view text) {
+    return Same(ahead, text) ? ahead : TextIndex::HashOf(text);
+  }
+  static bool Same(const TextIndex::Hashed& ahead, std::string_view text) {
+    return ahead.text.data() == text.data() && ahead.text.size() == text.size();
+  }
+
+  // On a big board each pin's look-ups are misses of the cache, so they are made ready ahead,
+  // in two steps: the index slot of the reference two lines on is fetched, and the reference of
+  // the next line, whose slot was fetched a line before, is looked up for its part, whose kind
+  // in the pin definitions is fetched.
+  void FetchAhead(const WireLine& line) {
+    reference_ahead_ = next_ahead_;
+    part_ahead_ = next_part_ahead_;
+    std::string_view next = line.ahead[0];
+    next_ahead_ = {};
+    next_part_ahead_ = -1;
+    if (!next.empty()) {
+      next_ahead_ = HashedAhead(after_next_ahead_, next);
+      next_part_ahead_ = state_.Intended.FirstPart(next_ahead_);
+      FetchPinOfPart(pins_, next_part_ahead_);
+    }
+    std::string_view after_next = line.ahead[1];
+    after_next_ahead_ = {};
+    if (!after_next.empty()) {
+      after_next_ahead_ = TextIndex::HashOf(after_next);
+      state_.Intended.PrefetchReference(after_next_ahead_);
+    }
+  }
+
   void TooLong(const PinFields& pin) {
     if (++too_long_ > kMostTold) {
       if (first_untold_ == 0) first_untold_ = line_;
@@ -144,7 +167,10 @@ class WireSection {
   std::uint32_t reference_ = 0;  // the pin's reference, as IntendedScript numbers it
   std::int64_t part_ = -1;       // the first part written of exactly that reference, or -1
   ShortText number_;
-  TextIndex::Hashed next_;  // the next pin line's reference, when it was read ahead
+  // The references of this line and of the next two, hashed as they were read ahead.
+  TextIndex::Hashed reference_ahead_, next_ahead_, after_next_ahead_;
+  // The first parts of this line's and the next line's references, -1 for none or not known.
+  std::int32_t part_ahead_ = -1, next_part_ahead_ = -1;
   std::string net_;  // of the open signal
   std::int64_t too_long_ = 0;  // pin lines left out as too long
   std::int32_t first_untold_ = 0;

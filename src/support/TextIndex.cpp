@@ -3,6 +3,8 @@
 #include <bit>
 #include <cassert>
 
+#include "support/Prefetch.h"
+
 namespace skelvane {
 
 namespace {
@@ -71,9 +73,9 @@ std::size_t TextIndex::SlotOf(std::string_view text, std::uint64_t hash) const {
   }
 }
 
-void TextIndex::Grow() {
+void TextIndex::Rehash(std::size_t size) {
   std::vector<Slot> old = std::move(slots_);
-  slots_.assign(old.empty() ? kFirstSlots : 2 * old.size(), Slot{});
+  slots_.assign(size, Slot{});
   std::size_t mask = slots_.size() - 1;
   for (const Slot& slot : old) {
     std::uint64_t word = slot.Word();
@@ -94,10 +96,13 @@ void TextIndex::Grow() {
   }
 }
 
-bool TextIndex::Add(std::string_view text, std::int32_t value) {
+bool TextIndex::Add(const Hashed& hashed, std::int32_t value) {
+  std::string_view text = hashed.text;
+  std::uint64_t hash = hashed.hash;
   assert(text.size() < 0xFFFF);
-  if (4 * (count_ + 1) > 3 * slots_.size()) Grow();
-  std::uint64_t hash = HashBytes(text.data(), text.size());
+  if (4 * (count_ + 1) > 3 * slots_.size()) {
+    Rehash(slots_.empty() ? kFirstSlots : 2 * slots_.size());
+  }
   std::size_t at = SlotOf(text, hash);
   if (!IsFree(slots_[at].Word())) return false;
   std::uint64_t word = WordOf(text, hash, keys_.size());
@@ -121,14 +126,13 @@ std::int32_t TextIndex::Find(const Hashed& text) const {
 
 void TextIndex::Prefetch(const Hashed& text) const {
   if (slots_.empty()) return;
-  const Slot* slot = slots_.data() + (StartOf(text.hash) & (slots_.size() - 1));
-#if defined(__GNUC__)
-  // Without the empty asm GCC 12 drops a prefetch whose address comes from the hash.
-  asm volatile("" : "+r"(slot));
-  __builtin_prefetch(slot);
-#else
-  (void)slot;
-#endif
+  PrefetchAddress(slots_.data() + (StartOf(text.hash) & (slots_.size() - 1)));
+}
+
+void TextIndex::Reserve(std::size_t count) {
+  std::size_t size = slots_.empty() ? kFirstSlots : slots_.size();
+  while (4 * count > 3 * size) size *= 2;
+  if (size > slots_.size()) Rehash(size);
 }
 
 void TextIndex::Clear() {

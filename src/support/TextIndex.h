@@ -55,11 +55,6 @@ inline std::uint64_t HashBytes(const char* data, std::size_t size) {
 // Maps texts to numbers; a text added again keeps the number it was first given.
 class TextIndex {
  public:
-  // Adds text with value unless text is there already. Returns false when it was.
-  // Requires: text is shorter than 65535 bytes.
-  bool Add(std::string_view text, std::int32_t value);
-  // Gives text the value, adding text when it is not there. Requires: as Add.
-  void Set(std::string_view text, std::int32_t value);
   // A text with its hash, so that a look-up prepared ahead (Prefetch) and made later (Find)
   // hashes the text once. Valid while the text is.
   struct Hashed {
@@ -69,6 +64,12 @@ class TextIndex {
   static Hashed HashOf(std::string_view text) {
     return {text, HashBytes(text.data(), text.size())};
   }
+  // Adds text with value unless text is there already. Returns false when it was.
+  // Requires: text is shorter than 65535 bytes.
+  bool Add(std::string_view text, std::int32_t value) { return Add(HashOf(text), value); }
+  bool Add(const Hashed& text, std::int32_t value);
+  // Gives text the value, adding text when it is not there. Requires: as Add.
+  void Set(std::string_view text, std::int32_t value);
   // The value of text, or -1 when it is not there.
   std::int32_t Find(std::string_view text) const { return Find(HashOf(text)); }
   std::int32_t Find(const Hashed& text) const;
@@ -77,6 +78,8 @@ class TextIndex {
   // Changes nothing; does nothing where the compiler has no such hint.
   void Prefetch(const Hashed& text) const;
   std::size_t Count() const { return count_; }
+  // Makes room for count texts in all, so that adding them does not grow the table step by step.
+  void Reserve(std::size_t count);
   void Clear();
 
  private:
@@ -97,7 +100,8 @@ class TextIndex {
   std::size_t SlotOf(std::string_view text, std::uint64_t hash) const;
   // The word of text, whose long key would start at offset in keys_.
   static std::uint64_t WordOf(std::string_view text, std::uint64_t hash, std::size_t offset);
-  void Grow();
+  // Puts the slots into a table of size slots, a power of two that holds them.
+  void Rehash(std::size_t size);
 
   static_assert(sizeof(Slot) == 12, "twelve bytes a slot");
 
