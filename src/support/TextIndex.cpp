@@ -10,6 +10,9 @@ namespace skelvane {
 namespace {
 
 constexpr std::size_t kFirstSlots = 16;
+
+// A table of size slots holds count texts while at most three in four slots are taken.
+bool Holds(std::size_t size, std::size_t count) { return 4 * count <= 3 * size; }
 constexpr std::uint64_t kShortKind = 0x80, kLongKind = 0x40;
 
 // The upper half of the hash chooses the slot, its lowest byte tells long keys in it apart.
@@ -100,7 +103,7 @@ bool TextIndex::Add(const Hashed& hashed, std::int32_t value) {
   std::string_view text = hashed.text;
   std::uint64_t hash = hashed.hash;
   assert(text.size() < 0xFFFF);
-  if (4 * (count_ + 1) > 3 * slots_.size()) {
+  if (!Holds(slots_.size(), count_ + 1)) {
     Rehash(slots_.empty() ? kFirstSlots : 2 * slots_.size());
   }
   std::size_t at = SlotOf(text, hash);
@@ -131,7 +134,7 @@ void TextIndex::Prefetch(const Hashed& text) const {
 
 void TextIndex::Reserve(std::size_t count) {
   std::size_t size = slots_.empty() ? kFirstSlots : slots_.size();
-  while (4 * count > 3 * size) size *= 2;
+  while (!Holds(size, count)) size *= 2;
   if (size > slots_.size()) Rehash(size);
 }
 
