@@ -124,9 +124,11 @@ void PartsCheck::Command(const ScriptCommand& command) {
       // A part placed as meant is only compared: its texts are copied once it differs.
       in_step_ = false;
       if (as_meant_ && k < meant_count_) {
-        Fields meant = Meant(k);
-        in_step_ = meant.reference == command.second && meant.form == command.first &&
-                   meant.library == library_;
+        // The reference as placed is kept beside the record: only the package and the library
+        // are read from it.
+        std::string_view record = Record(k);
+        in_step_ = intended_->PartReference(static_cast<std::uint32_t>(k)) == command.second &&
+                   RecordForm(record) == command.first && RecordLibrary(record) == library_;
       }
       if (!in_step_) {
         current_.library = library_;
