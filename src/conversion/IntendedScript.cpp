@@ -56,16 +56,15 @@ std::uint32_t IntendedPins::Word(IntendedPin pin) {
   if (pin.reference > kReferenceMask) return kBesideWord;
   std::size_t slot = SlotOf(pin.number);
   for (;; slot = (slot + 1) & (kSlots - 1)) {
-    if ((slots_[slot] & 0xFF) == 0) break;
+    if (slots_[slot] == kFree) break;
     if ((slots_[slot] >> 8) == pin.number) {
-      return static_cast<std::uint32_t>((slots_[slot] & 0xFF) - 1) << kReferenceBits |
-             pin.reference;
+      return static_cast<std::uint32_t>(slots_[slot] & 0xFF) << kReferenceBits | pin.reference;
     }
   }
   if (keys_.size() == kBeside) return kBesideWord;
   std::uint32_t number = static_cast<std::uint32_t>(keys_.size());
   keys_.push_back(pin.number);
-  slots_[slot] = std::uint64_t{pin.number} << 8 | (number + 1);
+  slots_[slot] = std::uint64_t{pin.number} << 8 | number;
   return number << kReferenceBits | pin.reference;
 }
 

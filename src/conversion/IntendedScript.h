@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -214,6 +215,7 @@ using IntendedNets = BlockArray<IntendedNet>;
 // board) keeps its word's high byte at kBeside and stands whole beside, by its place.
 class IntendedPins {
  public:
+  IntendedPins() { std::fill(std::begin(slots_), std::end(slots_), kFree); }
   std::size_t size() const { return words_.size(); }
   IntendedPin operator[](std::size_t p) const {
     std::uint32_t word = words_[p];
@@ -231,13 +233,12 @@ class IntendedPins {
   void push_back(IntendedPin pin) {
     std::uint64_t slot = slots_[SlotOf(pin.number)];
     std::size_t at = words_.size() & (BlockArray<std::uint32_t>::kBlockSize - 1);
-    if ((slot >> 8) != pin.number || (slot & 0xFF) == 0 || pin.reference > kReferenceMask ||
-        at == 0) [[unlikely]] {
+    if ((((slot >> 8) ^ pin.number) | (pin.reference >> kReferenceBits)) != 0 || at == 0)
+        [[unlikely]] {
       PushBack(pin);
       return;
     }
-    words_.AppendToLastBlock(static_cast<std::uint32_t>((slot & 0xFF) - 1) << kReferenceBits |
-                             pin.reference);
+    words_.AppendToLastBlock(static_cast<std::uint32_t>(slot) << kReferenceBits | pin.reference);
   }
   void Set(std::size_t p, IntendedPin pin);
   // Calls visit(p, key) for each pin in order, block by block, with a key that is equal for
@@ -282,9 +283,10 @@ class IntendedPins {
 
   BlockArray<std::uint32_t> words_;
   std::vector<std::uint32_t> keys_;  // by dense number, the key
-  // Open addressing, key -> its dense number: the key in the high bits, the dense number + 1
-  // in the low byte, 0 for a free slot.
-  std::uint64_t slots_[kSlots] = {};
+  // Open addressing, key -> its dense number: the key in the high bits, the dense number in the
+  // low byte; a free slot is kFree, whose high bits are no key.
+  static constexpr std::uint64_t kFree = ~std::uint64_t{0};
+  std::uint64_t slots_[kSlots];
   std::unordered_map<std::size_t, IntendedPin> beside_;
 };
 

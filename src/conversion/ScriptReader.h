@@ -97,17 +97,17 @@ class ScriptReader {
   template <typename Visit>
   void PlainPins(Visit visit) {
     if (!open_ || pending_ || !pins_ahead_ || file_ == nullptr) return;
-    std::int64_t room = signals_end_ >= 0 ? std::int64_t{signals_end_} - line_count_
-                                          : std::int64_t{1} << 62;
-    std::int64_t taken = 0;
+    const std::int64_t room = signals_end_ >= 0 ? std::int64_t{signals_end_} - line_count_
+                                                : std::int64_t{1} << 62;
+    std::int64_t left = room;
     file_->TakeShortLines('\'', [&](std::string_view line, std::uint64_t apostrophes) {
       std::string_view reference, number;
-      if (taken == room || !SplitPlainPin(line, apostrophes, &reference, &number)) return false;
-      ++taken;
+      if (left == 0 || !SplitPlainPin(line, apostrophes, &reference, &number)) return false;
+      --left;
       visit(reference, number);
       return true;
     });
-    line_count_ += static_cast<std::int32_t>(taken);
+    line_count_ += static_cast<std::int32_t>(room - left);
   }
   // Splits a pin line whose fields hold no apostrophe, "   'REF' 'NUM'", by the apostrophes of
   // its first 64 bytes: one at 3, one at the reference's end c, one at c + 2 and one at the

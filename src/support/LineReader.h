@@ -91,16 +91,16 @@ class TextReader {
   template <typename Take>
   void TakeShortLines(char mark, Take take) {
 #if defined(__SSE2__)
-    if (skip_lf_) return;
-    const char* data = buffer_.get();
-    std::size_t pos = pos_;
+    if (skip_lf_ || end_ - pos_ < 33) return;
+    const char* at = buffer_.get() + pos_;
+    // 33 bytes: a CR at the 32nd is followed by the byte that tells whether an LF belongs to it.
+    const char* const last = buffer_.get() + end_ - 33;
     const __m128i lf16 = _mm_set1_epi8('\n');
     const __m128i cr16 = _mm_set1_epi8('\r');
     const __m128i mark16 = _mm_set1_epi8(mark);
-    // 33 bytes: a CR at the 32nd is followed by the byte that tells whether an LF belongs to it.
-    while (end_ - pos >= 33) {
-      __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
-      __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos + 16));
+    for (; at <= last;) {
+      __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16));
       unsigned ends =
           static_cast<unsigned>(_mm_movemask_epi8(
               _mm_or_si128(_mm_cmpeq_epi8(low, lf16), _mm_cmpeq_epi8(low, cr16)))) |
@@ -113,12 +113,12 @@ class TextReader {
           (static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, mark16))) |
            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, mark16))) << 16) &
           ((1u << e) - 1);
-      std::size_t next = pos + e + 1;
-      if (data[pos + e] == '\r' && data[next] == '\n') ++next;
-      if (!take(std::string_view(data + pos, e), marks)) break;
-      pos = next;
+      const char* next = at + e + 1;
+      if (at[e] == '\r' && *next == '\n') ++next;
+      if (!take(std::string_view(at, e), marks)) break;
+      at = next;
     }
-    pos_ = pos;
+    pos_ = static_cast<std::size_t>(at - buffer_.get());
 #else
     (void)mark;
     (void)take;
