@@ -30,7 +30,7 @@ void PinsCheck::Net(std::size_t kept, bool at_header) {
 std::size_t PinsCheck::Kept(std::size_t k) const {
   if (k >= intended_->Nets().size()) return 0;
   if (k < at_header_.size() && at_header_[k]) return kept_.at(static_cast<std::uint32_t>(k));
-  return intended_->FirstPin(k + 1) - intended_->FirstPin(k);
+  return intended_->PinCount(k);
 }
 
 PinsCheck::PinFacts PinsCheck::Facts(std::size_t place) const {
@@ -41,28 +41,13 @@ PinsCheck::PinFacts PinsCheck::Facts(std::size_t place) const {
   }
   std::uint32_t net = NetAt(place);
   bool at_header = net < at_header_.size() && at_header_[net];
-  return {net, at_header ? static_cast<std::int32_t>(intended_->Nets()[net].line)
-                         : intended_->PinLine(place)};
+  return {net, at_header ? intended_->NetLine(net) : intended_->PinLine(place)};
 }
 
 std::uint32_t PinsCheck::NetAt(std::size_t place) const {
   std::size_t meant = intended_->Pins().size();
   if (place >= meant) return extra_[place - meant].net;
-  const IntendedNets& nets = intended_->Nets();
-  // The last net whose first pin is at place or before it: its block, then its place there.
-  std::size_t low = 0, high = nets.Blocks();
-  while (high - low > 1) {
-    std::size_t middle = low + (high - low) / 2;
-    if (nets.Block(middle)[0].first_pin <= place) low = middle;
-    else high = middle;
-  }
-  const IntendedNet* block = nets.Block(low);
-  std::size_t in_block =
-      std::min(IntendedNets::kBlockSize, nets.size() - low * IntendedNets::kBlockSize);
-  const IntendedNet* after = std::upper_bound(
-      block, block + in_block, place,
-      [](std::size_t p, const IntendedNet& n) { return p < n.first_pin; });
-  return static_cast<std::uint32_t>(low * IntendedNets::kBlockSize + (after - block) - 1);
+  return intended_->NetOf(place);
 }
 
 IntendedPin PinsCheck::PinAt(std::size_t place) const {
@@ -94,11 +79,12 @@ template <typename Visit>
 void PinsCheck::EachPin(Visit visit) const {
   std::size_t meant = intended_->Pins().size();
   std::size_t e = 0;
+  std::size_t first = 0;  // of net k, found step by step
   for (std::size_t k = 0; k < written_nets_; ++k) {
-    std::size_t first = intended_->FirstPin(k);
     std::size_t kept = Kept(k);
     for (std::size_t p = first; p < first + kept; ++p) visit(p);
     for (; e < extra_.size() && extra_[e].net == k; ++e) visit(meant + e);
+    if (k < intended_->Nets().size()) first += intended_->PinCount(k);
   }
 }
 

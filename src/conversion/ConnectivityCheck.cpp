@@ -52,10 +52,9 @@ class Check {
     if (use_up_) intended_->ReleaseParts();
     std::size_t k = 0;
     for (; more; ++k) more = ReadNet(k);
-    const IntendedNets& meant = intended_->Nets();
-    for (; k < meant.size(); ++k) {
+    for (; k < intended_->Nets().size(); ++k) {
       std::string_view name = intended_->NetName(k);
-      warnings_.Add(CheckPhase::kMissingNet, "missing-net", meant[k].line,
+      warnings_.Add(CheckPhase::kMissingNet, "missing-net", intended_->NetLine(k),
                     [&] { return sentence::MissingNet(name); });
     }
     NameHazards();
@@ -82,9 +81,7 @@ class Check {
     return false;
   }
 
-  const IntendedNet* Meant(std::size_t k) const {
-    return k < intended_->Nets().size() ? &intended_->Nets()[k] : nullptr;
-  }
+  bool Meant(std::size_t k) const { return k < intended_->Nets().size(); }
   std::string_view MeantName(std::size_t k) const { return intended_->NetName(k); }
   // The name written net k has.
   std::string_view NetText(std::uint32_t k) const {
@@ -97,22 +94,28 @@ class Check {
   // False when the net is the script's last.
   bool ReadNet(std::size_t k) {
     using Kind = ScriptCommand::Kind;
-    const IntendedNet* meant = Meant(k);
+    bool meant = Meant(k);
     std::string name(command_.first);
     std::int32_t signal_line = command_.line;
-    std::int32_t line = meant != nullptr ? meant->line : 0;
+    // The header's line is found only for what names it.
+    std::int32_t header_line = -1;
+    auto line = [&] {
+      if (header_line < 0) header_line = NetLine(k);
+      return header_line;
+    };
     ++counts_.nets;
-    if (meant == nullptr) {
+    if (!meant) {
       warnings_.Add(CheckPhase::kExtraNet, "extra-net", 0,
                     [&] { return sentence::ExtraNet(name, signal_line); });
       written_names_.emplace(static_cast<std::uint32_t>(k), name);
     } else if (name != MeantName(k)) {
-      warnings_.Add(CheckPhase::kNet, "renamed-net", line,
+      warnings_.Add(CheckPhase::kNet, "renamed-net", line(),
                     [&] { return sentence::RenamedNet(MeantName(k), name); });
       written_names_.emplace(static_cast<std::uint32_t>(k), name);
     }
-    std::size_t first = meant != nullptr ? intended_->FirstPin(k) : 0;
-    std::size_t meant_pins = meant != nullptr ? intended_->FirstPin(k + 1) - first : 0;
+    std::size_t first = meant ? next_first_pin_ : 0;
+    std::size_t meant_pins = meant ? intended_->PinCount(k) : 0;
+    next_first_pin_ += meant_pins;
     std::size_t written = 0;
     bool closed = false;
     bool more = false;
@@ -124,7 +127,7 @@ class Check {
         if (written < meant_pins) {
           ComparePin(k, first + written, reference, number);
         } else {
-          pins_.Extra(parts_.ReferenceId(reference), intended_->Numbers().Key(number), line);
+          pins_.Extra(parts_.ReferenceId(reference), intended_->Numbers().Key(number), line());
         }
         ++written;
       });
@@ -152,24 +155,24 @@ class Check {
       if (written < meant_pins) {
         ComparePin(k, first + written, reference, number);
       } else {
-        pins_.Extra(parts_.ReferenceId(reference), intended_->Numbers().Key(number), line);
+        pins_.Extra(parts_.ReferenceId(reference), intended_->Numbers().Key(number), line());
       }
       ++written;
     }
     counts_.pin_lines += static_cast<std::int64_t>(written);
-    bool changed = meant != nullptr && written != meant_pins;
+    bool changed = meant && written != meant_pins;
     if (changed) {
       warnings_.Restore();
-      warnings_.Add(CheckPhase::kNet, "changed-net", line,
+      warnings_.Add(CheckPhase::kNet, "changed-net", line(),
                     [&] { return sentence::ChangedNet(MeantName(k), meant_pins, written); });
     }
     pins_.Net(std::min(written, meant_pins), changed);
     if (!closed) {
-      warnings_.Add(CheckPhase::kNetName, "script-line", line,
+      warnings_.Add(CheckPhase::kNetName, "script-line", line(),
                     [&] { return sentence::UnclosedSignal(name, signal_line); });
     }
     if (written == 1) {
-      if (single_++ == 0) single_line_ = line;
+      if (single_++ == 0) single_line_ = line();
       if (single_names_.size() < sentence::kNetsNamed) single_names_.push_back(name);
     }
     ++written_nets_;
@@ -226,7 +229,7 @@ class Check {
     }
   }
 
-  std::int32_t NetLine(std::size_t k) const { return Meant(k) != nullptr ? Meant(k)->line : 0; }
+  std::int32_t NetLine(std::size_t k) const { return Meant(k) ? intended_->NetLine(k) : 0; }
 
   // Names that stand twice and names that differ only in case. The written nets whose
   // upper-cased names may be equal are sorted by their upper-cased names, then their names, then
@@ -285,10 +288,10 @@ class Check {
 
   // Written net k has the name of an earlier one, net first: the editor makes one net of them.
   void SameName(std::size_t first, std::size_t k, std::string_view name, std::int32_t line) {
-    const IntendedNet* a = Meant(first);
-    const IntendedNet* b = Meant(k);
-    std::int32_t first_line = a != nullptr ? a->line : 0;
-    if (a != nullptr && b != nullptr) {
+    bool a = Meant(first);
+    bool b = Meant(k);
+    std::int32_t first_line = NetLine(first);
+    if (a && b) {
       std::string_view a_name = intended_->NetName(first);
       std::string_view b_name = intended_->NetName(k);
       if (a_name != b_name) {
@@ -296,7 +299,7 @@ class Check {
                       [&] { return sentence::CutToOneName(a_name, b_name, name); });
         return;
       }
-      if (a->cut || b->cut) {
+      if (intended_->NetCut(first) || intended_->NetCut(k)) {
         warnings_.Add(CheckPhase::kNetName, "cut-net-name", line,
                       [&] { return sentence::CutByReportLines(name, first_line, line); });
         return;
@@ -322,6 +325,7 @@ class Check {
   ScriptCommand command_;
   std::vector<std::int32_t> unread_lines_;
   static constexpr std::size_t kNoPin = ~std::size_t{0};
+  std::size_t next_first_pin_ = 0;  // of the next net meant
   std::size_t below_next_ = 0;  // the first of the pins numbered below one not yet passed
   std::size_t next_below_pin_ = 0;  // its place among the pins, kNoPin past the last
 

@@ -139,12 +139,15 @@ void IntendedScript::Placed(std::string_view reference, std::int32_t record) {
 }
 
 void IntendedScript::Net(std::string_view name, std::int32_t line, bool header_cut) {
-  IntendedNet net;
-  net.first_pin = static_cast<std::uint32_t>(pins_.size());
-  net.line = static_cast<std::uint32_t>(std::max(line, 0)) & 0x7FFFFFFFu;
-  net.cut = header_cut ? 1 : 0;
   names_.Add(name);
-  nets_.push_back(net);
+  nets_.Add(pins_.size(), line, header_cut, pin_lines_.Last());
+}
+
+std::int32_t IntendedScript::NetLine(std::size_t net) const {
+  std::int32_t line = 0, step = 0;
+  if (nets_.WholeLine(net, &line, &step)) return line;
+  std::size_t first = FirstPin(net);
+  return (first == 0 ? 0 : pin_lines_.Get(first - 1)) + step;
 }
 
 void IntendedScript::LeftOutPins(std::size_t pins) {

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "conversion/BlockArray.h"
+#include "conversion/IntendedNets.h"
 #include "support/TextIndex.h"
 
 namespace skelvane {
@@ -58,40 +60,6 @@ class NumberedTexts {
   TextIndex index_;
   std::string bytes_;
   std::vector<std::uint32_t> ends_;  // text i ends at ends_[i]
-};
-
-// An array kept in blocks of a fixed size: a board's million pins then take their four bytes
-// each, not the room of a doubled array and, while it grows, of the array before it as well
-// (massif, 100,000 parts: peak heap 35.3 MB -> 33.2 MB with the nets' 12 bytes). An element
-// stays where it is. std::deque does the same, but its index costs the check 230 M more
-// instructions on that board.
-template <typename T>
-class BlockArray {
- public:
-  std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  T& operator[](std::size_t i) { return blocks_[i >> kShift][i & kMask]; }
-  const T& operator[](std::size_t i) const { return blocks_[i >> kShift][i & kMask]; }
-  // The elements in blocks: block b holds elements [b * kBlockSize, (b + 1) * kBlockSize).
-  static constexpr std::size_t kBlockSize = std::size_t{1} << 14;
-  std::size_t Blocks() const { return blocks_.size(); }
-  const T* Block(std::size_t b) const { return blocks_[b].get(); }
-  void push_back(const T& value) {
-    if ((size_ & kMask) == 0) blocks_.emplace_back(new T[kMask + 1]);
-    blocks_.back()[size_ & kMask] = value;
-    ++size_;
-  }
-  // push_back where the last block has room: size() is not a multiple of kBlockSize.
-  void AppendToLastBlock(const T& value) {
-    blocks_.back()[size_ & kMask] = value;
-    ++size_;
-  }
-
- private:
-  static constexpr unsigned kShift = 14;
-  static constexpr std::size_t kMask = kBlockSize - 1;
-  std::vector<std::unique_ptr<T[]>> blocks_;
-  std::size_t size_ = 0;
 };
 
 // Texts one after another in blocks of 64 KiB, none across two blocks, each found by its start:
@@ -200,15 +168,6 @@ struct IntendedPin {
   std::uint32_t number;     // its key in PinNumberKeys
 };
 
-struct IntendedNet {
-  std::uint32_t first_pin = 0;   // its pins run up to the next net's first
-  std::uint32_t line : 31 = 0;   // of its header in the report
-  std::uint32_t cut : 1 =
-      0;  // the header filled the report's 255-byte line: its name may be longer
-};
-
-using IntendedNets = BlockArray<IntendedNet>;
-
 // The pins, each in one word: its reference's number in the low 24 bits and, in the high 8, a
 // dense number of its pin number's key, given in the order the keys first come. A pin whose
 // reference or key does not fit (past 16,777,215 references, or past the first 255 keys of a
@@ -311,6 +270,8 @@ class PinLines {
   // Requires: pin < the pins added. Quickest for the pin after the one asked last.
   std::int32_t Get(std::size_t pin) const;
   void Clear() { *this = PinLines(); }
+  // The line of the pin added last, 0 before the first.
+  std::int32_t Last() const { return last_; }
 
  private:
   static constexpr std::size_t kEvery = 64;
@@ -429,10 +390,15 @@ class IntendedScript {
 
   const IntendedNets& Nets() const { return nets_; }
   std::string_view NetName(std::size_t net) const { return names_.Get(net); }
-  // The pins [FirstPin(k), FirstPin(k + 1)) of net k; k may be Nets().size().
-  std::size_t FirstPin(std::size_t net) const {
-    return net < nets_.size() ? nets_[net].first_pin : pins_.size();
-  }
+  // The pins [FirstPin(k), FirstPin(k) + PinCount(k)) of net k; k may be Nets().size().
+  std::size_t FirstPin(std::size_t net) const { return nets_.FirstPin(net, pins_.size()); }
+  std::size_t PinCount(std::size_t net) const { return nets_.PinCount(net, pins_.size()); }
+  // The report line of net k's header. Requires: k < Nets().size().
+  std::int32_t NetLine(std::size_t net) const;
+  // Net k's header filled the report's 255-byte line: its name may be longer.
+  bool NetCut(std::size_t net) const { return nets_.Cut(net); }
+  // The net of pin p. Requires: p < Pins().size().
+  std::uint32_t NetOf(std::size_t pin) const { return nets_.NetOf(pin); }
   IntendedPins& Pins() { return pins_; }
   const IntendedPins& Pins() const { return pins_; }
   std::int32_t PinLine(std::size_t pin) const { return pin_lines_.Get(pin); }

@@ -375,6 +375,39 @@ TEST(IntendedPins, KeepsEveryPinWhetherItsWordHoldsItOrItStandsBeside) {
   }
 }
 
+TEST(IntendedNets, GiveBackEveryNetsPinsAndHeaderLine) {
+  // Nets of 0 to 300 pins, headers one line before their first pin, far after it, at the
+  // first line, cut, and more than 64 nets, so that counts, steps and blocks all stand beside.
+  IntendedScript script;
+  struct Meant {
+    std::size_t first, count;
+    std::int32_t line;
+    bool cut;
+  };
+  std::vector<Meant> meant;
+  std::int32_t line = 1;
+  const std::size_t counts[] = {0, 1, 3, 254, 255, 300, 0, 2};
+  for (std::size_t k = 0; k < 200; ++k) {
+    std::size_t count = counts[k % 8];
+    line += k % 5 == 0 ? 1000 : k % 5 == 1 ? 254 : 2;
+    bool cut = k % 7 == 3;
+    meant.push_back({script.Pins().size(), count, line, cut});
+    script.Net("N" + std::to_string(k), line, cut);
+    for (std::size_t p = 0; p < count; ++p) script.Pin(0u, "1", ++line);
+  }
+  ASSERT_EQ(script.Nets().size(), meant.size());
+  for (std::size_t k = 0; k < meant.size(); ++k) {
+    EXPECT_EQ(script.FirstPin(k), meant[k].first) << k;
+    EXPECT_EQ(script.PinCount(k), meant[k].count) << k;
+    EXPECT_EQ(script.NetLine(k), meant[k].line) << k;
+    EXPECT_EQ(script.NetCut(k), meant[k].cut) << k;
+    for (std::size_t p = meant[k].first; p < meant[k].first + meant[k].count; ++p) {
+      ASSERT_EQ(script.NetOf(p), k) << p;
+    }
+  }
+  EXPECT_EQ(script.FirstPin(meant.size()), script.Pins().size());
+}
+
 TEST(PinNumberKeys, EqualKeysAreEqualNumbers) {
   PinNumberKeys keys;
   std::string buffer;
