@@ -205,6 +205,19 @@ TEST_F(ConnectivityCheckTest, EachHazardGivesItsWarning) {
   }
 }
 
+TEST_F(ConnectivityCheckTest, APlacementOutOfTheRecordsOrderIsComparedAsMeant) {
+  // The connected placement writes the chip first, between its capacitors.
+  WriteSettings({"PosIncX=10", "PosIncY=-10", "PosMaxX=20", "Placement=Connected"});
+  WriteLibraryMap({MapLine("DIP8", "LIN"), MapLine("0805", "PASSIVE")});
+  WriteReport(Report({ComponentLine("100N", "C1", "0805"), ComponentLine("10U", "C2", "0805"),
+                      ComponentLine("NE555", "U1", "DIP8")},
+                     {"[00001] VCC", PinLine("U1", "8", "VCC"), PinLine("C1", "1", "1"),
+                      "[00002] TRIG", PinLine("U1", "2", "TRIG"), PinLine("C2", "1", "1")}));
+  std::vector<std::string> answers;
+  ASSERT_EQ(Convert(answers), RunResult::kDone);
+  EXPECT_EQ(Summary(state.Warnings), std::vector<std::string>{});
+}
+
 TEST_F(ConnectivityCheckTest, WarningsNameWhatTheyConcern) {
   WriteSettings({});
   WriteLibraryMap({MapLine("DIP14", "TTL")});

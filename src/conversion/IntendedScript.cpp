@@ -135,6 +135,11 @@ std::int32_t IntendedScript::PartLine(std::size_t part) const {
 void IntendedScript::Placed(std::string_view reference, std::int32_t record) {
   bool first = references_.Add(reference);
   first_of_reference_.push_back(first);
+  std::int32_t part = static_cast<std::int32_t>(first_of_reference_.size()) - 1;
+  if (records_.empty()) {
+    if (record == part) return;
+    for (std::int32_t i = 0; i < part; ++i) records_.push_back(i);
+  }
   records_.push_back(record);
 }
 

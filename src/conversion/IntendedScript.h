@@ -351,7 +351,9 @@ class IntendedScript {
   // reference after it, and the first ReferenceOf or FirstPart after it makes it again.
   void ReleaseReferenceIndex() { references_.ReleaseIndex(); }
   // The record of part i.
-  std::int32_t RecordOf(std::size_t part) const { return records_[part]; }
+  std::int32_t RecordOf(std::size_t part) const {
+    return records_.empty() ? static_cast<std::int32_t>(part) : records_[part];
+  }
   // Where part i stands in the report's component list (from 1), 0 when unknown.
   std::int32_t PartLine(std::size_t part) const;
   // The place of record i in the report's component list (from 0).
@@ -408,7 +410,9 @@ class IntendedScript {
  private:
   std::vector<std::int32_t> component_lines_;  // by place in the report
   std::vector<std::int32_t> report_index_;     // by record
-  std::vector<std::int32_t> records_;          // by part: its record
+  // By part: its record; empty while every part placed so far is the record of its number, as
+  // on a board placed in the order of its records (0.4 MB on 100,000 parts).
+  std::vector<std::int32_t> records_;
   std::int32_t use_lines_ = 0;
   PartReferences references_;  // by part, and each reference's first part
   std::vector<bool> first_of_reference_;  // by part
