@@ -103,8 +103,11 @@ std::string_view PartsCheck::Record(std::size_t part) const {
 }
 
 PartsCheck::Fields PartsCheck::Meant(std::size_t part) const {
+  // The reference as placed stands beside the record: only the package and the library are
+  // read from the record.
   std::string_view record = Record(part);
-  return {RecordLibrary(record), RecordForm(record), RecordReference(record)};
+  return {RecordLibrary(record), RecordForm(record),
+          intended_->PartReference(static_cast<std::uint32_t>(part))};
 }
 
 
@@ -127,6 +130,7 @@ void PartsCheck::Command(const ScriptCommand& command) {
         Fields meant = Meant(k);
         in_step_ = meant.reference == command.second && meant.form == command.first &&
                    meant.library == library_;
+        if (in_step_ && (meant.form.empty() || meant.library.empty())) empty_fields_.push_back(k);
       }
       if (!in_step_) {
         current_.library = library_;
@@ -197,9 +201,18 @@ void PartsCheck::Finish() {
     KeepWritten(static_cast<std::size_t>(written_count_));
   }
   if (as_meant_) {
-    Hazards(meant_count_, [this](std::size_t i) {
-      Fields f = Meant(i);
-      return PartFacts{f, intended_->PartLine(i), intended_->FirstOfReference(i), true, 0};
+    auto reference = [this](std::size_t i, bool* first) {
+      *first = intended_->FirstOfReference(i);
+      return intended_->PartReference(static_cast<std::uint32_t>(i));
+    };
+    // Every part was placed as meant, so the parts without a package or a library were told
+    // while they were compared: the records of the others are not read again.
+    Hazards(meant_count_, reference, [this](std::size_t i) {
+      bool empty = std::binary_search(empty_fields_.begin(), empty_fields_.end(), i);
+      Fields f = empty ? Meant(i)
+                       : Fields{{}, {}, intended_->PartReference(static_cast<std::uint32_t>(i))};
+      return PartFacts{f,    intended_->PartLine(i), intended_->FirstOfReference(i), true, 0,
+                       empty && f.form.empty(), empty && f.library.empty()};
     });
     return;
   }
@@ -207,14 +220,21 @@ void PartsCheck::Finish() {
     first_written_.try_emplace(written_[j].reference, j);
   }
   Match();
-  Hazards(written_.size(), [this](std::size_t j) {
+  auto reference = [this](std::size_t j, bool* first) {
+    std::string_view text = written_[j].reference;
+    *first = first_written_.at(text) == j;
+    return text;
+  };
+  Hazards(written_.size(), reference, [this](std::size_t j) {
     const WrittenPart& w = written_[j];
     std::int32_t meant = matched_[j];
     return PartFacts{{w.library, w.form, w.reference},
                      meant < 0 ? 0 : intended_->PartLine(static_cast<std::size_t>(meant)),
                      first_written_.at(w.reference) == j,
                      meant >= 0,
-                     w.line};
+                     w.line,
+                     w.form.empty(),
+                     w.library.empty()};
   });
 }
 
@@ -271,8 +291,8 @@ bool PartsCheck::CompareFoldedParts(std::uint32_t a, std::uint32_t b) const {
   return c != 0 ? c < 0 : a < b;
 }
 
-template <typename Get>
-void PartsCheck::Hazards(std::size_t count, Get get) {
+template <typename Reference, typename Get>
+void PartsCheck::Hazards(std::size_t count, Reference reference_of, Get get) {
   first_of_reference_.assign(count, false);
   // Of the parts that are the first of their reference, those whose folded texts may be equal,
   // in the order of their folded texts: the first of a group is the one the others differ from
@@ -280,10 +300,11 @@ void PartsCheck::Hazards(std::size_t count, Get get) {
   std::vector<FoldedEntry> shared = SharedFoldedEntries(
       count,
       [&](std::uint32_t i, std::uint32_t* hash) {
-        auto part = get(i);
-        if (!part.first) return false;
+        bool first = false;
+        std::string_view reference = reference_of(i, &first);
+        if (!first) return false;
         first_of_reference_[i] = true;
-        *hash = FoldedHash(part.fields.reference);
+        *hash = FoldedHash(reference);
         return true;
       },
       [this](std::uint32_t a, std::uint32_t b) { return CompareFoldedParts(a, b); });
@@ -315,11 +336,11 @@ void PartsCheck::Hazards(std::size_t count, Get get) {
       warnings_->Add(CheckPhase::kParts, "case-reference", part.line,
                      [&] { return sentence::CaseReference(first, reference); });
     }
-    if (part.fields.form.empty()) {
+    if (part.no_form) {
       warnings_->Add(CheckPhase::kParts, "empty-package", part.line,
                      [&] { return sentence::EmptyPackage(reference); });
     }
-    if (part.fields.library.empty()) {
+    if (part.no_library) {
       warnings_->Add(CheckPhase::kParts, "empty-library", part.line,
                      [&] { return sentence::EmptyLibrary(reference, part.fields.form); });
     }

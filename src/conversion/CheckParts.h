@@ -140,6 +140,7 @@ class PartsCheck {
     bool first;         // the first written part of its reference
     bool matched;       // a part meant
     std::int32_t script_line;
+    bool no_form, no_library;  // its package or library is empty
   };
   // The record of part meant, in the order written.
   std::string_view Record(std::size_t part) const;
@@ -151,9 +152,10 @@ class PartsCheck {
   // Stops comparing in step: the first in_step parts written, which were as meant, are kept.
   void KeepWritten(std::size_t in_step);
   void Match();
-  // The hazards of the written parts.
-  template <typename Get>
-  void Hazards(std::size_t count, Get get);
+  // The hazards of the written parts: reference_of(i, &first) gives part i's reference and
+  // whether it is the first part of it, get(i) its facts.
+  template <typename Reference, typename Get>
+  void Hazards(std::size_t count, Reference reference_of, Get get);
   // Orders the written parts that are the first of their reference by their folded texts.
   bool CompareFoldedParts(std::uint32_t a, std::uint32_t b) const;
 
@@ -175,6 +177,8 @@ class PartsCheck {
   bool as_meant_ = true;
   std::vector<WrittenPart> written_;  // once not as meant
   std::vector<std::int32_t> matched_;  // by written part: the part meant, or -1
+  // The parts placed as meant, in order, whose package or library is empty.
+  std::vector<std::size_t> empty_fields_;
 
   // For CaseTwin, made at its first call: the first written part of each reference, in the
   // order of their upper-cased references, of one such text in the order written.

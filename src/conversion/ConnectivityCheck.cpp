@@ -35,7 +35,9 @@ class Check {
         intended_(intended),
         script_(script),
         parts_(intended, records, &warnings_),
-        pins_(intended, &parts_, &warnings_) {}
+        pins_(intended, &parts_, &warnings_) {
+    if (intended_->BelowOnePins().empty()) next_below_pin_ = kNoPin;
+  }
 
   std::vector<CheckWarning> Run(ScriptCounts* counts) {
     for (const LeftOutNet& net : intended_->LeftOutNets()) {
@@ -116,8 +118,16 @@ class Check {
     bool more = false;
     warnings_.Mark();
     for (;;) {
-      // Nearly every line is a plain pin line, read without making a command of it; any other
-      // is read by Next.
+      // Nearly every line is a plain pin line, read in the reader's loop and compared in place;
+      // the rest one by one, and any other than a pin line or the end line by Next.
+      script_->PlainPins([&](std::string_view reference, std::string_view number) {
+        if (written < meant_pins) {
+          ComparePin(k, first + written, reference, number);
+        } else {
+          pins_.Extra(parts_.ReferenceId(reference), intended_->Numbers().Key(number), line);
+        }
+        ++written;
+      });
       std::string_view reference, number;
       bool ended = false;
       if (!script_->NextPin(&reference, &number, &ended)) {
@@ -139,7 +149,6 @@ class Check {
         reference = command_.first;
         number = command_.second;
       }
-      ++counts_.pin_lines;
       if (written < meant_pins) {
         ComparePin(k, first + written, reference, number);
       } else {
@@ -147,6 +156,7 @@ class Check {
       }
       ++written;
     }
+    counts_.pin_lines += static_cast<std::int64_t>(written);
     bool changed = meant != nullptr && written != meant_pins;
     if (changed) {
       warnings_.Restore();
@@ -177,7 +187,7 @@ class Check {
       ChangedPin(k, p, meant, reference, number, key);
       return;
     }
-    if (below_next_ < intended_->BelowOnePins().size()) [[unlikely]] {
+    if (p >= next_below_pin_) [[unlikely]] {
       BelowOne(k, p, reference, number);
     }
     // A pin written as meant, of a script that placed the parts as meant, is already in place.
@@ -204,6 +214,7 @@ class Check {
                                   std::string_view number) {
     const std::vector<BelowOnePin>& below = intended_->BelowOnePins();
     while (below_next_ < below.size() && below[below_next_].pin < p) ++below_next_;
+    next_below_pin_ = below_next_ < below.size() ? below[below_next_].pin : kNoPin;
     if (below_next_ == below.size() || below[below_next_].pin != p) return;
     std::int32_t n = 0;
     if (ParseIntegerField(number, &n) && n <= 0) {
@@ -310,7 +321,9 @@ class Check {
   ScriptCounts counts_;
   ScriptCommand command_;
   std::vector<std::int32_t> unread_lines_;
+  static constexpr std::size_t kNoPin = ~std::size_t{0};
   std::size_t below_next_ = 0;  // the first of the pins numbered below one not yet passed
+  std::size_t next_below_pin_ = 0;  // its place among the pins, kNoPin past the last
 
   std::uint32_t written_nets_ = 0;
   std::unordered_map<std::uint32_t, std::string> written_names_;  // written otherwise than meant

@@ -54,24 +54,24 @@ std::string_view PinNumberKeys::Text(std::uint32_t key, std::string* buffer) con
 std::uint32_t IntendedPins::Word(IntendedPin pin) {
   constexpr std::uint32_t kBesideWord = kBeside << kReferenceBits;
   if (pin.reference > kReferenceMask) return kBesideWord;
-  std::size_t slot = (pin.number * 0x9E3779B1u) >> 23;  // 9 bits: kSlots
+  std::size_t slot = SlotOf(pin.number);
   for (;; slot = (slot + 1) & (kSlots - 1)) {
-    if (slot_numbers_[slot] == 0) break;
-    if (slot_keys_[slot] == pin.number) {
-      return std::uint32_t{slot_numbers_[slot] - 1u} << kReferenceBits | pin.reference;
+    if ((slots_[slot] & 0xFF) == 0) break;
+    if ((slots_[slot] >> 8) == pin.number) {
+      return static_cast<std::uint32_t>((slots_[slot] & 0xFF) - 1) << kReferenceBits |
+             pin.reference;
     }
   }
   if (keys_.size() == kBeside) return kBesideWord;
   std::uint32_t number = static_cast<std::uint32_t>(keys_.size());
   keys_.push_back(pin.number);
-  slot_keys_[slot] = pin.number;
-  slot_numbers_[slot] = static_cast<std::uint8_t>(number + 1);
+  slots_[slot] = std::uint64_t{pin.number} << 8 | (number + 1);
   return number << kReferenceBits | pin.reference;
 }
 
 IntendedPin IntendedPins::Beside(std::size_t p) const { return beside_.at(p); }
 
-void IntendedPins::push_back(IntendedPin pin) {
+void IntendedPins::PushBack(IntendedPin pin) {
   std::uint32_t word = Word(pin);
   if ((word >> kReferenceBits) == kBeside) beside_.emplace(words_.size(), pin);
   words_.push_back(word);
@@ -84,16 +84,14 @@ void IntendedPins::Set(std::size_t p, IntendedPin pin) {
   words_[p] = word;
 }
 
-void PinLines::Add(std::int32_t line) {
+void PinLines::AddFirstOrWide(std::int32_t line, std::uint64_t code) {
   std::size_t pin = count_++;
   if (pin % 32 == 0) codes_.push_back(0);
-  std::uint64_t code = 0;
   if (pin % kEvery == 0) {
     blocks_.push_back({line, static_cast<std::uint32_t>(wide_.size())});
-  } else {
-    std::int64_t step = static_cast<std::int64_t>(line) - last_;
-    code = step == 1 ? 0 : step == 0 ? 1 : step == 3 ? 2 : kBeside;
-    if (code == kBeside) wide_.push_back(line);
+    code = 0;
+  } else if (code == kBeside) {
+    wide_.push_back(line);
   }
   codes_.back() |= code << (2 * (pin % 32));
   last_ = line;
@@ -152,12 +150,6 @@ void IntendedScript::Net(std::string_view name, std::int32_t line, bool header_c
 
 void IntendedScript::LeftOutPins(std::size_t pins) {
   if (!left_out_.empty()) left_out_.back().pins += pins;
-}
-
-void IntendedScript::Pin(std::uint32_t reference, std::string_view number,
-                         std::int32_t report_line) {
-  pins_.push_back({reference, numbers_.Key(number)});
-  pin_lines_.Add(report_line);
 }
 
 std::uint32_t IntendedScript::ReferenceOf(const TextIndex::Hashed& reference) {

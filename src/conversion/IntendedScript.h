@@ -80,6 +80,11 @@ class BlockArray {
     blocks_.back()[size_ & kMask] = value;
     ++size_;
   }
+  // push_back where the last block has room: size() is not a multiple of kBlockSize.
+  void AppendToLastBlock(const T& value) {
+    blocks_.back()[size_ & kMask] = value;
+    ++size_;
+  }
 
  private:
   static constexpr unsigned kShift = 14;
@@ -166,9 +171,22 @@ class PinNumberKeys {
   static constexpr std::uint32_t kLong = 0x80000000u;
   // The key of a number of up to three bytes: its size and its bytes.
   static std::uint32_t ShortKey(std::string_view number) {
+    auto byte = [&number](std::size_t i) {
+      return static_cast<std::uint32_t>(static_cast<unsigned char>(number[i])) << (8 * i);
+    };
     std::uint32_t key = static_cast<std::uint32_t>(number.size()) << 24;
-    for (std::size_t i = 0; i < number.size(); ++i) {
-      key |= static_cast<std::uint32_t>(static_cast<unsigned char>(number[i])) << (8 * i);
+    switch (number.size()) {
+      case 3:
+        key |= byte(2);
+        [[fallthrough]];
+      case 2:
+        key |= byte(1);
+        [[fallthrough]];
+      case 1:
+        key |= byte(0);
+        break;
+      default:
+        break;
     }
     return key;
   }
@@ -208,7 +226,19 @@ class IntendedPins {
     if ((word >> kReferenceBits) == kBeside) [[unlikely]] return Beside(p).reference;
     return word & kReferenceMask;
   }
-  void push_back(IntendedPin pin);
+  // A pin whose key has its dense number and whose reference fits, in a block with room, is
+  // added here, in the wire pass's loop; any other through PushBack.
+  void push_back(IntendedPin pin) {
+    std::uint64_t slot = slots_[SlotOf(pin.number)];
+    std::size_t at = words_.size() & (BlockArray<std::uint32_t>::kBlockSize - 1);
+    if ((slot >> 8) != pin.number || (slot & 0xFF) == 0 || pin.reference > kReferenceMask ||
+        at == 0) [[unlikely]] {
+      PushBack(pin);
+      return;
+    }
+    words_.AppendToLastBlock(static_cast<std::uint32_t>((slot & 0xFF) - 1) << kReferenceBits |
+                             pin.reference);
+  }
   void Set(std::size_t p, IntendedPin pin);
   // Calls visit(p, key) for each pin in order, block by block, with a key that is equal for
   // pins of one reference and number key: the pin's word, or for a pin that stands beside its
@@ -244,14 +274,17 @@ class IntendedPins {
   static constexpr std::uint32_t kReferenceMask = (std::uint32_t{1} << kReferenceBits) - 1;
   static constexpr std::uint32_t kBeside = 0xFF;
   static constexpr std::size_t kSlots = 512;  // of the keys' table: at most half of them taken
+  static std::size_t SlotOf(std::uint32_t key) { return (key * 0x9E3779B1u) >> 23; }  // 9 bits
   // The word of pin, or kBeside in the high byte when it does not fit.
   std::uint32_t Word(IntendedPin pin);
   IntendedPin Beside(std::size_t p) const;
+  [[gnu::noinline]] void PushBack(IntendedPin pin);
 
   BlockArray<std::uint32_t> words_;
-  std::vector<std::uint32_t> keys_;             // by dense number, the key
-  std::uint32_t slot_keys_[kSlots] = {};        // open addressing: key -> its dense number
-  std::uint8_t slot_numbers_[kSlots] = {};      // the dense number + 1, 0 for a free slot
+  std::vector<std::uint32_t> keys_;  // by dense number, the key
+  // Open addressing, key -> its dense number: the key in the high bits, the dense number + 1
+  // in the low byte, 0 for a free slot.
+  std::uint64_t slots_[kSlots] = {};
   std::unordered_map<std::size_t, IntendedPin> beside_;
 };
 
@@ -260,7 +293,19 @@ class IntendedPins {
 // the lines after other steps beside, in order (on 100,000 parts from 1.05 MB to 0.4 MB).
 class PinLines {
  public:
-  void Add(std::int32_t line);
+  void Add(std::int32_t line) {
+    // The codes of the steps 0 to 3, two bits each: 1, 0, beside, 2.
+    constexpr std::uint64_t kCodes = 0b10'11'00'01;
+    std::uint64_t step = static_cast<std::uint64_t>(static_cast<std::int64_t>(line) - last_);
+    std::uint64_t code = step < 4 ? kCodes >> (2 * step) & 3 : kBeside;
+    if (count_ % 32 == 0 || code == kBeside) [[unlikely]] {
+      AddFirstOrWide(line, code);
+      return;
+    }
+    codes_.back() |= code << (2 * (count_ % 32));
+    ++count_;
+    last_ = line;
+  }
   // Requires: pin < the pins added. Quickest for the pin after the one asked last.
   std::int32_t Get(std::size_t pin) const;
   void Clear() { *this = PinLines(); }
@@ -269,6 +314,8 @@ class PinLines {
   static constexpr std::size_t kEvery = 64;
   static constexpr std::uint64_t kBeside = 3;  // the code of a line that stands beside
   std::uint64_t Code(std::size_t pin) const { return codes_[pin / 32] >> (2 * (pin % 32)) & 3; }
+  // Add for a pin that starts a word of codes or whose step has no code.
+  [[gnu::noinline]] void AddFirstOrWide(std::int32_t line, std::uint64_t code);
 
   std::vector<std::uint64_t> codes_;  // two bits a pin
   std::size_t count_ = 0;
@@ -320,7 +367,10 @@ class IntendedScript {
     Pin(ReferenceOf(reference), number, report_line);
   }
   // The same for the reference that ReferenceOf numbered.
-  void Pin(std::uint32_t reference, std::string_view number, std::int32_t report_line);
+  void Pin(std::uint32_t reference, std::string_view number, std::int32_t report_line) {
+    pins_.push_back({reference, numbers_.Key(number)});
+    pin_lines_.Add(report_line);
+  }
   // The pin just given was numbered 0 or less by a pin definition or an answer.
   void BelowOne(std::string_view pin_name) {
     below_one_.push_back({pins_.size() - 1, std::string(pin_name)});

@@ -91,6 +91,24 @@ class ScriptReader {
     pending_apostrophes_ = apostrophes;
     return false;
   }
+  // Reads the plain pin lines that follow in the open signal command, as NextPin would read
+  // them, and gives each to visit(reference, number), in the caller's loop. Returns at the first
+  // line of another kind, or of 32 bytes or more, which NextPin or Next then reads.
+  template <typename Visit>
+  void PlainPins(Visit visit) {
+    if (!open_ || pending_ || !pins_ahead_ || file_ == nullptr) return;
+    std::int64_t room = signals_end_ >= 0 ? std::int64_t{signals_end_} - line_count_
+                                          : std::int64_t{1} << 62;
+    std::int64_t taken = 0;
+    file_->TakeShortLines('\'', [&](std::string_view line, std::uint64_t apostrophes) {
+      std::string_view reference, number;
+      if (taken == room || !SplitPlainPin(line, apostrophes, &reference, &number)) return false;
+      ++taken;
+      visit(reference, number);
+      return true;
+    });
+    line_count_ += static_cast<std::int32_t>(taken);
+  }
   // Splits a pin line whose fields hold no apostrophe, "   'REF' 'NUM'", by the apostrophes of
   // its first 64 bytes: one at 3, one at the reference's end c, one at c + 2 and one at the
   // line's last byte, and no other. False for any other line, which the field reader then reads.

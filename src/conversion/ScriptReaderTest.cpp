@@ -19,8 +19,10 @@ namespace {
 
 // The commands as lines of text: one per part (its Add line with the library of the Use line
 // before it and its Value line), net and pin, then the unread lines. pins_first: each line is
-// offered to NextPin before Next, as the check reads a script.
-std::vector<std::string> Contents(ScriptReader& reader, bool pins_first = false) {
+// offered to NextPin before Next; plain_pins: to PlainPins before those, as the check reads a
+// script.
+std::vector<std::string> Contents(ScriptReader& reader, bool pins_first = false,
+                                  bool plain_pins = false) {
   auto t = [](std::string_view text) { return "<" + std::string(text) + ">"; };
   std::vector<std::string> parts, nets, unread;
   std::string library, part;
@@ -32,6 +34,11 @@ std::vector<std::string> Contents(ScriptReader& reader, bool pins_first = false)
   std::int32_t last_line = 0;  // NextPin reads the line after the last one read
   for (;;) {
     bool ended = false;
+    if (plain_pins) {
+      reader.PlainPins([&](std::string_view reference, std::string_view number) {
+        nets.push_back(std::to_string(++last_line) + "   " + t(reference) + " " + t(number));
+      });
+    }
     if (pins_first && reader.NextPin(&c.first, &c.second, &ended)) {
       c.kind = ScriptCommand::Kind::kPin;
       c.line = ++last_line;
@@ -225,7 +232,7 @@ TEST(ReadScript, HoldsTheFilesLastLinesBackUntilTheyAreKnownNotToBeTemplateLines
   TextReader file;
   ASSERT_TRUE(file.Open(tmp.File("B.SCR")));
   ScriptReader reader(&file, ScriptSections{.placements = 2, .header1 = 1, .footer1 = 1});
-  EXPECT_EQ(Contents(reader),
+  EXPECT_EQ(Contents(reader, true, true),
             (std::vector<std::string>{"1 part <U1> form <D> library <> value <V>", "3 net <A>",
                                       "4   <U1> <1>", "5   <U1> <2>"}));
 }
@@ -251,16 +258,23 @@ TEST(ReadScript, PinLinesReadAheadAreReadAsNextReadsThem) {
     bytes += line + end;
     previous_end = end;
   }
-  ScriptSections sections{.signal_lines = lines};
-  ScriptReader text(bytes, sections);
-  std::vector<std::string> expected = Contents(text);
-  ASSERT_GT(expected.size(), 1000u);
   TempDir tmp;
   WriteFile(tmp.File("B.SCR"), bytes);
-  TextReader file;
-  ASSERT_TRUE(file.Open(tmp.File("B.SCR")));
-  ScriptReader reader(&file, sections);
-  EXPECT_EQ(Contents(reader, true), expected);
+  // The signal commands to the end, and ending 40 lines before it, with a template line after.
+  for (ScriptSections sections : {ScriptSections{.signal_lines = lines},
+                                  ScriptSections{.footer1 = 1, .signal_lines = lines - 40}}) {
+    ScriptReader text(bytes, sections);
+    std::vector<std::string> expected = Contents(text);
+    ASSERT_GT(expected.size(), 1000u);
+    TextReader file;
+    ASSERT_TRUE(file.Open(tmp.File("B.SCR")));
+    ScriptReader reader(&file, sections);
+    EXPECT_EQ(Contents(reader, true), expected);
+    // The same through the reader's loop over the plain pin lines in its buffer.
+    ASSERT_TRUE(file.Open(tmp.File("B.SCR")));
+    ScriptReader plain(&file, sections);
+    EXPECT_EQ(Contents(plain, true, true), expected);
+  }
 }
 
 TEST(NumberedTexts, GivesEachTextOneNumber) {

@@ -83,6 +83,47 @@ class TextReader {
 #endif
     return ReadMarkedLine(line, mark, marks);
   }
+  // Hands out the lines that follow to take(line, marks), each with its marks as ReadLine(line,
+  // mark, marks) gives them, as long as take returns true: a line that take refuses is still to
+  // be read. Only lines found within the buffer within their first 32 bytes are handed out here,
+  // without a call a line, for a caller's loop over short lines of one shape; it returns at the
+  // first other line, for ReadLine.
+  template <typename Take>
+  void TakeShortLines(char mark, Take take) {
+#if defined(__SSE2__)
+    if (skip_lf_) return;
+    const char* data = buffer_.get();
+    std::size_t pos = pos_;
+    const __m128i lf16 = _mm_set1_epi8('\n');
+    const __m128i cr16 = _mm_set1_epi8('\r');
+    const __m128i mark16 = _mm_set1_epi8(mark);
+    // 33 bytes: a CR at the 32nd is followed by the byte that tells whether an LF belongs to it.
+    while (end_ - pos >= 33) {
+      __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
+      __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos + 16));
+      unsigned ends =
+          static_cast<unsigned>(_mm_movemask_epi8(
+              _mm_or_si128(_mm_cmpeq_epi8(low, lf16), _mm_cmpeq_epi8(low, cr16)))) |
+          static_cast<unsigned>(_mm_movemask_epi8(
+              _mm_or_si128(_mm_cmpeq_epi8(high, lf16), _mm_cmpeq_epi8(high, cr16))))
+              << 16;
+      if (ends == 0) break;
+      unsigned e = static_cast<unsigned>(std::countr_zero(ends));
+      std::uint64_t marks =
+          (static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, mark16))) |
+           static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, mark16))) << 16) &
+          ((1u << e) - 1);
+      std::size_t next = pos + e + 1;
+      if (data[pos + e] == '\r' && data[next] == '\n') ++next;
+      if (!take(std::string_view(data + pos, e), marks)) break;
+      pos = next;
+    }
+    pos_ = pos;
+#else
+    (void)mark;
+    (void)take;
+#endif
+  }
   // Reads the next line whole into *line, without its end: at most limit bytes of it are kept and
   // the rest of it is skipped; *cut says whether any was. Returns false at the end of the file.
   // For files whose lines are not texts of 255 bytes (a resolution sheet).
