@@ -22,7 +22,9 @@ TEST(LargeTables, TablesOnBothSidesOfTheLargeSizeHoldTheirValues) {
     for (std::size_t i = 0; i < table.size(); ++i) ASSERT_EQ(table[i], i * 31) << bytes;
     table.push_back(7);  // grows into a new table and gives the old one back
     EXPECT_EQ(table.back(), 7u);
-    if (bytes >= 8) EXPECT_EQ(table[bytes / 8 - 1], (bytes / 8 - 1) * 31);
+    if (bytes >= 8) {
+      EXPECT_EQ(table[bytes / 8 - 1], (bytes / 8 - 1) * 31);
+    }
   }
 }
 
