@@ -226,11 +226,9 @@ const WireLine* NetlistReader::NextWireLine() {
   }
   AheadLine& given = ahead_[given_];
   if (!given.read) return nullptr;
-  for (int k = 0; k < WireLine::kAhead; ++k) {
-    const AheadLine& next = ahead_[Following(given_, k + 1)];
-    given.line.ahead[k] =
-        next.read && next.line.kind == WireLine::kPin ? next.line.pin.reference : std::string_view();
-  }
+  const AheadLine& last = ahead_[Following(given_, kRing - 1)];
+  given.line.ahead =
+      last.read && last.line.kind == WireLine::kPin ? last.line.pin.reference : std::string_view();
   return &given.line;
 }
 

@@ -42,11 +42,11 @@ struct WireLine {
   // report's "2,74"): then each pad is a pin of its own.
   PinFields pin;
   bool pad_list = false;
-  // The references of the two lines of the wire section after this one, which the reader has
-  // read already (ahead[0] the next line's): a pass can have what they will look up fetched
-  // while it handles this one. Empty for a line that is no pin line, or past the end.
-  static constexpr int kAhead = 2;
-  std::string_view ahead[kAhead];
+  // The reference of the line of the wire section kAhead lines after this one, which the reader
+  // has read already: a pass can have what it will look up fetched while it handles the lines
+  // before it. Empty when that line is no pin line, or past the end.
+  static constexpr int kAhead = 4;
+  std::string_view ahead;
 };
 
 class NetlistReader {
@@ -74,8 +74,8 @@ class NetlistReader {
   void EndComponents();
 
   // The next line of the wire section that is not blank, pins before the first header skipped;
-  // null at the end of the report. It and its views are valid until the next call. The line
-  // after it is read already (WireLine::ahead).
+  // null at the end of the report. It and its views are valid until the next call. The
+  // WireLine::kAhead lines after it are read already (WireLine::ahead).
   const WireLine* NextWireLine();
   // Also the next line of the wire section, read without a line ahead, and a pin line gives its
   // reference alone (its number and name empty, never a pad list): for a reader of the nets'

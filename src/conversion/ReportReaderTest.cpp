@@ -292,7 +292,7 @@ TEST_F(ReportReaderTest, TheWireSectionFollowsTheFirstWireMarkerWhereverItStands
 // The wire pass reads lines ahead, each copied out of the file's buffer: the lines given and the
 // references of the lines after them stay right across the buffer's refills (a report of some
 // 150 KB, lines of every length up to the cut at 255 bytes), and at the ends of the nets.
-TEST(NetlistReader, GivesEachWireLineAndTheNextPinsReferenceAcrossTheFilesBuffer) {
+TEST(NetlistReader, GivesEachWireLineAndAReferenceAheadAcrossTheFilesBuffer) {
   TempDir tmp;
   std::vector<std::string> wires;
   struct Expected {
@@ -323,10 +323,8 @@ TEST(NetlistReader, GivesEachWireLineAndTheNextPinsReferenceAcrossTheFilesBuffer
     SCOPED_TRACE(i);
     EXPECT_EQ(line->kind == WireLine::kNet, expected[i].net);
     EXPECT_EQ(line->kind == WireLine::kNet ? line->name : line->pin.reference, expected[i].text);
-    for (std::size_t k = 0; k < WireLine::kAhead; ++k) {
-      bool pin = i + 1 + k < expected.size() && !expected[i + 1 + k].net;
-      EXPECT_EQ(line->ahead[k], pin ? expected[i + 1 + k].text : "") << k;
-    }
+    std::size_t ahead = i + WireLine::kAhead;
+    EXPECT_EQ(line->ahead, ahead < expected.size() && !expected[ahead].net ? expected[ahead].text : "");
   }
   EXPECT_EQ(i, expected.size());
 }

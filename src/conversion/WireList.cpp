@@ -65,9 +65,10 @@ class WireSection {
     if (state_.LeftOut.TakesPin(pin.reference)) return true;
     // The reference is looked up once, for the check and for the pin definitions: the part it
     // names was found when it was read ahead.
-    bool found = part_ahead_ >= 0 && Same(reference_ahead_, pin.reference);
-    reference_ = found ? static_cast<std::uint32_t>(part_ahead_)
-                       : state_.Intended.ReferenceOf(HashedAhead(reference_ahead_, pin.reference));
+    const Ahead& ahead = ahead_[at_];
+    bool found = ahead.part >= 0 && Same(ahead.reference, pin.reference);
+    reference_ = found ? static_cast<std::uint32_t>(ahead.part)
+                       : state_.Intended.ReferenceOf(HashedAhead(ahead.reference, pin.reference));
     part_ = reference_ < state_.Intended.PartCount() ? static_cast<std::int64_t>(reference_) : -1;
     if (line.pad_list) return PadLines(pin);
     if (!GetPin(state_, services_, pins_, pin.reference, part_, pin.number, pin.name, &number_)) {
@@ -120,25 +121,22 @@ class WireSection {
   }
 
   // On a big board each pin's look-ups are misses of the cache, so they are made ready ahead,
-  // in two steps: the index slot of the reference two lines on is fetched, and the reference of
-  // the next line, whose slot was fetched a line before, is looked up for its part, whose kind
-  // in the pin definitions is fetched.
+  // in two steps: the index slot of the reference kFetchAhead lines on is fetched, and the
+  // reference kLookUpAhead lines on, whose slot came some lines before, is looked up for its
+  // part, whose kind in the pin definitions is fetched.
   void FetchAhead(const WireLine& line) {
-    reference_ahead_ = next_ahead_;
-    part_ahead_ = next_part_ahead_;
-    std::string_view next = line.ahead[0];
-    next_ahead_ = {};
-    next_part_ahead_ = -1;
-    if (!next.empty()) {
-      next_ahead_ = HashedAhead(after_next_ahead_, next);
-      next_part_ahead_ = state_.Intended.FirstPart(next_ahead_);
-      FetchPinOfPart(pins_, next_part_ahead_);
+    at_ = (at_ + 1) & (kWindow - 1);
+    Ahead& far = ahead_[(at_ + kFetchAhead) & (kWindow - 1)];
+    far = {};
+    std::string_view text = line.ahead;
+    if (!text.empty()) {
+      far.reference = TextIndex::HashOf(text);
+      state_.Intended.PrefetchReference(far.reference);
     }
-    std::string_view after_next = line.ahead[1];
-    after_next_ahead_ = {};
-    if (!after_next.empty()) {
-      after_next_ahead_ = TextIndex::HashOf(after_next);
-      state_.Intended.PrefetchReference(after_next_ahead_);
+    Ahead& near = ahead_[(at_ + kLookUpAhead) & (kWindow - 1)];
+    if (!near.reference.text.empty()) {
+      near.part = state_.Intended.FirstPart(near.reference);
+      FetchPinOfPart(pins_, near.part);
     }
   }
 
@@ -167,10 +165,20 @@ class WireSection {
   std::uint32_t reference_ = 0;  // the pin's reference, as IntendedScript numbers it
   std::int64_t part_ = -1;       // the first part written of exactly that reference, or -1
   ShortText number_;
-  // The references of this line and of the next two, hashed as they were read ahead.
-  TextIndex::Hashed reference_ahead_, next_ahead_, after_next_ahead_;
-  // The first parts of this line's and the next line's references, -1 for none or not known.
-  std::int32_t part_ahead_ = -1, next_part_ahead_ = -1;
+  // The references of this line and of the lines after it, hashed as they were read ahead, and
+  // the first parts of those looked up already (-1 for none or not known): ahead_[at_] is this
+  // line's, ahead_[(at_ + k) % kWindow] the one k lines on.
+  static constexpr int kFetchAhead = WireLine::kAhead;
+  static constexpr int kLookUpAhead = kFetchAhead / 2;
+  static constexpr unsigned kWindow = 16;
+  static_assert(kLookUpAhead >= 1 && kLookUpAhead < kFetchAhead && kFetchAhead < kWindow &&
+                (kWindow & (kWindow - 1)) == 0);
+  struct Ahead {
+    TextIndex::Hashed reference;
+    std::int32_t part = -1;
+  };
+  Ahead ahead_[kWindow];
+  unsigned at_ = 0;
   std::string net_;  // of the open signal
   std::int64_t too_long_ = 0;  // pin lines left out as too long
   std::int32_t first_untold_ = 0;

@@ -77,7 +77,7 @@ std::size_t TextIndex::SlotOf(std::string_view text, std::uint64_t hash) const {
 }
 
 void TextIndex::Rehash(std::size_t size) {
-  std::vector<Slot> old = std::move(slots_);
+  std::vector<Slot, TableAllocator<Slot>> old = std::move(slots_);
   slots_.assign(size, Slot{});
   std::size_t mask = slots_.size() - 1;
   for (const Slot& slot : old) {

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/LargeTables.h"
+
 namespace skelvane {
 
 // The hash of the project's own tables (TextIndex, the script reader's and the check's): of every
@@ -107,7 +109,7 @@ class TextIndex {
 
   std::string keys_;  // the keys longer than kInSlot bytes
   std::size_t count_ = 0;
-  std::vector<Slot> slots_;
+  std::vector<Slot, TableAllocator<Slot>> slots_;  // a big board's in large pages
 };
 
 }  // namespace skelvane
