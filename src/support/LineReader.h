@@ -60,25 +60,13 @@ class TextReader {
   [[nodiscard]] bool ReadLine(std::string_view* line, char mark, std::uint64_t* marks) {
 #if defined(__SSE2__)
     // A line that ends within 32 bytes, with as many in the buffer, is found here, in the
-    // caller's loop: two compares of sixteen bytes with LF, CR and mark.
-    if (!skip_lf_ && end_ - pos_ >= 32) {
-      const char* data = buffer_.get() + pos_;
-      __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
-      __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16));
-      auto bits = [low, high](char c) {
-        __m128i c16 = _mm_set1_epi8(c);
-        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, c16))) |
-               static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, c16))) << 16;
-      };
-      unsigned ends = bits('\n') | bits('\r');
-      if (ends != 0) {
-        unsigned e = static_cast<unsigned>(std::countr_zero(ends));
-        *marks = bits(mark) & ((1u << e) - 1);
-        *line = std::string_view(data, e);
-        searched_ = pos_ + e;
-        PassLineEnd(searched_);
-        return true;
-      }
+    // caller's loop.
+    unsigned e = 0;
+    if (!skip_lf_ && end_ - pos_ >= 32 && FindShortLine(buffer_.get() + pos_, mark, &e, marks)) {
+      *line = std::string_view(buffer_.get() + pos_, e);
+      searched_ = pos_ + e;
+      PassLineEnd(searched_);
+      return true;
     }
 #endif
     return ReadMarkedLine(line, mark, marks);
@@ -95,24 +83,10 @@ class TextReader {
     const char* at = buffer_.get() + pos_;
     // 33 bytes: a CR at the 32nd is followed by the byte that tells whether an LF belongs to it.
     const char* const last = buffer_.get() + end_ - 33;
-    const __m128i lf16 = _mm_set1_epi8('\n');
-    const __m128i cr16 = _mm_set1_epi8('\r');
-    const __m128i mark16 = _mm_set1_epi8(mark);
     for (; at <= last;) {
-      __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-      __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16));
-      unsigned ends =
-          static_cast<unsigned>(_mm_movemask_epi8(
-              _mm_or_si128(_mm_cmpeq_epi8(low, lf16), _mm_cmpeq_epi8(low, cr16)))) |
-          static_cast<unsigned>(_mm_movemask_epi8(
-              _mm_or_si128(_mm_cmpeq_epi8(high, lf16), _mm_cmpeq_epi8(high, cr16))))
-              << 16;
-      if (ends == 0) break;
-      unsigned e = static_cast<unsigned>(std::countr_zero(ends));
-      std::uint64_t marks =
-          (static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, mark16))) |
-           static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, mark16))) << 16) &
-          ((1u << e) - 1);
+      unsigned e = 0;
+      std::uint64_t marks = 0;
+      if (!FindShortLine(at, mark, &e, &marks)) break;
       const char* next = at + e + 1;
       if (at[e] == '\r' && *next == '\n') ++next;
       if (!take(std::string_view(at, e), marks)) break;
@@ -141,6 +115,25 @@ class TextReader {
   void Close();
 
  private:
+#if defined(__SSE2__)
+  // Looks for the end of the line at `at` in its first 32 bytes, which must all be readable, with
+  // two compares of sixteen bytes with LF, CR and mark. True when one of them is an LF or a CR:
+  // *end gets the line's length and *marks a bit for each of its bytes that is mark.
+  static bool FindShortLine(const char* at, char mark, unsigned* end, std::uint64_t* marks) {
+    __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16));
+    auto bits = [low, high](char c) {
+      __m128i c16 = _mm_set1_epi8(c);
+      return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, c16))) |
+             static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, c16))) << 16;
+    };
+    unsigned ends = bits('\n') | bits('\r');
+    if (ends == 0) return false;
+    *end = static_cast<unsigned>(std::countr_zero(ends));
+    *marks = bits(mark) & ((1u << *end) - 1);
+    return true;
+  }
+#endif
   // ReadLine(line, mark, marks) for a line that does not end within 32 bytes of the buffer.
   bool ReadMarkedLine(std::string_view* line, char mark, std::uint64_t* marks);
   // Moves the bytes not yet read to the front of the buffer and reads more behind them. Returns
