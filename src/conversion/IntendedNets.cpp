@@ -9,8 +9,9 @@ namespace {
 // The value of net k among the (net, value) pairs in order of nets.
 std::uint32_t WideValue(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& wide,
                         std::size_t k) {
-  auto at = std::lower_bound(wide.begin(), wide.end(), std::pair<std::uint32_t, std::uint32_t>(
-                                                           static_cast<std::uint32_t>(k), 0));
+  auto at =
+      std::lower_bound(wide.begin(), wide.end(),
+                       std::pair<std::uint32_t, std::uint32_t>(static_cast<std::uint32_t>(k), 0));
   return at->second;
 }
 
@@ -57,7 +58,8 @@ std::size_t IntendedNets::FirstPin(std::size_t k, std::size_t pins) const {
 std::uint32_t IntendedNets::NetOf(std::size_t pin) const {
   // The last block of nets whose first net starts at pin or before it, then its net.
   auto after = std::upper_bound(starts_.begin(), starts_.end(), pin);
-  std::size_t block = after == starts_.begin() ? 0 : static_cast<std::size_t>(after - starts_.begin()) - 1;
+  std::size_t block =
+      after == starts_.begin() ? 0 : static_cast<std::size_t>(after - starts_.begin()) - 1;
   std::size_t k = block * kEvery;
   std::size_t first = starts_[block];
   while (k + 1 < size() && first + Count(k) <= pin) first += Count(k++);

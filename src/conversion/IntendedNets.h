@@ -44,8 +44,8 @@ class IntendedNets {
   static constexpr std::uint8_t kWide = 255;  // the value stands beside
   std::size_t Count(std::size_t k) const;     // Requires: k + 1 < size()
 
-  BlockArray<std::uint8_t> counts_;  // by net but the last: its pins, or kWide
-  BlockArray<std::uint8_t> steps_;   // by net: its header's step, or kWide
+  BlockArray<std::uint8_t> counts_;    // by net but the last: its pins, or kWide
+  BlockArray<std::uint8_t> steps_;     // by net: its header's step, or kWide
   std::vector<std::uint32_t> starts_;  // the first pin of every kEvery-th net
   // By net, in order: the counts and the header lines that do not fit their byte.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> wide_counts_, wide_lines_;

@@ -324,7 +324,8 @@ TEST(NetlistReader, GivesEachWireLineAndAReferenceAheadAcrossTheFilesBuffer) {
     EXPECT_EQ(line->kind == WireLine::kNet, expected[i].net);
     EXPECT_EQ(line->kind == WireLine::kNet ? line->name : line->pin.reference, expected[i].text);
     std::size_t ahead = i + WireLine::kAhead;
-    EXPECT_EQ(line->ahead, ahead < expected.size() && !expected[ahead].net ? expected[ahead].text : "");
+    bool pin_ahead = ahead < expected.size() && !expected[ahead].net;
+    EXPECT_EQ(line->ahead, pin_ahead ? expected[ahead].text : "");
   }
   EXPECT_EQ(i, expected.size());
 }
