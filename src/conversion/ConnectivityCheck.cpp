@@ -122,7 +122,9 @@ class Check {
     warnings_.Mark();
     for (;;) {
       // Nearly every line is a plain pin line, read in the reader's loop and compared in place;
-      // the rest one by one, and any other than a pin line or the end line by Next.
+      // the rest one by one, and any other than a pin line or the end line by Next. The pin's
+      // comparison stands written twice: as one lambda for both, it is no longer inlined in the
+      // reader's loop (13 M instructions more on the 100,000-part board).
       script_->PlainPins([&](std::string_view reference, std::string_view number) {
         if (written < meant_pins) {
           ComparePin(k, first + written, reference, number);
